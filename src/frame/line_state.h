@@ -1,0 +1,22 @@
+// The module's per-line state: one standard-layout struct placed at the start
+// of the line's UDATA, composed of each subsystem's own fields.
+#pragma once
+
+#include <type_traits>
+
+#include "frame/frame_state.h"
+#include "frame/module_header.h"
+#include "termio/output_state.h"
+
+namespace kesto {
+
+struct LineState {
+    FrameState frame;
+    OutputState output;
+};
+
+static_assert(std::is_standard_layout_v<LineState>);
+static_assert(std::is_trivially_copyable_v<LineState>);
+static_assert(sizeof(LineState) <= header::kUdataSize, "per-line state must fit in UDATA");
+
+}  // namespace kesto

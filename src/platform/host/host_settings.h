@@ -1,0 +1,25 @@
+// What kind of host the stand-in pretends to be, and its lines' set-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kesto::host {
+
+struct CountrySetting {
+    uint8_t dateOrder = 0;  // 0 month/day/year, 1 day/month/year, 2 year/month/day
+    char dateSeparator = '-';
+    char timeSeparator = ':';
+    bool clock24 = false;
+};
+
+struct HostSettings {
+    uint8_t hostVersion = 0xC3;  // 0xC3 full layout; 0xC1 older hosts
+    uint8_t editionLines = 16;   // 1, 2, 16, 32 or 64
+    uint8_t highestLine = 16;    // highest line number in the system
+    bool offerMapLineContext = true;
+    std::string vornPath;  // VORNPATH= in the host's environment; empty = absent
+    CountrySetting country;
+};
+
+}  // namespace kesto::host

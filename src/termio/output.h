@@ -1,0 +1,34 @@
+// Text output through the host, with blank trimming, piece splitting and the
+// output interruption protocol. Texts end at 0x00 (a message: trailing blanks
+// go and the output line ends) or 0x80 (a prompt: blanks stay, cursor stays).
+#pragma once
+
+#include <cstdint>
+
+#include "frame/session.h"
+
+namespace kesto {
+
+// Thrown by the module's unwinding entry; caught at the resume point of the
+// tool that installed the output hook.
+struct OutputInterrupted {
+    uint16_t resumePoint;
+    uint8_t key;
+};
+
+void PrintConst(Session& s, const char* text);
+void PrintConst(Session& s, const uint8_t* text);
+void PrintData(Session& s, const uint8_t* text);
+void PrintChar(Session& s, uint8_t c);
+void PrintNewLine(Session& s);
+void PrintBackspace(Session& s);
+void ClearScreen(Session& s);
+void EndHookedOutput(Session& s);
+
+// Installs a tool's interruption hook before hooked output.
+void InstallOutputHook(Session& s, OutputHook hook);
+
+// A hook that interrupts on Ctrl-C only, as the paging listings use.
+bool CtrlCHook(Session& s, uint16_t key);
+
+}  // namespace kesto

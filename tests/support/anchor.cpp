@@ -1,0 +1,1 @@
+int kesto_test_support_anchor;
