@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,13 @@ struct DosConfig {
     // The host's environment block segment (the running process's), which
     // function 0x51 and the PSP expose.
     uint16_t environmentSegment = 0;
+    // 64 KiB of host memory from this segment on belong to DOS: the PSP, the
+    // list of lists and the system file tables live there.
+    uint16_t tablesSegment = 0;
+    // The machine's clock; TIME and DATE move an offset from it, never it.
+    std::function<std::chrono::system_clock::time_point()> now = [] {
+        return std::chrono::system_clock::now();
+    };
 };
 
 class Dos {
