@@ -1,1 +1,0 @@
-int kesto_test_support_anchor;
