@@ -1,0 +1,120 @@
+#include "platform/term/telnet_options.h"
+
+#include "platform/term/telnet_protocol.h"
+
+namespace kesto::term {
+namespace {
+
+void Put(std::vector<uint8_t>& out, uint8_t verb, uint8_t option) {
+    out.push_back(telnet::kIac);
+    out.push_back(verb);
+    out.push_back(option);
+}
+
+// The verbs we send for a side: enabling and disabling.
+uint8_t EnableVerb(TelnetSide side) { return side == TelnetSide::Local ? telnet::kWill : telnet::kDo; }
+uint8_t DisableVerb(TelnetSide side) { return side == TelnetSide::Local ? telnet::kWont : telnet::kDont; }
+
+}  // namespace
+
+TelnetOptions::Entry& TelnetOptions::At(TelnetSide side, uint8_t option) {
+    return side == TelnetSide::Local ? local_[option] : remote_[option];
+}
+
+const TelnetOptions::Entry& TelnetOptions::At(TelnetSide side, uint8_t option) const {
+    return side == TelnetSide::Local ? local_[option] : remote_[option];
+}
+
+void TelnetOptions::Accept(TelnetSide side, uint8_t option) { At(side, option).accepted = true; }
+
+void TelnetOptions::Ask(TelnetSide side, uint8_t option, std::vector<uint8_t>& out) {
+    Entry& e = At(side, option);
+    switch (e.state) {
+        case Q::No:
+            e.state = Q::WantYes;
+            Put(out, EnableVerb(side), option);
+            break;
+        case Q::WantNo:
+            e.opposite = true;
+            break;
+        case Q::WantYes:
+            e.opposite = false;
+            break;
+        case Q::Yes:
+            break;
+    }
+}
+
+OptionChange TelnetOptions::Receive(uint8_t verb, uint8_t option, std::vector<uint8_t>& out) {
+    // WILL/WONT speak of the peer's side, DO/DONT of ours.
+    const TelnetSide side = (verb == telnet::kWill || verb == telnet::kWont) ? TelnetSide::Remote : TelnetSide::Local;
+    const bool asks_enable = verb == telnet::kWill || verb == telnet::kDo;
+    Entry& e = At(side, option);
+
+    if (asks_enable) {
+        switch (e.state) {
+            case Q::No:
+                if (e.accepted) {
+                    e.state = Q::Yes;
+                    Put(out, EnableVerb(side), option);
+                    return OptionChange::Enabled;
+                }
+                Put(out, DisableVerb(side), option);
+                return OptionChange::None;
+            case Q::Yes:
+                return OptionChange::None;
+            case Q::WantNo:
+                // Our refusal was answered by consent: a peer error; take the
+                // option as off, or as on when we had changed our mind since.
+                if (e.opposite) {
+                    e.state = Q::Yes;
+                    e.opposite = false;
+                    return OptionChange::Enabled;
+                }
+                e.state = Q::No;
+                return OptionChange::None;
+            case Q::WantYes:
+                if (e.opposite) {
+                    e.state = Q::WantNo;
+                    e.opposite = false;
+                    Put(out, DisableVerb(side), option);
+                    return OptionChange::None;
+                }
+                e.state = Q::Yes;
+                return OptionChange::Enabled;
+        }
+    } else {
+        switch (e.state) {
+            case Q::No:
+                return OptionChange::None;
+            case Q::Yes:
+                e.state = Q::No;
+                Put(out, DisableVerb(side), option);
+                return OptionChange::Disabled;
+            case Q::WantNo:
+                if (e.opposite) {
+                    e.state = Q::WantYes;
+                    e.opposite = false;
+                    Put(out, EnableVerb(side), option);
+                    return OptionChange::None;
+                }
+                e.state = Q::No;
+                return OptionChange::Disabled;
+            case Q::WantYes:
+                // Our request was refused.
+                e.state = Q::No;
+                e.opposite = false;
+                return OptionChange::Disabled;
+        }
+    }
+    return OptionChange::None;
+}
+
+bool TelnetOptions::Enabled(TelnetSide side, uint8_t option) const { return At(side, option).state == Q::Yes; }
+
+bool TelnetOptions::Pending(TelnetSide side, uint8_t option) const {
+    const Q state = At(side, option).state;
+    return state == Q::WantYes || state == Q::WantNo;
+}
+
+}  // namespace kesto::term

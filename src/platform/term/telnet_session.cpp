@@ -1,0 +1,143 @@
+#include "platform/term/telnet_session.h"
+
+#include <utility>
+
+#include "platform/term/telnet_protocol.h"
+
+namespace kesto::term {
+namespace {
+
+// Longest terminal type name a client may give (RFC 1091).
+constexpr size_t kTerminalTypeLongest = 40;
+
+// The answer to AYT, on a line of its own.
+constexpr uint8_t kAytAnswer[] = {'\r', '\n', '[', 'Y', 'e', 's', ']', '\r', '\n'};
+
+}  // namespace
+
+TelnetSession::TelnetSession() : TelnetSession(TelnetLimits{}) {}
+
+TelnetSession::TelnetSession(TelnetLimits limits) : limits_(limits), parser_(events_, limits.parser) {
+    using telnet::kBinary, telnet::kEcho, telnet::kSuppressGoAhead, telnet::kTerminalType, telnet::kWindowSize;
+    for (uint8_t option : {kBinary, kEcho, kSuppressGoAhead}) options_.Accept(TelnetSide::Local, option);
+    for (uint8_t option : {kBinary, kSuppressGoAhead, kWindowSize, kTerminalType}) {
+        options_.Accept(TelnetSide::Remote, option);
+    }
+    // We echo and send no go-aheads, which puts clients in character mode.
+    options_.Ask(TelnetSide::Local, kEcho, output_);
+    options_.Ask(TelnetSide::Local, kSuppressGoAhead, output_);
+    options_.Ask(TelnetSide::Local, kBinary, output_);
+    options_.Ask(TelnetSide::Remote, kBinary, output_);
+    options_.Ask(TelnetSide::Remote, kWindowSize, output_);
+    options_.Ask(TelnetSide::Remote, kTerminalType, output_);
+}
+
+void TelnetSession::Receive(std::span<const uint8_t> bytes) {
+    if (hang_up_) return;
+    answered_ayt_ = false;
+    // Once a hang-up is requested the handlers take nothing more.
+    parser_.Feed(bytes);
+}
+
+void TelnetSession::SendData(std::span<const uint8_t> bytes) {
+    const bool binary = options_.Enabled(TelnetSide::Local, telnet::kBinary);
+    output_.reserve(output_.size() + bytes.size() + bytes.size() / 8);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t byte = bytes[i];
+        output_.push_back(byte);
+        if (byte == telnet::kIac) {
+            output_.push_back(telnet::kIac);
+        } else if (byte == '\r' && !binary && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
+            // A bare CR on a network virtual terminal is CR NUL.
+            output_.push_back(0);
+        }
+    }
+}
+
+std::vector<uint8_t> TelnetSession::TakeData() { return std::exchange(data_, {}); }
+
+std::vector<uint8_t> TelnetSession::TakeOutput() { return std::exchange(output_, {}); }
+
+bool TelnetSession::TerminalTypeSettled() const {
+    if (terminal_type_settled_) return true;
+    return !options_.Enabled(TelnetSide::Remote, telnet::kTerminalType) &&
+           !options_.Pending(TelnetSide::Remote, telnet::kTerminalType);
+}
+
+void TelnetSession::PushData(uint8_t byte) {
+    // CR NUL and CR LF are the client's Return: the line gets the CR alone.
+    // The CR goes out at once, so a pair split across packets costs no wait.
+    if (after_cr_ && (byte == 0 || byte == '\n')) {
+        after_cr_ = false;
+        return;
+    }
+    after_cr_ = byte == '\r';
+    data_.push_back(byte);
+}
+
+void TelnetSession::OnData(std::span<const uint8_t> bytes) {
+    if (hang_up_) return;
+    for (uint8_t byte : bytes) PushData(byte);
+}
+
+void TelnetSession::OnCommand(uint8_t command) {
+    if (hang_up_) return;
+    switch (command) {
+        case telnet::kIp:
+            HangUp(HangUpReason::InterruptProcess);
+            break;
+        case telnet::kAyt:
+            // One answer per packet, however many questions it holds.
+            if (!answered_ayt_) output_.insert(output_.end(), std::begin(kAytAnswer), std::end(kAytAnswer));
+            answered_ayt_ = true;
+            break;
+        case telnet::kEc:
+            PushData('\b');
+            break;
+        default:
+            // NOP, DM, BREAK, AO, EL, GA and unknown commands change nothing here.
+            break;
+    }
+}
+
+void TelnetSession::OnNegotiation(uint8_t verb, uint8_t option) {
+    if (hang_up_) return;
+    if (++negotiations_per_option_[option] > limits_.negotiations_per_option ||
+        ++negotiations_total_ > limits_.negotiations_total) {
+        HangUp(HangUpReason::OptionStorm);
+        return;
+    }
+    const OptionChange change = options_.Receive(verb, option, output_);
+    if (option != telnet::kTerminalType || verb == telnet::kDo || verb == telnet::kDont) return;
+    if (change == OptionChange::Enabled && !terminal_type_settled_) {
+        const uint8_t send[] = {telnet::kIac, telnet::kSb, telnet::kTerminalType, telnet::kTerminalTypeSend,
+                                telnet::kIac, telnet::kSe};
+        output_.insert(output_.end(), std::begin(send), std::end(send));
+    }
+}
+
+void TelnetSession::OnSubnegotiation(uint8_t option, std::span<const uint8_t> payload) {
+    if (hang_up_ || !options_.Enabled(TelnetSide::Remote, option)) return;
+    if (option == telnet::kWindowSize) {
+        if (payload.size() != 4) return;
+        window_size_ = WindowSize{
+            .columns = static_cast<uint16_t>(payload[0] << 8 | payload[1]),
+            .rows = static_cast<uint16_t>(payload[2] << 8 | payload[3]),
+        };
+    } else if (option == telnet::kTerminalType && !terminal_type_settled_) {
+        terminal_type_settled_ = true;
+        if (payload.empty() || payload[0] != telnet::kTerminalTypeIs) return;
+        // Keep only what can be a name: printable ASCII, at most 40 characters.
+        std::string name;
+        for (uint8_t byte : payload.subspan(1)) {
+            if (byte > 0x20 && byte < 0x7F && name.size() < kTerminalTypeLongest) name.push_back(static_cast<char>(byte));
+        }
+        if (!name.empty()) terminal_type_ = std::move(name);
+    }
+}
+
+void TelnetSession::HangUp(HangUpReason reason) {
+    if (!hang_up_) hang_up_ = reason;
+}
+
+}  // namespace kesto::term

@@ -1,0 +1,111 @@
+// One telnet connection's protocol side, without the socket: fed with the
+// bytes received, it hands out the caller's data bytes, the window size and
+// terminal type once the client tells them, a hang-up request, and the bytes
+// to send back (negotiation answers and escaped line output).
+//
+// The server offers binary mode both ways, echo and suppress-go-ahead, and
+// asks for the window size and the terminal type. From the client, CR NUL and
+// CR LF arrive as one CR; IAC IAC is a 0xFF data byte; IAC EC arrives as a
+// backspace. IP hangs up; AYT is answered.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/term/telnet_options.h"
+#include "platform/term/telnet_parser.h"
+
+namespace kesto::term {
+
+struct WindowSize {
+    // 0 means the client does not know that dimension.
+    uint16_t columns = 0;
+    uint16_t rows = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
+enum class HangUpReason : uint8_t {
+    InterruptProcess,       // the client sent IAC IP
+    SubnegotiationTooLong,  // a subnegotiation ran past its bound without IAC SE
+    OptionStorm,            // far more option negotiation than any client needs
+};
+
+struct TelnetLimits {
+    TelnetParser::Limits parser{};
+    // Negotiation commands received for one option, and for all together.
+    int negotiations_per_option = 32;
+    int negotiations_total = 1024;
+};
+
+class TelnetSession {
+public:
+    // The opening negotiation is queued for sending at once.
+    TelnetSession();
+    explicit TelnetSession(TelnetLimits limits);
+    TelnetSession(const TelnetSession&) = delete;
+    TelnetSession& operator=(const TelnetSession&) = delete;
+
+    // Bytes received from the client. Ignored once a hang-up is requested.
+    void Receive(std::span<const uint8_t> bytes);
+    // Line output for the client: IAC is doubled, and while binary output is
+    // not agreed a CR not followed by LF is sent as CR NUL.
+    void SendData(std::span<const uint8_t> bytes);
+
+    // Data bytes for the line received since the last call.
+    std::vector<uint8_t> TakeData();
+    // Bytes for the client queued since the last call.
+    std::vector<uint8_t> TakeOutput();
+
+    std::optional<WindowSize> KnownWindowSize() const { return window_size_; }
+    const std::optional<std::string>& KnownTerminalType() const { return terminal_type_; }
+    // True once the client has named its terminal type or declined to.
+    bool TerminalTypeSettled() const;
+    std::optional<HangUpReason> HangUpRequest() const { return hang_up_; }
+
+    bool Enabled(TelnetSide side, uint8_t option) const { return options_.Enabled(side, option); }
+
+private:
+    class Events final : public TelnetParser::Handler {
+    public:
+        explicit Events(TelnetSession& session) : session_(session) {}
+        void OnData(std::span<const uint8_t> bytes) override { session_.OnData(bytes); }
+        void OnCommand(uint8_t command) override { session_.OnCommand(command); }
+        void OnNegotiation(uint8_t verb, uint8_t option) override { session_.OnNegotiation(verb, option); }
+        void OnSubnegotiation(uint8_t option, std::span<const uint8_t> payload) override {
+            session_.OnSubnegotiation(option, payload);
+        }
+        void OnSubnegotiationTooLong() override { session_.HangUp(HangUpReason::SubnegotiationTooLong); }
+
+    private:
+        TelnetSession& session_;
+    };
+
+    void OnData(std::span<const uint8_t> bytes);
+    void OnCommand(uint8_t command);
+    void OnNegotiation(uint8_t verb, uint8_t option);
+    void OnSubnegotiation(uint8_t option, std::span<const uint8_t> payload);
+    void HangUp(HangUpReason reason);
+    void PushData(uint8_t byte);
+
+    TelnetLimits limits_;
+    Events events_{*this};
+    TelnetParser parser_;
+    TelnetOptions options_;
+    std::vector<uint8_t> data_;
+    std::vector<uint8_t> output_;
+    bool after_cr_ = false;
+    bool answered_ayt_ = false;
+    bool terminal_type_settled_ = false;
+    std::optional<WindowSize> window_size_;
+    std::optional<std::string> terminal_type_;
+    std::optional<HangUpReason> hang_up_;
+    std::array<int, 256> negotiations_per_option_{};
+    int negotiations_total_ = 0;
+};
+
+}  // namespace kesto::term
