@@ -6,6 +6,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/module_header.h"
+#include "shell/path_state.h"
 #include "termio/output_state.h"
 
 namespace kesto {
@@ -13,6 +14,7 @@ namespace kesto {
 struct LineState {
     FrameState frame;
     OutputState output;
+    PathState paths;
 };
 
 static_assert(std::is_standard_layout_v<LineState>);
