@@ -1,0 +1,103 @@
+#include "platform/host/host.h"
+
+#include "frame/module_header.h"
+#include "platform/host/header_writer.h"
+#include "platform/host/line_services.h"
+
+namespace kesto::host {
+
+namespace {
+
+// DOS lives high, as with DOS=HIGH: its PSP, list of lists and system file
+// tables take the 64 KiB from this segment on.
+constexpr uint16_t kDosTablesSegment = 0xFFFF;
+
+dos::DosConfig DosConfigFor(dos::DosConfig config, const HostMemoryMap& map) {
+    config.tablesSegment = kDosTablesSegment;
+    config.environmentSegment = map.EnvironmentSegment();
+    return config;
+}
+
+}  // namespace
+
+Host::Host(HostOptions options)
+    : options_(std::move(options)),
+      map_(memory_, options_.settings),
+      module_(memory_, map_.ModuleSegment()),
+      dos_(memory_, DosConfigFor(options_.dos, map_)),
+      scheduler_(options_.clock),
+      log_(options_.logFile),
+      userData_(options_.dataDir / "userdata") {
+    WriteServiceSlots(memory_, map_, options_.settings);
+    for (int i = 0; i < kMaxLines; ++i) {
+        lines_[static_cast<size_t>(i)].number = i;
+        services_[static_cast<size_t>(i)] = std::make_unique<LineServices>(*this, lines_[static_cast<size_t>(i)]);
+    }
+    FarPtr ticks = map_.TickCounter();
+    scheduler_.onTick = [this, ticks](Scheduler::Ticks now) {
+        memory_.SetDword(ticks, static_cast<uint32_t>(now));
+    };
+}
+
+Host::~Host() = default;
+
+void Host::StartLine(int line, term::Terminal* terminal, std::function<void(LineServices&)> program) {
+    HostLine& l = Line(line);
+    l.terminal = terminal;
+    l.keys.clear();
+    l.inputEnded = false;
+    l.timerDeadline.reset();
+    LineServices& services = Services(line);
+    services.aborting = false;
+    scheduler_.Start(line, [&services, program = std::move(program)] {
+        try {
+            program(services);
+        } catch (const LineDropped&) {
+            // The caller is gone; the line's program has nothing left to do.
+        }
+    });
+}
+
+bool Host::RunModule(LineServices& services, std::string_view optData) {
+    if (!fitChecked_) {
+        fits_ = Module::FitCheck(options_.moduleParagraphs) == 0;
+        fitChecked_ = true;
+    }
+    if (!fits_) return false;
+
+    HostLine& line = services.Line();
+    line.udata.assign(header::kUdataSize, 0);
+    services.WriteLineValues();
+    line.inModule = true;
+    auto length = static_cast<uint8_t>(optData.size() < 255 ? optData.size() : 255);
+    try {
+        module_.Invoke(services, line.udata, reinterpret_cast<const uint8_t*>(optData.data()), length);
+    } catch (const LineDropped&) {
+        // Nothing after the interrupted call runs; Abort releases what the
+        // line held, with its UDATA still in place.
+        services.aborting = true;
+        services.WriteLineValues();
+        module_.Abort(services, line.udata);
+        line.inModule = false;
+        line.udata.clear();
+        throw;
+    }
+    line.inModule = false;
+    line.udata.clear();
+    return true;
+}
+
+void Host::DeliverKey(int line, uint16_t key) { Line(line).keys.push_back(KeyEntry{key, false}); }
+
+void Host::DeliverBytes(int line, std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) DeliverKey(line, b);
+}
+
+void Host::EndInput(int line) { Line(line).inputEnded = true; }
+
+void Host::DropLine(int line) {
+    Line(line).inputEnded = true;
+    scheduler_.Drop(line);
+}
+
+}  // namespace kesto::host

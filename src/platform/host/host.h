@@ -1,0 +1,92 @@
+// The host stand-in: host memory with its tables, the module loaded into it,
+// the DOS stand-in, the lines and the scheduler that runs them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "frame/module.h"
+#include "platform/dos/dos.h"
+#include "platform/host/host_line.h"
+#include "platform/host/host_log.h"
+#include "platform/host/host_memory_map.h"
+#include "platform/host/host_settings.h"
+#include "platform/host/scheduler.h"
+#include "platform/host/user_data_store.h"
+#include "platform/memory/host_memory.h"
+
+namespace kesto::host {
+
+class LineServices;
+
+struct HostOptions {
+    HostSettings settings;
+    dos::DosConfig dos;  // drives, version, country; the host fills in its segments
+    std::filesystem::path dataDir;
+    std::filesystem::path logFile;  // empty: no log
+    ClockMode clock = ClockMode::Real;
+    // Paragraphs offered to the module's code (FitCheck).
+    uint16_t moduleParagraphs = 0x1000;
+};
+
+// Host functions the module may run (RunHostFunction); false = refused.
+using HostFunction = std::function<bool(LineServices&, uint16_t function, std::string_view parameter)>;
+
+class Host {
+public:
+    explicit Host(HostOptions options);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    HostMemory& Memory() { return memory_; }
+    const HostMemoryMap& Map() const { return map_; }
+    Module& GetModule() { return module_; }
+    dos::Dos& Dos() { return dos_; }
+    Scheduler& GetScheduler() { return scheduler_; }
+    const HostOptions& Options() const { return options_; }
+    HostLog& Log() { return log_; }
+    UserDataStore& UserData() { return userData_; }
+    HostLine& Line(int number) { return lines_[static_cast<size_t>(number)]; }
+    LineServices& Services(int number) { return *services_[static_cast<size_t>(number)]; }
+
+    // Runs program on the line's own thread once the scheduler runs.
+    void StartLine(int line, term::Terminal* terminal, std::function<void(LineServices&)> program);
+    // One stay in the module: a fresh UDATA, the header written for the line,
+    // FitCheck before the first Invoke, and Abort when the caller dropped.
+    // Returns false when the module refused the offered memory.
+    bool RunModule(LineServices& line, std::string_view optData);
+
+    // Input arriving for a line (called on the scheduler's thread).
+    void DeliverKey(int line, uint16_t key);
+    void DeliverBytes(int line, std::span<const uint8_t> bytes);
+    void EndInput(int line);
+    // Ends a line's connection: its pending host call unwinds.
+    void DropLine(int line);
+
+    void Run() { scheduler_.Run(); }
+
+    // Host functions behind RunHostFunction.
+    HostFunction hostFunctions;
+
+private:
+    HostOptions options_;
+    HostMemory memory_;
+    HostMemoryMap map_;
+    Module module_;
+    dos::Dos dos_;
+    Scheduler scheduler_;
+    HostLog log_;
+    UserDataStore userData_;
+    std::array<HostLine, kMaxLines> lines_;
+    std::array<std::unique_ptr<LineServices>, kMaxLines> services_;
+    bool fitChecked_ = false;
+    bool fits_ = false;
+};
+
+}  // namespace kesto::host

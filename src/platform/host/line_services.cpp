@@ -1,0 +1,311 @@
+#include "platform/host/line_services.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frame/module_header.h"
+#include "platform/host/header_writer.h"
+#include "platform/host/host.h"
+
+namespace kesto::host {
+
+namespace {
+
+constexpr uint8_t kCr = '\r';
+constexpr uint8_t kLf = '\n';
+// Caller record: terminal flags byte, bit 6 = the caller wants line feeds.
+constexpr uint16_t kTerminalFlags = 0x3E;
+constexpr uint8_t kLineFeedBit = 0x40;
+// Printing gives other lines a turn after this many pieces.
+constexpr int kPiecesPerTurn = 16;
+
+size_t TextLength(const uint8_t* text) {
+    size_t n = 0;
+    while (text[n] != 0x00 && text[n] != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+LineServices::LineServices(Host& host, HostLine& line) : host_(host), line_(line) {}
+
+void LineServices::ThrowIfDropped() {
+    if (aborting) return;
+    if (host_.GetScheduler().IsDropped(line_.number)) throw LineDropped{};
+}
+
+WakeReason LineServices::Wait(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> deadline) {
+    if (aborting) return WakeReason::Dropped;
+    WakeReason reason = host_.GetScheduler().Wait(line_.number, ready, deadline);
+    if (reason == WakeReason::Dropped) throw LineDropped{};
+    // Other lines ran meanwhile and wrote their own values into the header.
+    WriteLineValues();
+    return reason;
+}
+
+void LineServices::WriteLineValues() {
+    host::WriteLineValues(host_.Memory(), host_.Map(), host_.Options().settings,
+                          static_cast<uint8_t>(line_.number));
+}
+
+void LineServices::CheckOwnContext() {
+    if (mappedLine_ < 0) return;
+    ++contextViolations;
+    std::fprintf(stderr, "kesto: line %d made a host call with line %d's context mapped\n", line_.number,
+                 mappedLine_);
+#ifndef NDEBUG
+    std::abort();
+#endif
+}
+
+bool LineServices::LineFeeds() const {
+    FarPtr record = host_.Map().CallerRecord(line_.number);
+    return (host_.Memory().Byte(record + kTerminalFlags) & kLineFeedBit) != 0;
+}
+
+void LineServices::WaitForEvent(EventCode condition) {
+    CheckOwnContext();
+    ThrowIfDropped();
+    std::optional<Scheduler::Ticks> deadline = line_.timerDeadline;
+    line_.timerDeadline.reset();
+    if (condition == EventCode::KeyOrTimer) {
+        if (!line_.keys.empty()) return;
+        Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, deadline);
+        return;
+    }
+    if (!deadline) return;
+    Wait([] { return false; }, deadline);
+}
+
+void LineServices::Yield() {
+    CheckOwnContext();
+    ThrowIfDropped();
+    piecesSinceYield_ = 0;
+    host_.GetScheduler().Yield(line_.number);
+    ThrowIfDropped();
+    WriteLineValues();
+}
+
+uint16_t LineServices::ReadKey() {
+    CheckOwnContext();
+    ThrowIfDropped();
+    while (line_.keys.empty()) {
+        if (line_.inputEnded) {
+            if (aborting) return 0;
+            host_.GetScheduler().Drop(line_.number);
+            throw LineDropped{};
+        }
+        Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, std::nullopt);
+    }
+    uint16_t key = line_.keys.front().code;
+    line_.keys.pop_front();
+    return key;
+}
+
+std::optional<uint8_t> LineServices::PeekKey() {
+    CheckOwnContext();
+    ThrowIfDropped();
+    if (line_.keys.empty()) return std::nullopt;
+    return static_cast<uint8_t>(line_.keys.front().code);
+}
+
+void LineServices::SendToTerminal(const uint8_t* text, bool endLine) {
+    if (aborting || line_.terminal == nullptr) return;
+    size_t length = TextLength(text);
+    bool feeds = LineFeeds();
+    std::string bytes;
+    bytes.reserve(length + 4);
+    for (size_t i = 0; i < length; ++i) {
+        bytes += static_cast<char>(text[i]);
+        if (text[i] == kCr && feeds) bytes += static_cast<char>(kLf);
+    }
+    if (endLine) {
+        bytes += static_cast<char>(kCr);
+        if (feeds) bytes += static_cast<char>(kLf);
+    }
+    if (bytes.empty()) return;
+    if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
+        host_.GetScheduler().Drop(line_.number);
+        throw LineDropped{};
+    }
+}
+
+void LineServices::PrintHostText(const uint8_t* text) {
+    CheckOwnContext();
+    ThrowIfDropped();
+    SendToTerminal(text, text[TextLength(text)] == 0x00);
+}
+
+void LineServices::OfferKeysToCallback() {
+    Module& module = host_.GetModule();
+    FarPtr callback{header::kOutputCallback, module.ImageSegment()};
+    for (auto it = line_.keys.begin(); it != line_.keys.end(); ++it) {
+        if (it->offered) continue;
+        if (host_.Memory().Word(callback) == 0) return;
+        it->offered = true;
+        if (!module.OutputCallback(line_.udata, it->code)) {
+            // The hook took the key: it is consumed, and the rest of the
+            // text is dropped as the module unwinds to its resume point.
+            line_.keys.erase(it);
+            module.Unwind(line_.udata);
+        }
+    }
+}
+
+void LineServices::PrintText(const uint8_t* text) {
+    CheckOwnContext();
+    ThrowIfDropped();
+    SendToTerminal(text, text[TextLength(text)] == 0x00);
+    if (++piecesSinceYield_ >= kPiecesPerTurn) {
+        piecesSinceYield_ = 0;
+        host_.GetScheduler().Yield(line_.number);
+        ThrowIfDropped();
+        WriteLineValues();
+    }
+    if (line_.inModule && !aborting) OfferKeysToCallback();
+}
+
+void LineServices::EndOutputHook() {
+    CheckOwnContext();
+    ThrowIfDropped();
+}
+
+uint8_t* LineServices::SwitchLineContext(uint8_t line) {
+    if (line == line_.number) {
+        mappedLine_ = -1;
+        WriteLineValues();
+        return line_.udata.data();
+    }
+    if (line >= kMaxLines) return nullptr;
+    HostLine& other = host_.Line(line);
+    if (!other.inModule || other.udata.empty()) return nullptr;
+    mappedLine_ = line;
+    return other.udata.data();
+}
+
+void LineServices::SetTimer(uint16_t count) {
+    CheckOwnContext();
+    line_.timerDeadline = host_.GetScheduler().Now() + count;
+}
+
+void LineServices::SetTerminalMode(uint8_t) { CheckOwnContext(); }
+
+void LineServices::DosCall(DosRegisters& regs) {
+    CheckOwnContext();
+    ThrowIfDropped();
+    host_.Dos().Call(static_cast<uint8_t>(line_.number), regs);
+}
+
+bool LineServices::RunHostFunction(uint16_t function, const uint8_t* parameter) {
+    CheckOwnContext();
+    ThrowIfDropped();
+    if (!host_.hostFunctions) return false;
+    std::string text;
+    for (const uint8_t* p = parameter; p != nullptr && *p != 0; ++p) text += static_cast<char>(*p);
+    bool done = host_.hostFunctions(*this, function, text);
+    ThrowIfDropped();
+    WriteLineValues();
+    return done;
+}
+
+bool LineServices::UserDataStore(UserDataOp op, uint8_t moduleId, uint8_t* buffer) {
+    CheckOwnContext();
+    if (op == UserDataOp::Save) {
+        uint16_t n = static_cast<uint16_t>(buffer[0] | (buffer[1] << 8));
+        std::vector<uint8_t> block(buffer, buffer + 2 + n);
+        return host_.UserData().Save(line_.userRecord, moduleId, block);
+    }
+    auto block = host_.UserData().Load(line_.userRecord, moduleId);
+    if (!block) return false;
+    size_t capacity = static_cast<size_t>(buffer[0] | (buffer[1] << 8));
+    size_t copy = block->size() < capacity ? block->size() : capacity;
+    std::memcpy(buffer + 2, block->data(), copy);
+    return true;
+}
+
+bool LineServices::MapLineContext(uint16_t, uint16_t lineOffset, uint16_t) {
+    if (!host_.Options().settings.offerMapLineContext) return false;
+    uint16_t size = host_.Map().LineRecordSize();
+    int line = size == 0 ? -1 : lineOffset / size;
+    if (line < 0 || line >= kMaxLines) return false;
+    if (line != line_.number) mappedLine_ = line;
+    host_.Memory().SetFar(FarPtr{header::kCallerRecordPtr, host_.Map().ModuleSegment()},
+                          host_.Map().CallerRecord(line));
+    return true;
+}
+
+uint16_t LineServices::HostRequest(HostRequestCode code, uint16_t, uint8_t* buffer) {
+    CheckOwnContext();
+    if (code == HostRequestCode::LogLine && buffer != nullptr) {
+        host_.Log().Line(line_.number, reinterpret_cast<const char*>(buffer));
+        return 0;
+    }
+    return 0xFFFF;
+}
+
+LineControlResult LineServices::LineControl(LineControlOp, uint8_t, uint8_t) {
+    CheckOwnContext();
+    return LineControlResult{true, 0};
+}
+
+bool LineServices::Printer(PrinterOp, uint8_t, const uint8_t*) {
+    CheckOwnContext();
+    return false;
+}
+
+IndexResult LineServices::IndexUserName(const uint8_t*, uint16_t proposedRecord) {
+    CheckOwnContext();
+    return IndexResult{false, proposedRecord};
+}
+
+void LineServices::Send(std::string_view bytes) {
+    if (line_.terminal == nullptr) return;
+    if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
+        host_.GetScheduler().Drop(line_.number);
+        throw LineDropped{};
+    }
+}
+
+uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
+    std::optional<Scheduler::Ticks> deadline;
+    if (timeoutTicks) deadline = host_.GetScheduler().Now() + *timeoutTicks;
+    while (line_.keys.empty()) {
+        if (line_.inputEnded) {
+            host_.GetScheduler().Drop(line_.number);
+            throw LineDropped{};
+        }
+        if (Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, deadline) ==
+            WakeReason::TimedOut) {
+            host_.GetScheduler().Drop(line_.number);
+            throw LineDropped{};
+        }
+    }
+    uint16_t key = line_.keys.front().code;
+    line_.keys.pop_front();
+    return key;
+}
+
+std::optional<std::string> LineServices::ReadLine(size_t maxLength, bool secret,
+                                                  std::optional<Scheduler::Ticks> timeoutTicks) {
+    std::string text;
+    for (;;) {
+        uint16_t key = WaitKey(timeoutTicks);
+        uint8_t c = static_cast<uint8_t>(key);
+        if (c == '\r') {
+            Send("\r\n");
+            return text;
+        }
+        if (c == 0x08 || c == 0x7F) {
+            if (!text.empty()) {
+                text.pop_back();
+                Send("\b \b");
+            }
+            continue;
+        }
+        if (c < 0x20 || text.size() >= maxLength) continue;
+        text += static_cast<char>(c);
+        Send(secret ? std::string_view("*") : std::string_view(reinterpret_cast<const char*>(&c), 1));
+    }
+}
+
+}  // namespace kesto::host

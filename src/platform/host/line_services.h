@@ -1,0 +1,75 @@
+// The host services as one line sees them. Every service that waits gives the
+// baton to the scheduler; when the caller has dropped, the pending service
+// throws LineDropped, which unwinds the invocation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frame/host_services.h"
+#include "platform/host/host_line.h"
+
+namespace kesto::host {
+
+class Host;
+
+class LineServices : public HostServices {
+public:
+    LineServices(Host& host, HostLine& line);
+
+    HostLine& Line() { return line_; }
+    int Number() const { return line_.number; }
+    Host& GetHost() { return host_; }
+
+    // Host-side helpers for the line's own programs (logon, menus).
+    void Send(std::string_view bytes);
+    // Waits for the next key; throws LineDropped when the caller is gone.
+    uint16_t WaitKey(std::optional<Scheduler::Ticks> timeoutTicks = std::nullopt);
+    // Reads an input line with echo (or '*' for secrets), at most maxLength.
+    std::optional<std::string> ReadLine(size_t maxLength, bool secret,
+                                        std::optional<Scheduler::Ticks> timeoutTicks = std::nullopt);
+    // Writes the header's line values for this line (before each entry and
+    // each resumption inside the module).
+    void WriteLineValues();
+    // While true, services do not throw (the host runs Abort).
+    bool aborting = false;
+    // Host calls made while another line's context was mapped (a fault of the
+    // caller that tests assert on).
+    int contextViolations = 0;
+
+    void WaitForEvent(EventCode condition) override;
+    void Yield() override;
+    uint16_t ReadKey() override;
+    std::optional<uint8_t> PeekKey() override;
+    void PrintHostText(const uint8_t* text) override;
+    void PrintText(const uint8_t* text) override;
+    void EndOutputHook() override;
+    uint8_t* SwitchLineContext(uint8_t line) override;
+    void SetTimer(uint16_t count) override;
+    void SetTerminalMode(uint8_t mode) override;
+    void DosCall(DosRegisters& regs) override;
+    bool RunHostFunction(uint16_t function, const uint8_t* parameter) override;
+    bool UserDataStore(UserDataOp op, uint8_t moduleId, uint8_t* buffer) override;
+    bool MapLineContext(uint16_t lineTableSegment, uint16_t lineOffset, uint16_t hostStackSegment) override;
+    uint16_t HostRequest(HostRequestCode code, uint16_t value, uint8_t* buffer) override;
+    LineControlResult LineControl(LineControlOp op, uint8_t line, uint8_t character) override;
+    bool Printer(PrinterOp op, uint8_t printer, const uint8_t* text) override;
+    IndexResult IndexUserName(const uint8_t* name, uint16_t proposedRecord) override;
+
+private:
+    // Gives up the baton until ready() or the deadline; throws when dropped.
+    WakeReason Wait(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> deadline);
+    void CheckOwnContext();
+    void SendToTerminal(const uint8_t* text, bool endLine);
+    void OfferKeysToCallback();
+    bool LineFeeds() const;
+    void ThrowIfDropped();
+
+    Host& host_;
+    HostLine& line_;
+    int mappedLine_ = -1;  // another line's context, while one is mapped
+    int piecesSinceYield_ = 0;
+};
+
+}  // namespace kesto::host

@@ -1,0 +1,199 @@
+#include "platform/host/scheduler.h"
+
+#include <chrono>
+
+namespace kesto::host {
+
+namespace {
+
+uint64_t MonotonicNs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+}  // namespace
+
+Scheduler::Scheduler(ClockMode mode) : mode_(mode), realStartNs_(MonotonicNs()) {}
+
+Scheduler::~Scheduler() {
+    // Participants still waiting are dropped and run to their end, so no
+    // thread outlives the scheduler.
+    for (auto& p : participants_) {
+        if (!p->finished) {
+            p->dropped = true;
+            Resume(*p);
+        }
+    }
+    for (auto& p : participants_) {
+        if (p->thread.joinable()) p->thread.join();
+    }
+}
+
+Scheduler::Ticks Scheduler::Now() const {
+    if (mode_ == ClockMode::Virtual) return virtualNow_;
+    return (MonotonicNs() - realStartNs_) / 10'000'000;
+}
+
+Scheduler::Participant* Scheduler::Find(int id) const {
+    for (auto& p : participants_) {
+        if (p->id == id && !p->finished) return p.get();
+    }
+    return nullptr;
+}
+
+void Scheduler::Start(int id, std::function<void()> body) {
+    auto p = std::make_unique<Participant>();
+    Participant* raw = p.get();
+    raw->id = id;
+    raw->waiting = true;
+    raw->ready = [] { return true; };
+    raw->thread = std::thread([this, raw, body = std::move(body)] {
+        raw->go.acquire();
+        body();
+        raw->finished = true;
+        raw->waiting = false;
+        mainGo_.release();
+    });
+    participants_.push_back(std::move(p));
+}
+
+void Scheduler::Resume(Participant& p) {
+    p.go.release();
+    mainGo_.acquire();
+}
+
+WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> deadline) {
+    Participant* p = Find(id);
+    if (p == nullptr) return WakeReason::Dropped;
+    if (p->dropped) return WakeReason::Dropped;
+    p->ready = ready;
+    p->deadline = deadline;
+    p->waiting = true;
+    mainGo_.release();
+    p->go.acquire();
+    p->waiting = false;
+    p->ready = nullptr;
+    return p->dropped ? WakeReason::Dropped : p->reason;
+}
+
+void Scheduler::Yield(int id) {
+    Participant* p = Find(id);
+    if (p == nullptr || p->dropped) return;
+    Wait(id, [] { return true; }, std::nullopt);
+}
+
+void Scheduler::Drop(int id) {
+    if (Participant* p = Find(id)) p->dropped = true;
+}
+
+bool Scheduler::IsDropped(int id) const {
+    Participant* p = Find(id);
+    return p == nullptr || p->dropped;
+}
+
+bool Scheduler::IsRunning(int id) const { return Find(id) != nullptr; }
+
+void Scheduler::At(Ticks tick, std::function<void()> fn) { events_.emplace(tick, std::move(fn)); }
+
+Scheduler::Participant* Scheduler::PickNext() {
+    size_t n = participants_.size();
+    Ticks now = Now();
+    for (size_t step = 1; step <= n; ++step) {
+        size_t index = (cursor_ + step) % n;
+        Participant& p = *participants_[index];
+        if (p.finished || !p.waiting) continue;
+        if (p.dropped) {
+            p.reason = WakeReason::Dropped;
+        } else if (p.ready && p.ready()) {
+            p.reason = WakeReason::Ready;
+        } else if (p.deadline && *p.deadline <= now) {
+            p.reason = WakeReason::TimedOut;
+        } else {
+            continue;
+        }
+        cursor_ = index;
+        return &p;
+    }
+    return nullptr;
+}
+
+std::optional<Scheduler::Ticks> Scheduler::NextDeadline() const {
+    std::optional<Ticks> next;
+    for (auto& p : participants_) {
+        if (p->finished || !p->waiting || !p->deadline) continue;
+        if (!next || *p->deadline < *next) next = p->deadline;
+    }
+    if (!events_.empty() && (!next || events_.begin()->first < *next)) next = events_.begin()->first;
+    return next;
+}
+
+void Scheduler::RunDueEvents() {
+    Ticks now = Now();
+    while (!events_.empty() && events_.begin()->first <= now) {
+        auto fn = std::move(events_.begin()->second);
+        events_.erase(events_.begin());
+        fn();
+    }
+}
+
+void Scheduler::AdvanceTo(Ticks tick) {
+    if (mode_ == ClockMode::Virtual && tick > virtualNow_) virtualNow_ = tick;
+    if (onTick) onTick(Now());
+}
+
+void Scheduler::Run() {
+    stopping_ = false;
+    while (!stopping_) {
+        bool alive = false;
+        for (auto& p : participants_) alive = alive || !p->finished;
+        if (!alive && events_.empty()) break;
+
+        RunDueEvents();
+        if (mode_ == ClockMode::Real && waitForIo) waitForIo(Ticks{0});
+        if (Participant* p = PickNext()) {
+            if (onTick) onTick(Now());
+            Resume(*p);
+            if (p->finished) Reap(cursor_);
+            continue;
+        }
+
+        std::optional<Ticks> next = NextDeadline();
+        if (mode_ == ClockMode::Virtual) {
+            if (next) {
+                AdvanceTo(*next);
+                continue;
+            }
+            if (onIdle && onIdle()) continue;
+            // Every line waits for something that can never come: end them.
+            for (auto& p : participants_) {
+                if (!p->finished) p->dropped = true;
+            }
+            if (!alive) break;
+            continue;
+        }
+        if (!alive && !waitForIo) break;
+        std::optional<Ticks> maxWait;
+        if (next) {
+            Ticks now = Now();
+            maxWait = *next > now ? *next - now : 0;
+        }
+        if (waitForIo) waitForIo(maxWait);
+        if (onTick) onTick(Now());
+    }
+    for (size_t i = participants_.size(); i-- > 0;) {
+        if (participants_[i]->finished) Reap(i);
+    }
+    cursor_ = 0;
+}
+
+void Scheduler::Reap(size_t index) {
+    auto& p = participants_[index];
+    if (p->thread.joinable()) p->thread.join();
+    participants_.erase(participants_.begin() + static_cast<std::ptrdiff_t>(index));
+    // The next turn starts with the participant after the one reaped.
+    size_t n = participants_.size();
+    cursor_ = n == 0 ? 0 : (index + n - 1) % n;
+}
+
+}  // namespace kesto::host

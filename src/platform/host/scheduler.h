@@ -1,0 +1,106 @@
+// Runs the host's lines one at a time. Each line has its own thread, and a
+// single baton passes between the lines and the scheduler loop, so exactly one
+// of them runs at any moment and control changes hands only when a line waits
+// inside a host service. Threads with a baton keep ASan, UBSan, valgrind and gdb
+// working unchanged, at the cost of a futex hand-off per switch.
+//
+// Time is counted in host ticks (1/100 s). On the real clock ticks follow the
+// machine's monotonic clock; on the virtual clock they advance only when every
+// line waits, to the next deadline, which makes multi-line tests deterministic.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+namespace kesto::host {
+
+enum class ClockMode { Real, Virtual };
+
+enum class WakeReason { Ready, TimedOut, Dropped };
+
+class Scheduler {
+public:
+    using Ticks = uint64_t;
+    using Predicate = std::function<bool()>;
+
+    explicit Scheduler(ClockMode mode);
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Starts a participant; its body runs on its own thread whenever it holds
+    // the baton. Call from the scheduler's thread (before or during Run).
+    void Start(int id, std::function<void()> body);
+
+    // The scheduler loop: runs participants until none is left, or until
+    // Stop(). Between turns it calls the I/O hook (real clock).
+    void Run();
+    void Stop() { stopping_ = true; }
+
+    // From a participant: gives up the baton until ready() holds, the
+    // deadline passes, or the participant is dropped.
+    WakeReason Wait(int id, const Predicate& ready, std::optional<Ticks> deadline);
+    // From a participant: lets every other ready participant run first.
+    void Yield(int id);
+
+    // Marks a participant as dropped: its pending or next Wait returns Dropped.
+    void Drop(int id);
+    bool IsDropped(int id) const;
+    bool IsRunning(int id) const;
+
+    // Runs fn on the scheduler's thread at the given tick (virtual clock:
+    // scripted key arrivals and the like).
+    void At(Ticks tick, std::function<void()> fn);
+
+    Ticks Now() const;
+    ClockMode Mode() const { return mode_; }
+
+    // Real clock: called when no participant is ready, with how long it may
+    // block (nullopt: until something happens); also called with 0 between
+    // turns so input is read while lines run.
+    std::function<void(std::optional<Ticks> maxWait)> waitForIo;
+    // Virtual clock: called when every participant waits with no deadline;
+    // returns true if it changed something (for example ended the input).
+    std::function<bool()> onIdle;
+    // Called after every change of the clock, with the new tick count.
+    std::function<void(Ticks)> onTick;
+
+private:
+    struct Participant {
+        int id = 0;
+        std::thread thread;
+        std::binary_semaphore go{0};
+        Predicate ready;
+        std::optional<Ticks> deadline;
+        bool waiting = false;
+        bool finished = false;
+        bool dropped = false;
+        WakeReason reason = WakeReason::Ready;
+    };
+
+    Participant* Find(int id) const;
+    Participant* PickNext();
+    void Resume(Participant& p);
+    std::optional<Ticks> NextDeadline() const;
+    void RunDueEvents();
+    void AdvanceTo(Ticks tick);
+    // Joins a finished participant's thread and forgets it.
+    void Reap(size_t index);
+
+    ClockMode mode_;
+    std::vector<std::unique_ptr<Participant>> participants_;
+    std::binary_semaphore mainGo_{0};
+    std::multimap<Ticks, std::function<void()>> events_;
+    size_t cursor_ = 0;
+    Ticks virtualNow_ = 0;
+    uint64_t realStartNs_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace kesto::host
