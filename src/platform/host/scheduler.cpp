@@ -99,7 +99,7 @@ void Scheduler::At(Ticks tick, std::function<void()> fn) { events_.emplace(tick,
 Scheduler::Participant* Scheduler::PickNext() {
     size_t n = participants_.size();
     Ticks now = Now();
-    for (size_t step = 1; step <= n; ++step) {
+    for (size_t step = 0; step < n; ++step) {
         size_t index = (cursor_ + step) % n;
         Participant& p = *participants_[index];
         if (p.finished || !p.waiting) continue;
@@ -112,7 +112,7 @@ Scheduler::Participant* Scheduler::PickNext() {
         } else {
             continue;
         }
-        cursor_ = index;
+        cursor_ = index + 1;
         return &p;
     }
     return nullptr;
@@ -154,7 +154,7 @@ void Scheduler::Run() {
         if (Participant* p = PickNext()) {
             if (onTick) onTick(Now());
             Resume(*p);
-            if (p->finished) Reap(cursor_);
+            if (p->finished) Reap(cursor_ - 1);
             continue;
         }
 
@@ -192,8 +192,7 @@ void Scheduler::Reap(size_t index) {
     if (p->thread.joinable()) p->thread.join();
     participants_.erase(participants_.begin() + static_cast<std::ptrdiff_t>(index));
     // The next turn starts with the participant after the one reaped.
-    size_t n = participants_.size();
-    cursor_ = n == 0 ? 0 : (index + n - 1) % n;
+    cursor_ = participants_.empty() ? 0 : index % participants_.size();
 }
 
 }  // namespace kesto::host

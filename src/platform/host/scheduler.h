@@ -97,7 +97,7 @@ private:
     std::vector<std::unique_ptr<Participant>> participants_;
     std::binary_semaphore mainGo_{0};
     std::multimap<Ticks, std::function<void()>> events_;
-    size_t cursor_ = 0;
+    size_t cursor_ = 0;  // the participant to offer the next turn to first
     Ticks virtualNow_ = 0;
     uint64_t realStartNs_ = 0;
     bool stopping_ = false;

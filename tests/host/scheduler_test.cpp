@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/scheduler.h"
+
+namespace kesto::host {
+namespace {
+
+TEST(Scheduler, YieldingLinesTakeTurnsInOrder) {
+    Scheduler scheduler(ClockMode::Virtual);
+    std::vector<std::string> trace;
+    for (int line : {1, 2, 3}) {
+        scheduler.Start(line, [&, line] {
+            for (int round = 0; round < 3; ++round) {
+                trace.push_back(std::to_string(line) + ":" + std::to_string(round));
+                scheduler.Yield(line);
+            }
+        });
+    }
+    scheduler.Run();
+    EXPECT_EQ(trace, (std::vector<std::string>{"1:0", "2:0", "3:0", "1:1", "2:1", "3:1", "1:2", "2:2", "3:2"}));
+}
+
+TEST(Scheduler, VirtualClockJumpsToTheNextDeadline) {
+    Scheduler scheduler(ClockMode::Virtual);
+    std::vector<std::pair<int, uint64_t>> woke;
+    scheduler.Start(1, [&] {
+        scheduler.Wait(1, [] { return false; }, 250);
+        woke.emplace_back(1, scheduler.Now());
+    });
+    scheduler.Start(2, [&] {
+        scheduler.Wait(2, [] { return false; }, 40);
+        woke.emplace_back(2, scheduler.Now());
+    });
+    scheduler.Run();
+    EXPECT_EQ(woke, (std::vector<std::pair<int, uint64_t>>{{2, 40}, {1, 250}}));
+}
+
+TEST(Scheduler, DropWakesAWaitingParticipant) {
+    Scheduler scheduler(ClockMode::Virtual);
+    WakeReason reason = WakeReason::Ready;
+    scheduler.Start(5, [&] { reason = scheduler.Wait(5, [] { return false; }, std::nullopt); });
+    scheduler.At(10, [&] { scheduler.Drop(5); });
+    scheduler.Run();
+    EXPECT_EQ(reason, WakeReason::Dropped);
+}
+
+TEST(Scheduler, ReadyPredicateSeesEventsFromTheLoop) {
+    Scheduler scheduler(ClockMode::Virtual);
+    bool flag = false;
+    uint64_t wokeAt = 0;
+    scheduler.Start(1, [&] {
+        scheduler.Wait(1, [&] { return flag; }, std::nullopt);
+        wokeAt = scheduler.Now();
+    });
+    scheduler.At(77, [&] { flag = true; });
+    scheduler.Run();
+    EXPECT_EQ(wokeAt, 77u);
+}
+
+}  // namespace
+}  // namespace kesto::host
