@@ -7,6 +7,7 @@
 #include "frame/frame_state.h"
 #include "frame/module_header.h"
 #include "shell/path_state.h"
+#include "termio/input_state.h"
 #include "termio/output_state.h"
 
 namespace kesto {
@@ -14,6 +15,7 @@ namespace kesto {
 struct LineState {
     FrameState frame;
     OutputState output;
+    InputState input;
     PathState paths;
 };
 
