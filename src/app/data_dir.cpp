@@ -1,0 +1,174 @@
+#include "app/data_dir.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "app/demo_tree.h"
+#include "app/help_text.h"
+#include "platform/host/password_hash.h"
+#include "platform/host/userlog_store.h"
+
+namespace kesto::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsDataDir(const fs::path& dir) {
+    std::error_code ec;
+    return fs::exists(dir / kConfigFileName, ec) || fs::exists(dir / host::kUserlogFileName, ec);
+}
+
+// Asks for a password on the terminal without echo; nothing when standard
+// input is not a terminal or the two entries differ.
+std::optional<std::string> AskPassword(const char* what) {
+    if (!isatty(STDIN_FILENO)) return std::nullopt;
+    struct termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
+    struct termios quiet = saved;
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    std::string first, second;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    std::fprintf(stderr, "%s: ", what);
+    std::getline(std::cin, first);
+    std::fprintf(stderr, "\nAgain: ");
+    std::getline(std::cin, second);
+    std::fprintf(stderr, "\n");
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    if (first.empty() || first != second) return std::nullopt;
+    return first;
+}
+
+// The given password, one typed on the terminal, or a generated one that is
+// printed once.
+std::optional<std::string> ChoosePassword(const std::optional<std::string>& given, const char* what,
+                                          bool& generated) {
+    generated = false;
+    if (given) return given;
+    if (auto typed = AskPassword(what)) return typed;
+    generated = true;
+    return host::GeneratePassword();
+}
+
+}  // namespace
+
+std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
+    std::error_code ec;
+    if (IsDataDir(dir)) return dir.string() + " already holds a KESTO data directory; nothing was changed";
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot create " + dir.string() + ": " + ec.message();
+
+    bool sysopGenerated = false, systemGenerated = false;
+    auto sysopPassword = ChoosePassword(options.sysopPassword, "Password for the SYSOP record", sysopGenerated);
+    auto systemPassword = ChoosePassword(options.systemPassword, "System password (sysop shell on remote lines)",
+                                         systemGenerated);
+    if (!sysopPassword || !systemPassword) return "cannot make a password (the random source failed)";
+    auto systemHash = host::HashPassword(*systemPassword);
+    if (!systemHash) return "cannot hash the system password";
+
+    {
+        std::ofstream out(dir / kConfigFileName, std::ios::trunc);
+        out << DefaultConfigText(*systemHash);
+        if (!out) return "cannot write " + (dir / kConfigFileName).string();
+    }
+    auto loaded = LoadConfig(dir);
+    if (!loaded) return loaded.error;
+    for (const auto& drive : loaded.config->drives) {
+        if (!drive) continue;
+        fs::create_directories(drive->path, ec);
+    }
+    if (const auto& c = loaded.config->drives[static_cast<size_t>('C' - 'A')]) {
+        std::string error = WriteDemoTree(c->path);
+        if (!error.empty()) return error;
+    }
+    {
+        std::ofstream help(dir / "KESTO.HLP", std::ios::binary | std::ios::trunc);
+        help << kHelpText;
+    }
+    host::SysopSetup setup;
+    setup.password = *sysopPassword;
+    auto store = host::UserlogStore::Create(dir, setup);
+    if (!store) return store.error;
+
+    std::FILE* to = options.quiet ? stderr : stdout;
+    std::fprintf(to, "KESTO data directory created in %s\n", dir.string().c_str());
+    if (sysopGenerated) std::fprintf(to, "SYSOP password (shown only now): %s\n", sysopPassword->c_str());
+    if (systemGenerated) std::fprintf(to, "System password (shown only now): %s\n", systemPassword->c_str());
+    return {};
+}
+
+host::HostOptions HostOptionsFrom(const Config& config, const fs::path& dataDir) {
+    host::HostOptions options;
+    options.dataDir = dataDir;
+    options.logFile = config.log.file;
+    host::HostSettings& s = options.settings;
+    s.hostVersion = config.host.version;
+    s.editionLines = config.host.edition;
+    s.highestLine = config.host.lines;
+    s.offerMapLineContext = config.host.mapLineContext;
+    s.vornPath = config.host.vornPath;
+    s.country = host::CountrySetting{static_cast<uint8_t>(config.country.dateOrder), config.country.dateSeparator,
+                                     config.country.timeSeparator, config.country.clock24};
+    options.dos.versionMajor = config.dos.major;
+    options.dos.versionMinor = config.dos.minor;
+    options.dos.country = dos::CountryConfig{static_cast<uint16_t>(config.country.dateOrder),
+                                             config.country.dateSeparator, config.country.timeSeparator,
+                                             config.country.clock24};
+    for (size_t i = 0; i < config.drives.size(); ++i) {
+        if (!config.drives[i]) continue;
+        dos::DriveConfig drive;
+        drive.root = config.drives[i]->path;
+        drive.volumeLabel = config.drives[i]->label;
+        drive.notReady = config.drives[i]->notReady;
+        drive.sizeLimitBytes = config.drives[i]->sizeLimitBytes;
+        options.dos.drives[i] = drive;
+    }
+    return options;
+}
+
+DataDirResult OpenDataDir(const fs::path& dir) {
+    DataDirResult result;
+    if (!IsDataDir(dir)) {
+        std::error_code ec;
+        if (fs::exists(dir, ec) && !fs::is_empty(dir, ec)) {
+            result.error = dir.string() + " is not a KESTO data directory (no " + std::string(kConfigFileName) + ")";
+            return result;
+        }
+        InitOptions init;
+        init.quiet = true;
+        std::string error = InitDataDir(dir, init);
+        if (!error.empty()) {
+            result.error = error;
+            return result;
+        }
+    }
+    auto loaded = LoadConfig(dir);
+    if (!loaded) {
+        result.error = loaded.error;
+        return result;
+    }
+    auto store = host::UserlogStore::Open(dir);
+    if (!store) {
+        result.error = store.error;
+        return result;
+    }
+    auto sysop = store.value->ReadRecord(0);
+    if (!sysop) {
+        result.error = sysop.error;
+        return result;
+    }
+    DataDir data;
+    data.path = dir;
+    data.config = *loaded.config;
+    data.hostOptions = HostOptionsFrom(data.config, dir);
+    data.sysopRecord = *sysop.value;
+    result.value = std::move(data);
+    return result;
+}
+
+}  // namespace kesto::app

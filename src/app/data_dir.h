@@ -1,0 +1,44 @@
+// The data directory: kesto.toml, the drive folders, the userlog with its
+// password file, the users' stored settings, the log and the help file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/config.h"
+#include "platform/host/host.h"
+#include "userlog/user_record.h"
+
+namespace kesto::app {
+
+struct InitOptions {
+    std::optional<std::string> sysopPassword;   // nothing: ask, or generate
+    std::optional<std::string> systemPassword;  // for the sysop's shell on remote lines
+    bool quiet = false;                         // print generated passwords to stderr only
+};
+
+// Creates a data directory with the defaults; refuses to overwrite one.
+// Returns an error message, empty when done.
+std::string InitDataDir(const std::filesystem::path& dir, const InitOptions& options);
+
+struct DataDir {
+    std::filesystem::path path;
+    Config config;
+    host::HostOptions hostOptions;
+    UserRecord sysopRecord;
+};
+
+struct DataDirResult {
+    std::optional<DataDir> value;
+    std::string error;
+    explicit operator bool() const { return value.has_value(); }
+};
+
+// Opens a data directory, creating it with init's defaults on first use.
+DataDirResult OpenDataDir(const std::filesystem::path& dir);
+
+// The host's settings as the configuration gives them.
+host::HostOptions HostOptionsFrom(const Config& config, const std::filesystem::path& dataDir);
+
+}  // namespace kesto::app

@@ -1,0 +1,136 @@
+#include "app/run_command.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/data_dir.h"
+#include "platform/host/host.h"
+#include "platform/host/line_services.h"
+#include "platform/term/pc_keyboard.h"
+#include "platform/term/stdio_terminal.h"
+
+namespace kesto::app {
+
+namespace {
+
+// Caller record bytes the run flags set.
+constexpr uint16_t kTerminalFlags = 0x3E;
+constexpr uint16_t kWidth = 0x3F;
+constexpr uint16_t kMore = 0xA9;
+constexpr uint8_t kGraphicsBit = 0x01;
+constexpr uint8_t kAnsiBit = 0x02;
+constexpr uint8_t kLineFeedBit = 0x40;
+// A lone ESC on the local console is a key of its own after this long.
+constexpr int kEscapeTimeoutMs = 50;
+
+uint8_t WithBit(uint8_t flags, uint8_t bit, std::optional<bool> on) {
+    if (!on) return flags;
+    return *on ? static_cast<uint8_t>(flags | bit) : static_cast<uint8_t>(flags & ~bit);
+}
+
+void ApplyFlags(const RunOptions& options, host::HostOptions& host) {
+    host::HostSettings& s = host.settings;
+    if (options.hostVersion) s.hostVersion = *options.hostVersion;
+    if (options.edition) s.editionLines = *options.edition;
+    if (options.highestLine) s.highestLine = *options.highestLine;
+    if (options.line > s.highestLine) s.highestLine = static_cast<uint8_t>(options.line);
+    dos::CountryConfig& c = host.dos.country;
+    if (options.dateOrder) c.dateOrder = *options.dateOrder == "dmy" ? 1 : *options.dateOrder == "ymd" ? 2 : 0;
+    if (options.dateSeparator) c.dateSeparator = *options.dateSeparator;
+    if (options.timeSeparator) c.timeSeparator = *options.timeSeparator;
+    if (options.clock) c.clock24 = *options.clock == 24;
+    s.country = host::CountrySetting{static_cast<uint8_t>(c.dateOrder), c.dateSeparator, c.timeSeparator, c.clock24};
+    for (const auto& [letter, path] : options.drives) {
+        dos::DriveConfig drive;
+        drive.root = path;
+        host.dos.drives[static_cast<size_t>(letter - 'A')] = drive;
+    }
+}
+
+void ApplyCallerRecord(const RunOptions& options, host::Host& host, const UserRecord& record) {
+    FarPtr at = host.Map().CallerRecord(options.line);
+    host.Memory().Write(at, record.bytes);
+    uint8_t flags = host.Memory().Byte(at + kTerminalFlags);
+    flags = WithBit(flags, kAnsiBit, options.ansi);
+    flags = WithBit(flags, kGraphicsBit, options.graphics);
+    flags = WithBit(flags, kLineFeedBit, options.lineFeeds);
+    host.Memory().SetByte(at + kTerminalFlags, flags);
+    if (options.width) host.Memory().SetByte(at + kWidth, static_cast<uint8_t>(*options.width));
+    if (options.length) host.Memory().SetByte(at + kMore, static_cast<uint8_t>(*options.length - 1));
+}
+
+// Feeds standard input to the line; on the local console the terminal's key
+// sequences become PC keyboard codes first.
+class InputPump {
+public:
+    InputPump(host::Host& host, term::StdioTerminal& terminal, int line)
+        : host_(host), terminal_(terminal), line_(line), localConsole_(line == 0) {}
+
+    void Poll(std::optional<host::Scheduler::Ticks> maxWait) {
+        if (ended_) {
+            if (maxWait && *maxWait > 0) usleep(static_cast<useconds_t>(*maxWait * 10'000));
+            return;
+        }
+        int timeoutMs = maxWait ? static_cast<int>(*maxWait * 10) : -1;
+        if (localConsole_ && keyboard_.Pending() && (timeoutMs < 0 || timeoutMs > kEscapeTimeoutMs)) {
+            timeoutMs = kEscapeTimeoutMs;
+        }
+        keys_.clear();
+        bool open = terminal_.Read(timeoutMs, keys_);
+        if (localConsole_) {
+            for (uint8_t b : keys_) keyboard_.Add(b);
+            if (keys_.empty() && keyboard_.Pending()) keyboard_.Timeout();
+            while (auto key = keyboard_.Pop()) host_.DeliverKey(line_, *key);
+        } else {
+            host_.DeliverBytes(line_, keys_);
+        }
+        if (!open) {
+            ended_ = true;
+            host_.EndInput(line_);
+        }
+    }
+
+private:
+    host::Host& host_;
+    term::StdioTerminal& terminal_;
+    int line_;
+    bool localConsole_;
+    bool ended_ = false;
+    term::PcKeyboard keyboard_;
+    std::vector<uint8_t> keys_;
+};
+
+}  // namespace
+
+int RunModuleOnTerminal(const RunOptions& options) {
+    auto data = OpenDataDir(options.dataDir);
+    if (!data) {
+        std::fprintf(stderr, "kesto: %s\n", data.error.c_str());
+        return 2;
+    }
+    host::HostOptions hostOptions = data.value->hostOptions;
+    ApplyFlags(options, hostOptions);
+    hostOptions.clock = host::ClockMode::Real;
+
+    host::Host host(std::move(hostOptions));
+    ApplyCallerRecord(options, host, data.value->sysopRecord);
+    host.Line(options.line).userRecord = 0;
+
+    term::StdioTerminal terminal(STDIN_FILENO, STDOUT_FILENO,
+                                 options.raw ? term::Charset::Cp437 : term::Charset::Utf8);
+    InputPump pump(host, terminal, options.line);
+    host.GetScheduler().waitForIo = [&pump](std::optional<host::Scheduler::Ticks> maxWait) { pump.Poll(maxWait); };
+
+    std::string optData = options.optData;
+    host.StartLine(options.line, &terminal, [&host, optData](host::LineServices& line) {
+        if (!host.RunModule(line, optData)) {
+            line.Send("kesto: the module does not fit in the memory offered\r\n");
+        }
+    });
+    host.Run();
+    return 0;
+}
+
+}  // namespace kesto::app

@@ -1,0 +1,36 @@
+// The terminal kesto runs in: module output goes to standard output (CP437
+// raw, or translated to UTF-8), keys come from standard input. When standard
+// input is a terminal it is put in raw mode, and the mode is restored on every
+// way out, a fatal signal included.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/term/charset.h"
+#include "platform/term/terminal.h"
+
+namespace kesto::term {
+
+class StdioTerminal : public Terminal {
+public:
+    StdioTerminal(int inputFd, int outputFd, Charset charset);
+    ~StdioTerminal() override;
+
+    bool Send(std::span<const uint8_t> bytes) override;
+
+    // Reads what standard input has, waiting at most timeoutMs (-1: until
+    // something comes). Returns false at end of input.
+    bool Read(int timeoutMs, std::vector<uint8_t>& keys);
+    bool InputIsTerminal() const { return rawMode_; }
+
+private:
+    int inputFd_;
+    int outputFd_;
+    LineCharset charset_;
+    bool rawMode_ = false;
+    std::vector<uint8_t> scratch_;
+};
+
+}  // namespace kesto::term
