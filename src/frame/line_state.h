@@ -7,6 +7,7 @@
 #include "frame/frame_state.h"
 #include "frame/module_header.h"
 #include "shell/path_state.h"
+#include "shell/shell_state.h"
 #include "termio/input_state.h"
 #include "termio/output_state.h"
 
@@ -17,6 +18,7 @@ struct LineState {
     OutputState output;
     InputState input;
     PathState paths;
+    ShellState shell;
 };
 
 static_assert(std::is_standard_layout_v<LineState>);
