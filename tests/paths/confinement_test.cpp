@@ -1,0 +1,73 @@
+#include <string>
+
+#include "path_fixture.h"
+
+namespace kesto::testing {
+namespace {
+
+class ConfinementTest : public PathFixture {};
+
+TEST_F(ConfinementTest, KeepsEachLevelWhereItBelongs) {
+    struct Row {
+        const char* path;
+        bool level5;
+        bool level10;
+    };
+    const Row cases[] = {
+        {"C:\\BBS\\FILES\\A.TXT", true, true},
+        {"C:\\BBS\\FILES\\????????.???", true, true},
+        {"C:\\BBS\\FILES", false, true},
+        {"C:\\BBS\\FILES\\SUB\\A.TXT", false, true},
+        {"C:\\BBS\\FILES\\SUB", true, true},  // the entry SUB lies in the home directory
+        {"C:\\BBS\\FILESX\\A.TXT", false, false},
+        {"C:\\BBS\\FILESX", false, false},
+        {"C:\\BBS\\FILE", false, false},
+        {"C:\\BBS\\A.TXT", false, false},
+        {"C:\\BBS", false, false},
+        {"C:\\", false, false},
+        {"D:\\BBS\\FILES\\A.TXT", false, false},
+        {"c:\\bbs\\files\\a.txt", false, false},
+        // Texts the builder never makes are refused whatever they seem to name.
+        {"C:\\BBS\\FILES\\..\\A.TXT", false, false},
+        {"C:\\BBS\\FILES\\SUB\\..\\..\\X", false, false},
+        {"C:\\BBS\\FILES\\.\\A.TXT", false, false},
+        {"C:\\BBS\\FILES\\...\\A.TXT", false, false},
+        {"C:\\BBS\\FILES\\\\A.TXT", false, false},
+        {"C:\\BBS\\FILES\\SUB\\", false, false},
+        {"C:BBS\\FILES\\A.TXT", false, false},
+        {"", false, false},
+    };
+    Home("C:\\BBS\\FILES", 15);
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.path);
+        const uint8_t* path = Bytes(row.path);
+        paths().accessLevel = 5;
+        EXPECT_EQ(CheckConfinement(s(), path), row.level5) << "level 5";
+        paths().accessLevel = 10;
+        EXPECT_EQ(CheckConfinement(s(), path), row.level10) << "level 10";
+        paths().accessLevel = 0;
+        EXPECT_EQ(CheckConfinement(s(), path), row.level10) << "level 0";
+        paths().accessLevel = 15;
+        EXPECT_TRUE(CheckConfinement(s(), path)) << "level 15";
+    }
+}
+
+TEST_F(ConfinementTest, RootHomeCoversItsDriveOnly) {
+    Home("C:\\", 10);
+    EXPECT_TRUE(CheckConfinement(s(), Bytes("C:\\")));
+    EXPECT_TRUE(CheckConfinement(s(), Bytes("C:\\ANY\\WHERE.TXT")));
+    EXPECT_FALSE(CheckConfinement(s(), Bytes("D:\\X")));
+    paths().accessLevel = 5;
+    EXPECT_TRUE(CheckConfinement(s(), Bytes("C:\\X.TXT")));
+    EXPECT_FALSE(CheckConfinement(s(), Bytes("C:\\SUB\\X.TXT")));
+}
+
+TEST_F(ConfinementTest, NoHomeDirectoryRefusesEverythingBelowTheTop) {
+    paths().accessLevel = 10;
+    EXPECT_FALSE(CheckConfinement(s(), Bytes("C:\\X")));
+    paths().accessLevel = 5;
+    EXPECT_FALSE(CheckConfinement(s(), Bytes("C:\\X")));
+}
+
+}  // namespace
+}  // namespace kesto::testing
