@@ -21,7 +21,6 @@ struct InputState {
     uint8_t insertMode;   // 0 typing overwrites the template position, 1 insert
     uint8_t maxLength;
     uint8_t commandMode;
-    uint8_t echoOff;  // the shell's ECHO OFF is in force for this line
 
     // The colour state SetColour computes from; a tool may set it (the editor
     // sets 0xFF when it starts). SetColour never changes it.
