@@ -1,0 +1,153 @@
+#include <string>
+
+#include "app/config.h"
+#include "platform/host/password_hash.h"
+
+namespace kesto::app {
+
+Config DefaultConfig(const std::filesystem::path& dataDir) {
+    Config config;
+    config.log.file = dataDir / "kesto.log";
+    DriveConfig c;
+    c.path = dataDir / "drives" / "C";
+    config.drives['C' - 'A'] = c;
+    config.menu = DefaultMenu();
+    return config;
+}
+
+std::vector<MenuEntry> DefaultMenu() {
+    std::vector<MenuEntry> menu(4);
+    menu[0].key = 'S';
+    menu[0].title = "Sysop's DOS shell";
+    menu[0].minPriv = 255;
+    menu[0].optData = "C:\\BBS/S";
+    menu[0].requireSystemPassword = true;
+    menu[1].key = 'F';
+    menu[1].title = "File area";
+    menu[1].minPriv = 10;
+    menu[1].optData = "C:\\BBS\\FILES/L";
+    menu[2].key = 'W';
+    menu[2].title = "Who is on";
+    menu[2].hostFunction = 50;
+    menu[3].key = 'G';
+    menu[3].title = "Goodbye (log off)";
+    menu[3].logoff = true;
+    return menu;
+}
+
+std::string DefaultConfigText(std::string_view systemPasswordHash) {
+    const std::string hash =
+        host::LooksLikePasswordHash(systemPasswordHash) ? std::string(systemPasswordHash) : "";
+    return R"toml(# KESTO host configuration.
+# Every setting is optional: one left out takes the value shown here.
+# Paths are taken from the data directory unless they are absolute.
+
+[host]
+# Interface version offered to the module: 0xC3 (full layout), 0xC1 (older
+# host) or 0xC0 (a host the module refuses).
+version = 0xC3
+# The edition's line count: 1, 2, 16, 32 or 64.
+edition = 16
+# Highest line number; line 0 is the local console. At most the edition's
+# count, and the edition's count when left out.
+lines = 16
+# Let one line look at another line's caller context.
+map_line_context = true
+# VORNPATH= in the host's environment: the directories searched for
+# userlog templates, e.g. 'C:\BBS;C:\TEMPLATE'. Empty: not set.
+vornpath = ""
+
+[log]
+file = "kesto.log"
+
+[server]
+# Where telnet callers connect. Keep the loopback address unless callers
+# must reach the host from other machines.
+listen = "127.0.0.1:2323"
+# Serve the local console as line 0.
+console = true
+# Seconds a caller has to log on.
+logon_timeout_seconds = 120
+# Seconds a line waits for a caller's terminal to take output; 0: no limit.
+output_timeout_seconds = 0
+
+[country]
+date_order = "mdy"      # "mdy", "dmy" or "ymd"
+date_separator = "-"
+time_separator = ":"
+clock = "12"            # "12" or "24"
+
+[dos]
+version = "6.22"
+
+# DOS drives A to Z and the folders they show; any other drive is invalid.
+# Without a [drives] section drive C: is the folder drives/C.
+[drives.C]
+path = "drives/C"
+label = ""              # volume label, at most 11 characters
+not_ready = false       # true: the drive answers "not ready"
+size_limit = 0          # bytes the drive offers; 0: as much as the host disk
+
+# Printers PRN and LPT1 to LPT4: spool is the file printed text is added to,
+# or "none" for no printer; fault = true makes the printer report a fault.
+[printers.PRN]
+spool = "none"
+fault = false
+
+[printers.LPT1]
+spool = "none"
+fault = false
+
+[charset]
+# "auto" (ask the caller's terminal), "cp437" (send PC characters as they
+# are) or "utf8" (translate them).
+force = "auto"
+
+[system]
+# Salted hash of the system password, asked on remote lines before entries
+# marked require_system_password. The file keeps the hash, never the
+# password. Empty: no system password, and such entries are closed on remote
+# lines.
+password_hash = ")toml" + hash + R"toml("
+
+# The menu callers see once logged on, one [[menu]] per entry:
+#   key          the character that picks the entry
+#   title        the text shown for it
+#   min_priv     the lowest userlog Priv that sees it (0 to 255)
+#   optdata      the text handed to KESTO: a directory or file, then
+#                switches: /S shell at level 15, /R at level 10, /L at
+#                level 5 (both confined to the directory), /E editor,
+#                /U userlog editor, /C remote console. A text without any
+#                switch gives the whole shell at level 15.
+#   host_function  run this host function instead (optdata is its text)
+#   logoff       log the caller off
+#   require_system_password  ask for the system password on remote lines
+#   remote_only  offer the entry on remote lines only
+
+[[menu]]
+key = "S"
+title = "Sysop's DOS shell"
+min_priv = 255
+optdata = 'C:\BBS/S'
+require_system_password = true
+
+# At level 5 a caller may copy, rename and delete files in the area.
+[[menu]]
+key = "F"
+title = "File area"
+min_priv = 10
+optdata = 'C:\BBS\FILES/L'
+
+[[menu]]
+key = "W"
+title = "Who is on"
+host_function = 50
+
+[[menu]]
+key = "G"
+title = "Goodbye (log off)"
+logoff = true
+)toml";
+}
+
+}  // namespace kesto::app

@@ -1,0 +1,346 @@
+#include "platform/host/userlog_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/host/password_hash.h"
+
+namespace kesto::host {
+namespace {
+
+constexpr mode_t kPrivateMode = 0600;
+constexpr uint32_t kHighestIndexRecord = 0xFFFF;  // the name index answers in 16 bits
+constexpr uint32_t kScanChunkRecords = 64;
+
+std::string Failure(const std::filesystem::path& path, std::string_view what, int err) {
+    return path.string() + ": " + std::string(what) + ": " + std::strerror(err);
+}
+
+off_t RecordOffset(uint32_t record) { return static_cast<off_t>(record) * off_t{kUserRecordSize}; }
+
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(FoldUpper(static_cast<uint8_t>(c)));
+    return out;
+}
+
+enum class FieldKind : uint8_t { Blank, Marker, Clear };
+
+// What a record's password field holds; for a clear password, its text
+// without the blank (or zero) padding.
+FieldKind ClassifyPasswordField(ConstUserRecordView view, std::string& clear) {
+    const auto field = view.PasswordField();
+    const std::string_view text(reinterpret_cast<const char*>(field.data()), field.size());
+    if (text == kPasswordSetMarker) return FieldKind::Marker;
+    const size_t end = text.find_last_not_of(std::string_view("\x20\x00", 2));
+    if (end == std::string_view::npos) return FieldKind::Blank;
+    clear.assign(text.substr(0, end + 1));
+    return FieldKind::Clear;
+}
+
+bool PreadAll(int fd, uint8_t* out, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t n = pread(fd, out, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        size -= static_cast<size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+bool PwriteAll(int fd, const uint8_t* bytes, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t n = pwrite(fd, bytes, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+UserRecord MakeSysopRecord(const SysopSetup& setup) {
+    UserRecord record;
+    const UserRecordView v = record.View();
+    v.SetNameAndFrom(setup.name, setup.from);
+    v.SetPasswordField("");
+    v.SetPriv(0xFF);
+    for (int n = 1; n <= 4; ++n) v.SetAuthFlags(n, 0xFF);
+    v.Set(TerminalFlag::Graphics, true);
+    v.Set(TerminalFlag::Ansi, true);
+    v.Set(TerminalFlag::LineFeed, true);
+    v.SetWidth(80);
+    v.SetMore(23);  // 24 lines
+    v.SetCls(1, 13);
+    v.SetCls(2, 13);
+    v.SetMinPerCall(0xFF);
+    v.SetMinPer24h(1440);
+    v.SetCallsPer24h(0xFF);
+    v.SetBytesPer24h(0xFFFFFFFF);
+    v.Set(StatusFlag::FullAccess, true);
+    v.Set(StatusFlag::Reviewed, true);
+    v.Set(StatusFlag::Keep, true);
+    v.SetNote("System operator");
+    return record;
+}
+
+UserlogStore::UserlogStore(std::filesystem::path path, int fd, PasswordFile passwords)
+    : path_(std::move(path)), fd_(fd), passwords_(std::move(passwords)) {}
+
+UserlogStore::UserlogStore(UserlogStore&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      passwords_(std::move(other.passwords_)),
+      reserved_(std::move(other.reserved_)) {}
+
+UserlogStore& UserlogStore::operator=(UserlogStore&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+        passwords_ = std::move(other.passwords_);
+        reserved_ = std::move(other.reserved_);
+    }
+    return *this;
+}
+
+UserlogStore::~UserlogStore() {
+    if (fd_ >= 0) close(fd_);
+}
+
+StoreValue<UserlogStore> UserlogStore::Create(const std::filesystem::path& dataDir,
+                                              const SysopSetup& setup) {
+    const std::filesystem::path path = dataDir / kUserlogFileName;
+    const std::filesystem::path passwordPath = dataDir / kPasswordFileName;
+    // Hashes left from an earlier userlog would fit the new one's records.
+    struct stat st {};
+    if (lstat(passwordPath.c_str(), &st) == 0) {
+        return {std::nullopt, passwordPath.string() + ": already exists"};
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        kPrivateMode);
+    if (fd < 0) {
+        if (errno == EEXIST) return {std::nullopt, path.string() + ": already exists"};
+        return {std::nullopt, Failure(path, "cannot create", errno)};
+    }
+    const UserRecord sysop = MakeSysopRecord(setup);
+    if (!PwriteAll(fd, sysop.bytes.data(), sysop.bytes.size(), 0)) {
+        const int err = errno;
+        close(fd);
+        unlink(path.c_str());
+        return {std::nullopt, Failure(path, "cannot write", err)};
+    }
+    StoreValue<PasswordFile> passwords = PasswordFile::Load(passwordPath);
+    if (!passwords) {
+        close(fd);
+        unlink(path.c_str());
+        return {std::nullopt, std::move(passwords.error)};
+    }
+    UserlogStore store(path, fd, std::move(*passwords.value));
+    if (!setup.password.empty()) {
+        StoreResult set = store.SetPassword(0, setup.password);
+        if (!set) {
+            unlink(path.c_str());
+            return {std::nullopt, std::move(set.error)};
+        }
+    }
+    return {std::move(store), {}};
+}
+
+StoreValue<UserlogStore> UserlogStore::Open(const std::filesystem::path& dataDir) {
+    const std::filesystem::path path = dataDir / kUserlogFileName;
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {std::nullopt, Failure(path, "cannot open", errno)};
+    StoreValue<PasswordFile> passwords = PasswordFile::Load(dataDir / kPasswordFileName);
+    if (!passwords) {
+        close(fd);
+        return {std::nullopt, std::move(passwords.error)};
+    }
+    UserlogStore store(path, fd, std::move(*passwords.value));
+    if (store.RecordCount() == 0) {
+        return {std::nullopt, path.string() + ": holds no SYSOP record"};
+    }
+    return {std::move(store), {}};
+}
+
+uint32_t UserlogStore::RecordCount() const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
+    const auto count = static_cast<uint64_t>(st.st_size) / kUserRecordSize;
+    return static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
+}
+
+StoreValue<UserRecord> UserlogStore::ReadRecord(uint32_t record) const {
+    const uint32_t count = RecordCount();
+    if (record >= count) {
+        return {std::nullopt, path_.string() + ": record " + std::to_string(record) +
+                                  " is beyond the last record (" + std::to_string(count) + " held)"};
+    }
+    UserRecord contents;
+    errno = 0;
+    if (!PreadAll(fd_, contents.bytes.data(), contents.bytes.size(), RecordOffset(record))) {
+        if (errno == 0) {
+            return {std::nullopt,
+                    path_.string() + ": record " + std::to_string(record) + " ends early"};
+        }
+        return {std::nullopt, Failure(path_, "cannot read", errno)};
+    }
+    return {contents, {}};
+}
+
+StoreResult UserlogStore::WriteRaw(uint32_t record, const UserRecord& contents) {
+    if (!PwriteAll(fd_, contents.bytes.data(), contents.bytes.size(), RecordOffset(record))) {
+        return StoreResult::Failed(Failure(path_, "cannot write", errno ? errno : ENOSPC));
+    }
+    return StoreResult::Done();
+}
+
+StoreResult UserlogStore::WriteRecord(uint32_t record, const UserRecord& contents) {
+    const bool handedOut = std::any_of(reserved_.begin(), reserved_.end(),
+                                       [&](const Reservation& r) { return r.record == record; });
+    if (record > RecordCount() && !handedOut) {
+        return StoreResult::Failed(path_.string() + ": record " + std::to_string(record) +
+                                   " would leave a gap");
+    }
+    UserRecord stored = contents;
+    std::string clear;
+    const FieldKind kind = ClassifyPasswordField(std::as_const(stored).View(), clear);
+    if (kind == FieldKind::Clear) {
+        const std::optional<std::string> hash = HashPassword(clear);
+        if (!hash) return StoreResult::Failed(path_.string() + ": cannot hash a password");
+        if (StoreResult set = passwords_.Set(record, *hash); !set) return set;
+        stored.View().SetPasswordField(kPasswordSetMarker);
+    } else if (kind == FieldKind::Blank) {
+        stored.View().SetPasswordField("");
+    }
+    if (StoreResult written = WriteRaw(record, stored); !written) return written;
+    if (kind == FieldKind::Blank) return passwords_.Remove(record);
+    return StoreResult::Done();
+}
+
+StoreValue<std::optional<uint32_t>> UserlogStore::ScanForName(std::string_view foldedName) const {
+    const uint32_t count = RecordCount();
+    std::vector<uint8_t> chunk(size_t{kScanChunkRecords} * kUserRecordSize);
+    for (uint32_t first = 0; first < count; first += kScanChunkRecords) {
+        const uint32_t records = std::min(kScanChunkRecords, count - first);
+        const size_t bytes = size_t{records} * kUserRecordSize;
+        errno = 0;
+        if (!PreadAll(fd_, chunk.data(), bytes, RecordOffset(first))) {
+            return {std::nullopt, Failure(path_, "cannot read", errno ? errno : EIO)};
+        }
+        for (uint32_t i = 0; i < records; ++i) {
+            const ConstUserRecordView view(
+                std::span<const uint8_t, kUserRecordSize>(chunk.data() + i * kUserRecordSize,
+                                                          kUserRecordSize));
+            if (Folded(view.Name()) == foldedName) return {std::optional<uint32_t>{first + i}, {}};
+        }
+    }
+    return {std::optional<uint32_t>{}, {}};
+}
+
+std::optional<uint32_t> UserlogStore::FindByName(std::string_view name) const {
+    const std::string folded = Folded(name);
+    if (folded.empty()) return std::nullopt;
+    const StoreValue<std::optional<uint32_t>> found = ScanForName(folded);
+    return found ? *found.value : std::nullopt;
+}
+
+IndexResult UserlogStore::IndexUserName(std::string_view name,
+                                        [[maybe_unused]] uint32_t proposedRecord) {
+    constexpr IndexResult kRefused{true, 0};
+    const std::string folded = Folded(name);
+    if (folded.empty() || folded.size() > kNameMaxLength ||
+        folded.find('\0') != std::string::npos) {
+        return kRefused;
+    }
+    // A number handed out is settled once its record holds a name.
+    const uint32_t count = RecordCount();
+    std::erase_if(reserved_, [&](const Reservation& r) {
+        if (r.record >= count) return false;
+        const StoreValue<UserRecord> held = ReadRecord(r.record);
+        return held && !std::as_const(*held.value).View().Name().empty();
+    });
+
+    const StoreValue<std::optional<uint32_t>> found = ScanForName(folded);
+    if (!found || found.value->has_value()) return kRefused;
+    uint32_t next = count;
+    for (const Reservation& r : reserved_) {
+        if (r.name == folded) return kRefused;
+        next = std::max(next, r.record + 1);
+    }
+    if (next > kHighestIndexRecord) return kRefused;
+    reserved_.push_back({folded, next});
+    return {false, static_cast<uint16_t>(next)};
+}
+
+StoreResult UserlogStore::SetPassword(uint32_t record, std::string_view password) {
+    StoreValue<UserRecord> held = ReadRecord(record);
+    if (!held) return StoreResult::Failed(std::move(held.error));
+    UserRecord& contents = *held.value;
+    if (password.empty()) {
+        contents.View().SetPasswordField("");
+        if (StoreResult written = WriteRaw(record, contents); !written) return written;
+        return passwords_.Remove(record);
+    }
+    const std::optional<std::string> hash = HashPassword(password);
+    if (!hash) return StoreResult::Failed(path_.string() + ": cannot hash a password");
+    if (StoreResult set = passwords_.Set(record, *hash); !set) return set;
+    contents.View().SetPasswordField(kPasswordSetMarker);
+    return WriteRaw(record, contents);
+}
+
+PasswordCheck UserlogStore::CheckPassword(uint32_t record, std::string_view typed) {
+    if (!AdoptPasswordField(record)) return PasswordCheck::Mismatch;
+    if (const auto hash = passwords_.Find(record)) {
+        return VerifyPassword(*hash, typed) ? PasswordCheck::Match : PasswordCheck::Mismatch;
+    }
+    // No hash: a blank field is no password; a marker whose hash is gone
+    // stays locked rather than opening the account.
+    const StoreValue<UserRecord> held = ReadRecord(record);
+    if (held && std::as_const(*held.value).View().IsPasswordBlank()) {
+        return PasswordCheck::NoPassword;
+    }
+    return PasswordCheck::Mismatch;
+}
+
+bool UserlogStore::HasPassword(uint32_t record) const {
+    return passwords_.Find(record).has_value();
+}
+
+StoreResult UserlogStore::AdoptPasswordField(uint32_t record) {
+    StoreValue<UserRecord> held = ReadRecord(record);
+    if (!held) return StoreResult::Failed(std::move(held.error));
+    return AdoptInto(record, *held.value);
+}
+
+StoreResult UserlogStore::AdoptInto(uint32_t record, UserRecord& contents) {
+    const ConstUserRecordView view = std::as_const(contents).View();
+    std::string clear;
+    const FieldKind kind = ClassifyPasswordField(view, clear);
+    if (kind == FieldKind::Marker) return StoreResult::Done();
+    if (kind == FieldKind::Blank && view.IsPasswordBlank() && !HasPassword(record)) {
+        return StoreResult::Done();
+    }
+    return WriteRecord(record, contents);
+}
+
+StoreResult UserlogStore::AdoptPasswordFields() {
+    const uint32_t count = RecordCount();
+    for (uint32_t record = 0; record < count; ++record) {
+        if (StoreResult adopted = AdoptPasswordField(record); !adopted) return adopted;
+    }
+    return StoreResult::Done();
+}
+
+}  // namespace kesto::host
