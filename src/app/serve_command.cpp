@@ -1,13 +1,203 @@
 #include "app/serve_command.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+#include <memory>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "app/data_dir.h"
+#include "platform/host/front_end.h"
+#include "platform/host/host_functions.h"
+#include "platform/host/line_status.h"
+#include "platform/host/telnet_server.h"
+#include "platform/term/pc_keyboard.h"
+#include "platform/term/stdio_terminal.h"
 
 namespace kesto::app {
 
-// FIXME: the telnet server and the logon come with serving real lines.
-int Serve(const ServeOptions&) {
-    std::fprintf(stderr, "kesto serve: not available yet; use kesto run\n");
-    return 2;
+namespace {
+
+std::atomic<bool> stopRequested{false};
+extern "C" void RequestStop(int) { stopRequested = true; }
+
+// The terminal type comes within this long of connecting, or not at all.
+constexpr host::Scheduler::Ticks kTerminalTypeWait = 150;
+constexpr int kEscapeTimeoutMs = 50;
+
+bool SplitListen(const std::string& text, std::string& address, uint16_t& port) {
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos) return false;
+    address = text.substr(0, colon);
+    try {
+        unsigned long value = std::stoul(text.substr(colon + 1));
+        if (value > 65535) return false;
+        port = static_cast<uint16_t>(value);
+    } catch (...) {
+        return false;
+    }
+    return !address.empty();
+}
+
+std::vector<host::MenuItem> MenuFrom(const Config& config) {
+    std::vector<host::MenuItem> items;
+    for (const MenuEntry& e : config.menu) {
+        items.push_back(host::MenuItem{e.key, e.title, e.minPriv, e.optData, e.requireSystemPassword, e.remoteOnly,
+                                       e.hostFunction, e.logoff});
+    }
+    return items;
+}
+
+term::CharsetSetting CharsetFrom(CharsetForce force) {
+    switch (force) {
+        case CharsetForce::Cp437: return term::CharsetSetting::Cp437;
+        case CharsetForce::Utf8: return term::CharsetSetting::Utf8;
+        default: return term::CharsetSetting::Auto;
+    }
+}
+
+bool LocaleIsUtf8() {
+    setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// The local console's keys: terminal sequences become PC keyboard codes.
+class ConsoleInput {
+public:
+    ConsoleInput(host::Host& host, term::StdioTerminal& terminal) : host_(host), terminal_(terminal) {}
+    void Read() {
+        keys_.clear();
+        if (!terminal_.Read(0, keys_)) {
+            host_.DropLine(0);
+            ended_ = true;
+        }
+        for (uint8_t b : keys_) keyboard_.Add(b);
+        if (keys_.empty() && keyboard_.Pending()) keyboard_.Timeout();
+        while (auto key = keyboard_.Pop()) host_.DeliverKey(0, *key);
+    }
+    bool Ended() const { return ended_; }
+    bool Pending() const { return keyboard_.Pending(); }
+
+private:
+    host::Host& host_;
+    term::StdioTerminal& terminal_;
+    term::PcKeyboard keyboard_;
+    std::vector<uint8_t> keys_;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+int Serve(const ServeOptions& options) {
+    auto data = OpenDataDir(options.dataDir);
+    if (!data) {
+        std::fprintf(stderr, "kesto serve: %s\n", data.error.c_str());
+        return 2;
+    }
+    Config& config = data.value->config;
+    host::HostOptions hostOptions = data.value->hostOptions;
+    if (options.lines) hostOptions.settings.highestLine = static_cast<uint8_t>(*options.lines);
+    if (config.server.outputTimeoutSeconds != 0) hostOptions.outputTimeoutTicks = config.server.outputTimeoutSeconds * 100;
+    hostOptions.clock = host::ClockMode::Real;
+
+    host::TelnetServerOptions telnet;
+    std::string listen = options.listen.value_or(config.server.listen);
+    if (!SplitListen(listen, telnet.address, telnet.port)) {
+        std::fprintf(stderr, "kesto serve: --listen: expected ADDRESS:PORT, got %s\n", listen.c_str());
+        return 2;
+    }
+    telnet.lastLine = hostOptions.settings.highestLine;
+    telnet.charset = CharsetFrom(config.charset);
+
+    auto userlog = host::UserlogStore::Open(options.dataDir);
+    if (!userlog) {
+        std::fprintf(stderr, "kesto serve: %s\n", userlog.error.c_str());
+        return 2;
+    }
+
+    host::Host host(std::move(hostOptions));
+    host::LineStatus status(host.Memory(), host.Map(),
+                            host::CallerContextOffsetsFor(host.Memory(), host.Map(), host.Options().settings));
+    for (int line = 0; line <= host.Options().settings.highestLine; ++line) {
+        status.SetState(line, host::LineState::Idle);
+        status.SetPort(line, static_cast<uint16_t>(line == 0 ? 0 : 1));
+        status.SetConnection(line, 0, 19);
+    }
+    host::HostFunctions functions(options.dataDir);
+    host.hostFunctions = [&functions](host::LineServices& line, uint16_t function, std::string_view parameter) {
+        return functions.Run(line, function, parameter);
+    };
+    host::FrontEndOptions frontOptions;
+    frontOptions.menu = MenuFrom(config);
+    frontOptions.systemPasswordHash = config.systemPasswordHash;
+    frontOptions.logonTimeoutTicks = config.server.logonTimeoutSeconds * 100;
+    host::FrontEnd frontEnd(*userlog.value, status, frontOptions);
+
+    host::TelnetServer server(host, telnet, [&frontEnd](host::LineServices& line, term::TelnetConnection& connection) {
+        line.WaitUntil([&connection] { return connection.TerminalTypeSettled() || connection.Closed(); },
+                       kTerminalTypeWait);
+        connection.SettleCharset();
+        frontEnd.ServeRemote(line);
+    });
+    std::string error = server.Listen();
+    if (!error.empty()) {
+        std::fprintf(stderr, "kesto serve: %s\n", error.c_str());
+        return 2;
+    }
+
+    bool console = !options.noConsole && config.server.console && isatty(STDIN_FILENO);
+    std::fprintf(stderr, "KESTO host: telnet lines 1-%d on %s:%u (telnet %s %u)%s\r\n", telnet.lastLine,
+                 telnet.address.c_str(), unsigned{server.Port()}, telnet.address.c_str(), unsigned{server.Port()},
+                 console ? "; local console on line 0" : "; no local console");
+
+    std::unique_ptr<term::StdioTerminal> consoleTerminal;
+    std::unique_ptr<ConsoleInput> consoleInput;
+    if (console) {
+        consoleTerminal = std::make_unique<term::StdioTerminal>(
+            STDIN_FILENO, STDOUT_FILENO, LocaleIsUtf8() ? term::Charset::Utf8 : term::Charset::Cp437);
+        consoleInput = std::make_unique<ConsoleInput>(host, *consoleTerminal);
+        host.StartLine(0, consoleTerminal.get(), [&frontEnd](host::LineServices& line) { frontEnd.ServeConsole(line); });
+    }
+
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    bool stopping = false;
+    std::vector<pollfd> fds;
+    host.GetScheduler().waitForIo = [&](std::optional<host::Scheduler::Ticks> maxWait) {
+        if (stopRequested && !stopping) {
+            stopping = true;
+            host.Log().Host("stopping: every line is dropped");
+            for (int line = 0; line < host::kMaxLines; ++line) host.DropLine(line);
+        }
+        if (stopping) {
+            bool anyRunning = false;
+            for (int line = 0; line < host::kMaxLines; ++line) anyRunning = anyRunning || host.GetScheduler().IsRunning(line);
+            if (!anyRunning) host.GetScheduler().Stop();
+        }
+        fds.clear();
+        bool consoleOpen = consoleInput && !consoleInput->Ended();
+        if (consoleOpen) fds.push_back({STDIN_FILENO, POLLIN, 0});
+        server.AddPollFds(fds);
+        int timeoutMs = maxWait ? static_cast<int>(*maxWait * 10) : 1000;
+        if (consoleOpen && consoleInput->Pending() && timeoutMs > kEscapeTimeoutMs) timeoutMs = kEscapeTimeoutMs;
+        if (stopping) timeoutMs = 0;
+        int ready = poll(fds.data(), fds.size(), timeoutMs);
+        if (ready < 0) return;
+        if (consoleOpen && (fds[0].revents != 0 || consoleInput->Pending())) consoleInput->Read();
+        server.HandlePoll(fds);
+    };
+    host.GetScheduler().persistent = true;
+    host.Log().Host("serving");
+    host.Run();
+    host.Log().Host("stopped");
+    return 0;
 }
 
 }  // namespace kesto::app

@@ -32,6 +32,8 @@ struct HostOptions {
     ClockMode clock = ClockMode::Real;
     // Paragraphs offered to the module's code (FitCheck).
     uint16_t moduleParagraphs = 0x1000;
+    // A line whose caller takes no output for this long is dropped.
+    uint32_t outputTimeoutTicks = 6000;
 };
 
 // Host functions the module may run (RunHostFunction); false = refused.

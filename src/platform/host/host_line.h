@@ -30,6 +30,9 @@ struct HostLine {
     uint16_t userRecord = 0;
 
     std::optional<Scheduler::Ticks> timerDeadline;
+    // Set by the host's log-off function; the front end ends the call once
+    // the module has returned.
+    bool logoffRequested = false;
 };
 
 }  // namespace kesto::host

@@ -128,6 +128,18 @@ void LineServices::SendToTerminal(const uint8_t* text, bool endLine) {
         host_.GetScheduler().Drop(line_.number);
         throw LineDropped{};
     }
+    WaitWhileBacklogged();
+}
+
+void LineServices::WaitWhileBacklogged() {
+    term::Terminal* terminal = line_.terminal;
+    if (!terminal->Backlogged()) return;
+    Scheduler::Ticks deadline = host_.GetScheduler().Now() + host_.Options().outputTimeoutTicks;
+    auto drained = [terminal] { return !terminal->Backlogged() || terminal->Closed(); };
+    if (Wait(drained, deadline) == WakeReason::TimedOut || terminal->Closed()) {
+        host_.GetScheduler().Drop(line_.number);
+        throw LineDropped{};
+    }
 }
 
 void LineServices::PrintHostText(const uint8_t* text) {
@@ -264,6 +276,7 @@ void LineServices::Send(std::string_view bytes) {
         host_.GetScheduler().Drop(line_.number);
         throw LineDropped{};
     }
+    WaitWhileBacklogged();
 }
 
 uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
@@ -283,6 +296,11 @@ uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
     uint16_t key = line_.keys.front().code;
     line_.keys.pop_front();
     return key;
+}
+
+bool LineServices::WaitUntil(const Scheduler::Predicate& ready, Scheduler::Ticks timeoutTicks) {
+    if (ready()) return true;
+    return Wait(ready, host_.GetScheduler().Now() + timeoutTicks) != WakeReason::TimedOut;
 }
 
 std::optional<std::string> LineServices::ReadLine(size_t maxLength, bool secret,

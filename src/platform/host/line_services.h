@@ -29,6 +29,9 @@ public:
     // Reads an input line with echo (or '*' for secrets), at most maxLength.
     std::optional<std::string> ReadLine(size_t maxLength, bool secret,
                                         std::optional<Scheduler::Ticks> timeoutTicks = std::nullopt);
+    // Waits until ready() holds or the time is up; false when it timed out.
+    // Throws LineDropped when the caller goes.
+    bool WaitUntil(const Scheduler::Predicate& ready, Scheduler::Ticks timeoutTicks);
     // Writes the header's line values for this line (before each entry and
     // each resumption inside the module).
     void WriteLineValues();
@@ -61,6 +64,7 @@ private:
     // Gives up the baton until ready() or the deadline; throws when dropped.
     WakeReason Wait(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> deadline);
     void CheckOwnContext();
+    void WaitWhileBacklogged();
     void SendToTerminal(const uint8_t* text, bool endLine);
     void OfferKeysToCallback();
     bool LineFeeds() const;

@@ -147,7 +147,7 @@ void Scheduler::Run() {
     while (!stopping_) {
         bool alive = false;
         for (auto& p : participants_) alive = alive || !p->finished;
-        if (!alive && events_.empty()) break;
+        if (!alive && events_.empty() && !persistent) break;
 
         RunDueEvents();
         if (mode_ == ClockMode::Real && waitForIo) waitForIo(Ticks{0});

@@ -68,6 +68,8 @@ public:
     // Virtual clock: called when every participant waits with no deadline;
     // returns true if it changed something (for example ended the input).
     std::function<bool()> onIdle;
+    // A server keeps running with no participant until Stop().
+    bool persistent = false;
     // Called after every change of the clock, with the new tick count.
     std::function<void(Ticks)> onTick;
 

@@ -1,0 +1,161 @@
+#include "platform/host/front_end.h"
+
+#include <cctype>
+
+#include "platform/host/host.h"
+#include "platform/host/password_hash.h"
+
+namespace kesto::host {
+
+namespace {
+
+constexpr size_t kNameLength = 30;
+constexpr size_t kPasswordLength = 32;
+constexpr uint16_t kCallerRecordSize = 512;
+
+}  // namespace
+
+FrontEnd::FrontEnd(UserlogStore& userlog, LineStatus& status, FrontEndOptions options)
+    : userlog_(userlog), status_(status), options_(std::move(options)) {}
+
+std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
+    Host& host = line.GetHost();
+    Scheduler& scheduler = host.GetScheduler();
+    Scheduler::Ticks deadline = scheduler.Now() + options_.logonTimeoutTicks;
+    auto remaining = [&] {
+        Scheduler::Ticks now = scheduler.Now();
+        return deadline > now ? deadline - now : Scheduler::Ticks{1};
+    };
+    line.Send("\r\nKESTO host, line " + std::to_string(line.Number()) + "\r\n");
+    for (int attempt = 0; attempt < options_.logonTries; ++attempt) {
+        line.Send("\r\nName: ");
+        auto name = line.ReadLine(kNameLength, false, remaining());
+        if (!name) return std::nullopt;
+        line.Send("Password: ");
+        auto password = line.ReadLine(kPasswordLength, true, remaining());
+        if (!password) return std::nullopt;
+        auto record = userlog_.FindByName(*name);
+        // A record without a password cannot be used from outside.
+        if (record && userlog_.CheckPassword(*record, *password) == PasswordCheck::Match) return record;
+        if (!record) VerifyPassword(options_.systemPasswordHash, *password);  // the same time for unknown names
+        host.Log().Line(line.Number(), "failed logon as \"" + *name + "\"");
+        line.Send("Logon failed.\r\n");
+    }
+    line.Send("Too many tries; goodbye.\r\n");
+    return std::nullopt;
+}
+
+void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
+    Host& host = line.GetHost();
+    auto read = userlog_.ReadRecord(record);
+    if (read) {
+        host.Memory().Write(host.Map().CallerRecord(line.Number()),
+                            std::span<const uint8_t>(read.value->bytes.data(), kCallerRecordSize));
+    }
+    line.Line().userRecord = static_cast<uint16_t>(record);
+    status_.SetState(line.Number(), LineState::LoggedOn);
+    status_.SetFunction(line.Number(), 0);
+    status_.SetMenuName(line.Number(), "MAIN");
+    host.Log().Line(line.Number(), "logged on as record " + std::to_string(record));
+}
+
+bool FrontEnd::Visible(const MenuItem& item, int line, uint8_t priv) const {
+    if (priv < item.minPriv) return false;
+    if (item.remoteOnly && line == 0) return false;
+    return true;
+}
+
+void FrontEnd::ShowMenu(LineServices& line, uint8_t priv) const {
+    std::string text = "\r\nMain menu\r\n\r\n";
+    for (const MenuItem& item : options_.menu) {
+        if (!Visible(item, line.Number(), priv)) continue;
+        text += "  ";
+        text += item.key;
+        text += "  " + item.title + "\r\n";
+    }
+    text += "\r\nChoice: ";
+    line.Send(text);
+}
+
+bool FrontEnd::CheckSystemPassword(LineServices& line) {
+    if (options_.systemPasswordHash.empty()) {
+        line.Send("No system password is set; this entry is closed.\r\n");
+        return false;
+    }
+    line.Send("System password: ");
+    auto typed = line.ReadLine(kPasswordLength, true, options_.logonTimeoutTicks);
+    if (typed && VerifyPassword(options_.systemPasswordHash, *typed)) return true;
+    line.GetHost().Log().Line(line.Number(), "wrong system password");
+    line.Send("Wrong password.\r\n");
+    return false;
+}
+
+void FrontEnd::MenuLoop(LineServices& line) {
+    Host& host = line.GetHost();
+    for (;;) {
+        uint8_t priv = host.Memory().Byte(host.Map().CallerRecord(line.Number()) + 0x3A);
+        ShowMenu(line, priv);
+        char key = static_cast<char>(std::toupper(static_cast<uint8_t>(line.WaitKey())));
+        const MenuItem* chosen = nullptr;
+        for (const MenuItem& item : options_.menu) {
+            if (item.key == key && Visible(item, line.Number(), priv)) chosen = &item;
+        }
+        if (chosen == nullptr) {
+            line.Send("\r\n");
+            continue;
+        }
+        line.Send(std::string(1, key) + "\r\n");
+        if (chosen->logoff) return;
+        if (chosen->requireSystemPassword && line.Number() != 0 && !CheckSystemPassword(line)) continue;
+        if (chosen->hostFunction) {
+            status_.SetFunction(line.Number(), static_cast<uint8_t>(*chosen->hostFunction));
+            if (host.hostFunctions) host.hostFunctions(line, *chosen->hostFunction, chosen->optData);
+        } else {
+            status_.SetState(line.Number(), LineState::InModule);
+            status_.SetFunction(line.Number(), kFunctionModule);
+            host.RunModule(line, chosen->optData);
+            status_.SetState(line.Number(), LineState::LoggedOn);
+        }
+        status_.SetFunction(line.Number(), 0);
+        if (line.Line().logoffRequested) return;
+    }
+}
+
+void FrontEnd::LogOff(LineServices& line) {
+    line.Send("\r\nGoodbye.\r\n");
+    line.GetHost().Log().Line(line.Number(), "logged off");
+}
+
+void FrontEnd::ServeRemote(LineServices& line) {
+    status_.SetState(line.Number(), LineState::LoggingOn);
+    status_.SetFunction(line.Number(), kFunctionLogon);
+    line.Line().logoffRequested = false;
+    struct BackToIdle {
+        LineStatus& status;
+        int line;
+        ~BackToIdle() {
+            status.SetState(line, LineState::Idle);
+            status.SetFunction(line, 0);
+            status.SetMenuName(line, "");
+        }
+    } idle{status_, line.Number()};
+    auto record = LogOn(line);
+    if (!record) return;
+    TakeCaller(line, *record);
+    MenuLoop(line);
+    LogOff(line);
+}
+
+void FrontEnd::ServeConsole(LineServices& line) {
+    for (;;) {
+        line.Line().logoffRequested = false;
+        TakeCaller(line, 0);
+        MenuLoop(line);
+        LogOff(line);
+        status_.SetState(line.Number(), LineState::Idle);
+        line.Send("Local console: press a key to log on as the SYSOP.\r\n");
+        line.WaitKey();
+    }
+}
+
+}  // namespace kesto::host

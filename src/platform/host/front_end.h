@@ -1,0 +1,59 @@
+// The host's own front end on a line: the caller logs on with a userlog name
+// and password, then picks entries from the menu; an entry starts the module
+// with its OPTDATA text, runs a host function, or logs the caller off.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/line_services.h"
+#include "platform/host/line_status.h"
+#include "platform/host/userlog_store.h"
+
+namespace kesto::host {
+
+struct MenuItem {
+    char key = 0;  // upper case
+    std::string title;
+    uint8_t minPriv = 0;
+    std::string optData;
+    bool requireSystemPassword = false;  // asked on remote lines
+    bool remoteOnly = false;
+    std::optional<uint16_t> hostFunction;
+    bool logoff = false;
+};
+
+struct FrontEndOptions {
+    std::vector<MenuItem> menu;
+    std::string systemPasswordHash;  // empty: entries that require it are refused
+    uint32_t logonTimeoutTicks = 12000;
+    int logonTries = 3;
+};
+
+class FrontEnd {
+public:
+    FrontEnd(UserlogStore& userlog, LineStatus& status, FrontEndOptions options);
+
+    // A remote caller: logon, then the menu until logoff. Throws LineDropped
+    // when the caller goes.
+    void ServeRemote(LineServices& line);
+    // The local console: the SYSOP is on without a password.
+    void ServeConsole(LineServices& line);
+
+private:
+    std::optional<uint32_t> LogOn(LineServices& line);
+    void TakeCaller(LineServices& line, uint32_t record);
+    void MenuLoop(LineServices& line);
+    void ShowMenu(LineServices& line, uint8_t priv) const;
+    bool Visible(const MenuItem& item, int line, uint8_t priv) const;
+    bool CheckSystemPassword(LineServices& line);
+    void LogOff(LineServices& line);
+
+    UserlogStore& userlog_;
+    LineStatus& status_;
+    FrontEndOptions options_;
+};
+
+}  // namespace kesto::host

@@ -1,0 +1,111 @@
+#include "platform/host/host_functions.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/host/host.h"
+#include "platform/host/line_status.h"
+
+namespace kesto::host {
+
+namespace {
+
+constexpr uint16_t kCallerName = 0x00;
+constexpr uint16_t kCallerMore = 0xA9;
+constexpr int kDefaultPageLines = 23;
+
+// One line of host text, ended as a message (the host's line break follows).
+void PrintLine(LineServices& line, std::string text) {
+    text.push_back('\0');
+    line.PrintHostText(reinterpret_cast<const uint8_t*>(text.data()));
+}
+
+const char* StateText(uint8_t state) {
+    switch (state) {
+        case 0: return "Down";
+        case 1: return "Idle";
+        case 2: return "Logging on";
+        case 3: return "On";
+        case 4: return "In a function";
+        case 5: return "In KESTO";
+        default: return "Busy";
+    }
+}
+
+std::string CallerName(HostMemory& memory, FarPtr record) {
+    std::string name;
+    for (uint16_t i = 0; i < 30; ++i) {
+        uint8_t c = memory.Byte(record + static_cast<uint16_t>(kCallerName + i));
+        if (c == 0) break;
+        name += static_cast<char>(c);
+    }
+    return name;
+}
+
+// A name the host may open: a plain file name of the text folder, nothing
+// that could reach elsewhere.
+bool PlainFileName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+    for (char c : name) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HostFunctions::Run(LineServices& line, uint16_t function, std::string_view parameter) {
+    switch (function) {
+        case kHostShowFile: return ShowFile(line, parameter.empty() ? std::string_view("KESTO.HLP") : parameter);
+        case kHostLogoff: line.Line().logoffRequested = true; return true;
+        case kHostWhoIsOn: WhoIsOn(line); return true;
+        default: return false;
+    }
+}
+
+void HostFunctions::WhoIsOn(LineServices& line) {
+    Host& host = line.GetHost();
+    const HostMemoryMap& map = host.Map();
+    PrintLine(line, "\rLine  Caller                          Status");
+    PrintLine(line, "----  ------------------------------  -------------");
+    for (int n = 0; n <= host.Options().settings.highestLine; ++n) {
+        uint8_t state = host.Memory().Byte(map.LineRecord(n) + linerecord::kState);
+        if (state < static_cast<uint8_t>(LineState::LoggingOn)) continue;
+        std::string name = state == static_cast<uint8_t>(LineState::LoggingOn)
+                               ? std::string("(logging on)")
+                               : CallerName(host.Memory(), map.CallerRecord(n));
+        char row[96];
+        std::snprintf(row, sizeof row, "%4d  %-30.30s  %s", n, name.c_str(), StateText(state));
+        PrintLine(line, row);
+    }
+}
+
+bool HostFunctions::ShowFile(LineServices& line, std::string_view name) {
+    if (!PlainFileName(name)) return false;
+    std::ifstream in(textDir_ / std::string(name), std::ios::binary);
+    if (!in) {
+        PrintLine(line, "\r" + std::string(name) + " is not available.");
+        return true;
+    }
+    Host& host = line.GetHost();
+    uint8_t more = host.Memory().Byte(host.Map().CallerRecord(line.Number()) + kCallerMore);
+    int page = more == 0 ? kDefaultPageLines : more;
+    int shown = 0;
+    std::string text;
+    while (std::getline(in, text)) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        PrintLine(line, text);
+        if (++shown % page != 0) continue;
+        static const uint8_t kMore[] = "-more- \x80";
+        line.PrintHostText(kMore);
+        uint8_t key = static_cast<uint8_t>(line.ReadKey());
+        static const uint8_t kWipe[] = "\r       \r\x80";
+        line.PrintHostText(kWipe);
+        if (key == 0x03 || key == 0x1B || key == 'n' || key == 'N') break;
+    }
+    return true;
+}
+
+}  // namespace kesto::host

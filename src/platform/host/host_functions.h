@@ -1,0 +1,33 @@
+// The host's own menu functions that the module (and the host's menu) can
+// run on a line: 1 shows a text file of the data directory page by page, 10
+// logs the caller off, 50 lists who is on. Other numbers are refused.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/host/line_services.h"
+#include "platform/host/userlog_store.h"
+
+namespace kesto::host {
+
+inline constexpr uint16_t kHostShowFile = 1;
+inline constexpr uint16_t kHostLogoff = 10;
+inline constexpr uint16_t kHostWhoIsOn = 50;
+
+class HostFunctions {
+public:
+    explicit HostFunctions(std::filesystem::path textDir) : textDir_(std::move(textDir)) {}
+
+    // False: the host does not offer this function.
+    bool Run(LineServices& line, uint16_t function, std::string_view parameter);
+
+private:
+    void WhoIsOn(LineServices& line);
+    bool ShowFile(LineServices& line, std::string_view name);
+
+    std::filesystem::path textDir_;
+};
+
+}  // namespace kesto::host

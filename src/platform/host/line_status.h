@@ -1,0 +1,77 @@
+// The host's per-line status records in the line table, and the parts of each
+// line's caller context that tell who is on it and what they do: kept true by
+// the host as callers come and go, read by the console and the reports.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/host/host_memory_map.h"
+#include "platform/host/host_settings.h"
+#include "platform/memory/host_memory.h"
+
+namespace kesto::host {
+
+enum class LineState : uint8_t {
+    Down = 0,
+    Idle = 1,
+    LoggingOn = 2,
+    LoggedOn = 3,  // 3, 4 and 5 all mean a caller is on
+    InFunction = 4,
+    InModule = 5,
+};
+
+// Offsets in a line's status record.
+namespace linerecord {
+inline constexpr int kRestartRequest = -2;
+inline constexpr int kFlags = -1;
+inline constexpr uint16_t kUserDataWord = 0x00;
+inline constexpr uint16_t kPort = 0x10;
+inline constexpr uint16_t kKillWord = 0x14;
+inline constexpr uint16_t kMessageFlags = 0x17;
+inline constexpr uint16_t kState = 0x26;
+inline constexpr uint16_t kLineControl = 0x27;
+inline constexpr uint16_t kFunction = 0x28;
+inline constexpr uint16_t kBpsFlags = 0x40;
+inline constexpr uint16_t kMonitoredBy = 0x48;
+}  // namespace linerecord
+
+// Function codes the host reports for what a caller runs.
+inline constexpr uint8_t kFunctionLogoff = 10;
+inline constexpr uint8_t kFunctionWho = 22;
+inline constexpr uint8_t kFunctionLogon = 43;
+inline constexpr uint8_t kFunctionModule = 21;  // "Rcons": inside the option module
+
+// Where the host keeps the menu name and connection block in a caller
+// context, for the layout it pretends to have.
+struct CallerContextOffsets {
+    uint16_t menuName = 0;
+    uint16_t connection = 0;
+};
+
+CallerContextOffsets CallerContextOffsetsFor(const HostMemory& memory, const HostMemoryMap& map,
+                                             const HostSettings& settings);
+
+class LineStatus {
+public:
+    LineStatus(HostMemory& memory, const HostMemoryMap& map, CallerContextOffsets offsets)
+        : memory_(memory), map_(map), offsets_(offsets) {}
+
+    void SetState(int line, LineState state);
+    LineState State(int line) const;
+    void SetPort(int line, uint16_t port);
+    void SetFunction(int line, uint8_t function);
+    // The caller's current menu name (4 characters shown) in the caller context.
+    void SetMenuName(int line, std::string_view name);
+    // The connection block: bright flag and the speed indexes.
+    void SetConnection(int line, uint8_t table1Index, uint8_t table2Index);
+    uint8_t LineControlRequest(int line) const;
+
+private:
+    FarPtr Record(int line) const { return map_.LineRecord(line); }
+    HostMemory& memory_;
+    const HostMemoryMap& map_;
+    CallerContextOffsets offsets_;
+};
+
+}  // namespace kesto::host

@@ -1,0 +1,83 @@
+#include "platform/term/telnet_connection.h"
+
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kesto::term {
+
+TelnetConnection::TelnetConnection(int fd, CharsetSetting charset, size_t maxQueuedBytes)
+    : fd_(fd), setting_(charset), maxQueued_(maxQueuedBytes) {
+    Queue(session_.TakeOutput());
+    Flush();
+}
+
+TelnetConnection::~TelnetConnection() { Close(); }
+
+void TelnetConnection::Close() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    closed_ = true;
+}
+
+void TelnetConnection::Queue(std::vector<uint8_t> bytes) { queue_.insert(queue_.end(), bytes.begin(), bytes.end()); }
+
+void TelnetConnection::SettleCharset() {
+    if (charset_) return;
+    const auto& type = session_.KnownTerminalType();
+    std::optional<std::string_view> name;
+    if (type) name = *type;
+    charset_.emplace(ChooseCharset(setting_, name));
+}
+
+bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
+    if (closed_) return false;
+    SettleCharset();
+    scratch_.clear();
+    charset_->ToTerminal(bytes, scratch_);
+    session_.SendData(scratch_);
+    Queue(session_.TakeOutput());
+    Flush();
+    return !closed_;
+}
+
+std::vector<uint8_t> TelnetConnection::ReadAvailable() {
+    std::vector<uint8_t> keys;
+    if (closed_) return keys;
+    uint8_t buffer[4096];
+    ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        Close();
+        return keys;
+    }
+    if (n < 0) return keys;
+    session_.Receive({buffer, static_cast<size_t>(n)});
+    Queue(session_.TakeOutput());
+    std::vector<uint8_t> data = session_.TakeData();
+    if (charset_) {
+        charset_->FromTerminal(data, keys);
+    } else {
+        keys = std::move(data);
+    }
+    if (session_.HangUpRequest()) Close();
+    Flush();
+    return keys;
+}
+
+void TelnetConnection::Flush() {
+    while (!closed_ && !queue_.empty()) {
+        ssize_t n = send(fd_, queue_.data(), queue_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            if (errno == EINTR) continue;
+            Close();
+            return;
+        }
+        queue_.erase(queue_.begin(), queue_.begin() + n);
+    }
+}
+
+}  // namespace kesto::term

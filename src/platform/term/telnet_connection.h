@@ -1,0 +1,60 @@
+// One telnet caller's socket as a line's terminal. Output is queued and written
+// when the socket takes it; the queue is bounded, so a client that stops
+// reading makes its own line wait (and drop after a time-out), never the host.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/term/charset.h"
+#include "platform/term/telnet_session.h"
+#include "platform/term/terminal.h"
+
+namespace kesto::term {
+
+class TelnetConnection : public Terminal {
+public:
+    // Takes ownership of the connected socket.
+    TelnetConnection(int fd, CharsetSetting charset, size_t maxQueuedBytes);
+    ~TelnetConnection() override;
+    TelnetConnection(const TelnetConnection&) = delete;
+    TelnetConnection& operator=(const TelnetConnection&) = delete;
+
+    int Fd() const { return fd_; }
+    bool Send(std::span<const uint8_t> bytes) override;
+
+    // Reads what the socket has; returns the caller's data bytes (in CP437).
+    // Sets Closed() at end of stream, on an error or on a protocol hang-up.
+    std::vector<uint8_t> ReadAvailable();
+    // Writes as much queued output as the socket takes now.
+    void Flush();
+    bool WantsWrite() const { return !queue_.empty(); }
+    bool Backlogged() const override { return queue_.size() >= maxQueued_; }
+    bool Closed() const override { return closed_; }
+    void Close();
+
+    // The character set is chosen once the terminal type is known (or the
+    // caller is deemed not to tell).
+    void SettleCharset();
+    bool CharsetSettled() const { return charset_.has_value(); }
+    bool TerminalTypeSettled() const { return session_.TerminalTypeSettled(); }
+    std::optional<WindowSize> KnownWindowSize() const { return session_.KnownWindowSize(); }
+    const std::optional<std::string>& TerminalType() const { return session_.KnownTerminalType(); }
+
+private:
+    void Queue(std::vector<uint8_t> bytes);
+
+    int fd_;
+    CharsetSetting setting_;
+    size_t maxQueued_;
+    TelnetSession session_;
+    std::optional<LineCharset> charset_;
+    std::vector<uint8_t> queue_;
+    std::vector<uint8_t> scratch_;
+    bool closed_ = false;
+};
+
+}  // namespace kesto::term
