@@ -104,7 +104,8 @@ void CheckForm(const std::string& path, bool wildcards) {
             Fault("not an 8.3 name", path);
         start = end + 1;
     }
-    for (unsigned char c : path) {
+    for (char ch : path) {
+        auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7F) Fault("control byte", path);
         if (c >= 'a' && c <= 'z') Fault("lower case", path);
         if (c == '*') Fault("star left", path);
