@@ -1,6 +1,7 @@
 #include "shell/dos_errors.h"
 
 #include "frame/line_state.h"
+#include "termio/keys.h"
 #include "termio/output.h"
 
 namespace kesto {
@@ -93,7 +94,8 @@ void ShowDosError(Session& s, uint8_t code, const uint8_t* name) {
 
 void ShowDosErrorAndWait(Session& s, uint8_t code, const uint8_t* name) {
     ShowDosError(s, code, name);
-    s.host.ReadKey();
+    // One key, however many bytes the caller's terminal sends for it.
+    GetKey(s);
 }
 
 }  // namespace kesto

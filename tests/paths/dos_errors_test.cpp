@@ -58,9 +58,13 @@ TEST(ShowDosError, FramesTheTextAsPrompts) {
 
 TEST(ShowDosError, AndWaitTakesExactlyOneKey) {
     TestSession t;
-    t.host().Type("xy");
+    t.host().Type("x\x1b[Ay");
     ShowDosErrorAndWait(t.session(), DosError::DiskFull, nullptr);
-    EXPECT_EQ(t.host().KeysLeft(), 1u);
+    EXPECT_EQ(t.host().KeysLeft(), 4u);
+    ShowDosErrorAndWait(t.session(), DosError::DiskFull, nullptr);
+    EXPECT_EQ(t.host().KeysLeft(), 1u) << "an arrow key's sequence is one key";
+    t.host().ClearOutput();
+    ShowDosErrorAndWait(t.session(), DosError::DiskFull, nullptr);
     EXPECT_EQ(t.host().Output(), "\r\r*** Write Error - Disk Full?\r\r- Press Any Key -");
 }
 
