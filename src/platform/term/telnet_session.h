@@ -53,7 +53,9 @@ public:
     // Bytes received from the client. Ignored once a hang-up is requested.
     void Receive(std::span<const uint8_t> bytes);
     // Line output for the client: IAC is doubled, and while binary output is
-    // not agreed a CR not followed by LF is sent as CR NUL.
+    // not agreed a CR not followed by LF in the same call is sent as CR NUL
+    // (a CR ending one call and an LF starting the next show as CR NUL LF,
+    // which terminals render the same).
     void SendData(std::span<const uint8_t> bytes);
 
     // Data bytes for the line received since the last call.
