@@ -29,20 +29,9 @@ void TelnetOptions::Accept(TelnetSide side, uint8_t option) { At(side, option).a
 
 void TelnetOptions::Ask(TelnetSide side, uint8_t option, std::vector<uint8_t>& out) {
     Entry& e = At(side, option);
-    switch (e.state) {
-        case Q::No:
-            e.state = Q::WantYes;
-            Put(out, EnableVerb(side), option);
-            break;
-        case Q::WantNo:
-            e.opposite = true;
-            break;
-        case Q::WantYes:
-            e.opposite = false;
-            break;
-        case Q::Yes:
-            break;
-    }
+    if (e.state != Q::No) return;
+    e.state = Q::WantYes;
+    Put(out, EnableVerb(side), option);
 }
 
 OptionChange TelnetOptions::Receive(uint8_t verb, uint8_t option, std::vector<uint8_t>& out) {
@@ -51,70 +40,32 @@ OptionChange TelnetOptions::Receive(uint8_t verb, uint8_t option, std::vector<ui
     const bool asks_enable = verb == telnet::kWill || verb == telnet::kDo;
     Entry& e = At(side, option);
 
-    if (asks_enable) {
-        switch (e.state) {
-            case Q::No:
-                if (e.accepted) {
-                    e.state = Q::Yes;
-                    Put(out, EnableVerb(side), option);
-                    return OptionChange::Enabled;
-                }
+    switch (e.state) {
+        case Q::No:
+            if (!asks_enable) return OptionChange::None;
+            if (!e.accepted) {
                 Put(out, DisableVerb(side), option);
                 return OptionChange::None;
-            case Q::Yes:
-                return OptionChange::None;
-            case Q::WantNo:
-                // Our refusal was answered by consent: a peer error; take the
-                // option as off, or as on when we had changed our mind since.
-                if (e.opposite) {
-                    e.state = Q::Yes;
-                    e.opposite = false;
-                    return OptionChange::Enabled;
-                }
-                e.state = Q::No;
-                return OptionChange::None;
-            case Q::WantYes:
-                if (e.opposite) {
-                    e.state = Q::WantNo;
-                    e.opposite = false;
-                    Put(out, DisableVerb(side), option);
-                    return OptionChange::None;
-                }
-                e.state = Q::Yes;
-                return OptionChange::Enabled;
-        }
-    } else {
-        switch (e.state) {
-            case Q::No:
-                return OptionChange::None;
-            case Q::Yes:
-                e.state = Q::No;
-                Put(out, DisableVerb(side), option);
-                return OptionChange::Disabled;
-            case Q::WantNo:
-                if (e.opposite) {
-                    e.state = Q::WantYes;
-                    e.opposite = false;
-                    Put(out, EnableVerb(side), option);
-                    return OptionChange::None;
-                }
-                e.state = Q::No;
-                return OptionChange::Disabled;
-            case Q::WantYes:
-                // Our request was refused.
-                e.state = Q::No;
-                e.opposite = false;
-                return OptionChange::Disabled;
-        }
+            }
+            e.state = Q::Yes;
+            Put(out, EnableVerb(side), option);
+            return OptionChange::Enabled;
+        case Q::Yes:
+            // Already in force: an enabling repeat is not answered again.
+            if (asks_enable) return OptionChange::None;
+            e.state = Q::No;
+            Put(out, DisableVerb(side), option);
+            return OptionChange::Disabled;
+        case Q::WantYes:
+            // The answer to our request: consent or refusal, neither answered.
+            e.state = asks_enable ? Q::Yes : Q::No;
+            return asks_enable ? OptionChange::Enabled : OptionChange::Disabled;
     }
     return OptionChange::None;
 }
 
 bool TelnetOptions::Enabled(TelnetSide side, uint8_t option) const { return At(side, option).state == Q::Yes; }
 
-bool TelnetOptions::Pending(TelnetSide side, uint8_t option) const {
-    const Q state = At(side, option).state;
-    return state == Q::WantYes || state == Q::WantNo;
-}
+bool TelnetOptions::Pending(TelnetSide side, uint8_t option) const { return At(side, option).state == Q::WantYes; }
 
 }  // namespace kesto::term

@@ -28,14 +28,16 @@ public:
     OptionChange Receive(uint8_t verb, uint8_t option, std::vector<uint8_t>& out);
 
     bool Enabled(TelnetSide side, uint8_t option) const;
-    // True while our request (or refusal) waits for the peer's answer.
+    // True while our request waits for the peer's answer.
     bool Pending(TelnetSide side, uint8_t option) const;
 
 private:
-    enum class Q : uint8_t { No, Yes, WantNo, WantYes };
+    // We only ever ask for options to be enabled, so of the method's states
+    // the ones for a pending refusal (WANTNO and the queued reversals) never
+    // arise.
+    enum class Q : uint8_t { No, Yes, WantYes };
     struct Entry {
         Q state = Q::No;
-        bool opposite = false;  // a reverse request queued behind the pending one
         bool accepted = false;
     };
 
