@@ -19,6 +19,8 @@ inline constexpr int kHomeDirSize = 65;
 inline constexpr int kMaxHomeDirLength = kHomeDirSize - 1;
 // DOS's 43-byte find-first/find-next transfer area.
 inline constexpr int kSearchRecordSize = 43;
+// DOS's answer to "what is the true name of this path": up to 127 characters.
+inline constexpr int kTrueNameSize = 128;
 // Room for the longest DOS error report text with its name field filled.
 inline constexpr int kErrorTextSize = 48;
 
@@ -54,8 +56,10 @@ struct PathState {
 
     // Scratch of the path routines (building, probing, DOS's answers).
     PathBuffer buildBuffer;
-    PathBuffer probeBuffer;
     uint8_t dosDirBuffer[kPathBufferSize];
+    // DOS's true names of a checked path and of homeDir, links resolved.
+    uint8_t trueName[kTrueNameSize];
+    uint8_t trueHome[kTrueNameSize];
 
     // The DOS error report being printed, with its code or name filled in.
     uint8_t errorText[kErrorTextSize];

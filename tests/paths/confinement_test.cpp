@@ -69,5 +69,47 @@ TEST_F(ConfinementTest, NoHomeDirectoryRefusesEverythingBelowTheTop) {
     EXPECT_FALSE(CheckConfinement(s(), Bytes("C:\\X")));
 }
 
+TEST_F(ConfinementTest, JudgesWhereDosReallyTakesThePath) {
+    Home("C:\\BBS\\FILES", 10);
+    dos.AddLink("C:\\BBS\\FILES\\OTHER", "C:\\BBS\\OTHER");
+    dos.AddLink("C:\\BBS\\FILES\\ETC", "");
+    dos.AddLink("C:\\BBS\\FILES\\DEEPER", "C:\\BBS\\FILES\\SUB\\DEEP");
+    struct Row {
+        const char* path;
+        bool level5;
+        bool level10;
+    };
+    const Row cases[] = {
+        {"C:\\BBS\\FILES\\A.TXT", true, true},
+        {"C:\\BBS\\FILES\\OTHER", false, false},
+        {"C:\\BBS\\FILES\\OTHER\\SECRET.TXT", false, false},
+        {"C:\\BBS\\FILES\\OTHER\\????????.???", false, false},
+        {"C:\\BBS\\FILES\\ETC\\PASSWD", false, true},  // DOS cannot reach it: its own call fails
+        {"C:\\BBS\\FILES\\DEEPER\\X", false, true},    // a link that stays below home
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.path);
+        paths().accessLevel = 5;
+        EXPECT_EQ(CheckConfinement(s(), Bytes(row.path)), row.level5) << "level 5";
+        paths().accessLevel = 10;
+        EXPECT_EQ(CheckConfinement(s(), Bytes(row.path)), row.level10) << "level 10";
+    }
+}
+
+TEST_F(ConfinementTest, HomeReachedThroughALinkStillHoldsItsOwnFiles) {
+    Home("C:\\BBS\\FILES", 10);
+    dos.AddLink("C:\\BBS\\FILES", "C:\\DATA\\REAL");
+    EXPECT_TRUE(CheckConfinement(s(), Bytes("C:\\BBS\\FILES\\A.TXT")));
+    EXPECT_FALSE(CheckConfinement(s(), Bytes("C:\\BBS\\A.TXT")));
+}
+
+TEST_F(ConfinementTest, AnUnexpectedTrueNameErrorRefuses) {
+    Home("C:\\BBS\\FILES", 10);
+    dos.SetTrueNameError(5);
+    EXPECT_FALSE(CheckConfinement(s(), Bytes("C:\\BBS\\FILES\\A.TXT")));
+    dos.SetTrueNameError(1);
+    EXPECT_TRUE(CheckConfinement(s(), Bytes("C:\\BBS\\FILES\\A.TXT"))) << "a DOS without links";
+}
+
 }  // namespace
 }  // namespace kesto::testing

@@ -60,6 +60,29 @@ void FakeDos::Search(DosRegisters& regs, bool first) {
     regs.carry = false;
 }
 
+void FakeDos::TrueName(DosRegisters& regs) {
+    if (trueNameError_ != 0) {
+        regs.carry = true;
+        regs.ax = trueNameError_;
+        return;
+    }
+    std::string path(reinterpret_cast<const char*>(regs.dsSi));
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& [link, target] : links_) {
+            if (path != link && path.rfind(link + "\\", 0) != 0) continue;
+            if (target.empty()) {
+                regs.carry = true;
+                regs.ax = 3;
+                return;
+            }
+            path = target + path.substr(link.size());
+            changed = true;
+        }
+    }
+    std::memcpy(regs.esDi, path.c_str(), path.size() + 1);
+}
+
 void FakeDos::Call(DosRegisters& regs) {
     uint8_t function = regs.Ah();
     ++calls_[function];
@@ -92,6 +115,9 @@ void FakeDos::Call(DosRegisters& regs) {
             return;
         case 0x4F:
             Search(regs, false);
+            return;
+        case 0x60:
+            TrueName(regs);
             return;
         default:
             regs.carry = true;
