@@ -57,6 +57,7 @@ struct ShellState {
     PathBuffer sourcePath;
     PathBuffer destPath;
     PathBuffer matchPath;
+    PathBuffer targetPath;
     uint8_t savedRecord[kSearchRecordSize];  // DIR's single entry, kept across the label search
     uint8_t listingLine[kListingLineSize];
     uint8_t wideLine[kListingLineSize];

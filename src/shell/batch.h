@@ -1,0 +1,35 @@
+// What the command loop and the commands need from the batch file
+// processor: starting a batch file by name, its lines, the ^C question,
+// closing it, and closing and reopening it around a host function.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "frame/session.h"
+
+namespace kesto {
+
+// Inside a running batch file: deals with a pending ^C (asks whether to
+// terminate the batch file).
+void BatchBreakCheck(Session& s);
+
+// The next line of the running batch file, placed in lineBuffer; nothing
+// when the file has ended (batchActive is then clear).
+std::optional<uint8_t> ReadBatchLine(Session& s);
+
+// Tries to start the batch file that the command line names (its name in
+// commandName or, for a path, the line itself); false when none starts.
+bool StartBatchFile(Session& s);
+
+// Closes a running batch file and clears the batch state (EXIT).
+void EndBatchFile(Session& s);
+
+// Closes the running batch file's handle while a host function runs; its
+// read position stays.
+void SuspendBatchFile(Session& s);
+// Reopens it; false when that failed (the DOS error report has been shown
+// and the batch file has ended).
+bool ResumeBatchFile(Session& s);
+
+}  // namespace kesto

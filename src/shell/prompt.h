@@ -1,0 +1,14 @@
+// The shell's prompt: promptText expanded from its $ codes.
+#pragma once
+
+#include "frame/session.h"
+
+namespace kesto {
+
+// Expands promptText and shows it as a prompt. $Q "=", $$ "$", $T the
+// time, $D the day name and date, $P the current directory, $V the
+// version, $N the current drive, $G ">", $L "<", $B "|", $_ a line break,
+// $E escape, $H backspace; a "$" before anything else is dropped.
+void ShowPrompt(Session& s);
+
+}  // namespace kesto
