@@ -30,7 +30,7 @@ void BM_YieldRoundTripBetweenTwoLines(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * kRounds),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_YieldRoundTripBetweenTwoLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YieldRoundTripBetweenTwoLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kLines = 20000;
 const char kEightyColumns[] =
@@ -52,7 +52,7 @@ void BM_PrintEightyCharacterLine(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * kLines),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_PrintEightyCharacterLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintEightyCharacterLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kesto

@@ -309,7 +309,7 @@ std::optional<std::string> LineServices::ReadLine(size_t maxLength, bool secret,
     for (;;) {
         uint16_t key = WaitKey(timeoutTicks);
         uint8_t c = static_cast<uint8_t>(key);
-        if (c == '\r') {
+        if (c == '\r' || c == '\n') {
             Send("\r\n");
             return text;
         }

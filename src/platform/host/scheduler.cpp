@@ -12,6 +12,17 @@ uint64_t MonotonicNs() {
                                      .count());
 }
 
+// Takes the baton. A hand-off usually follows within microseconds, so the
+// thread spins a little before it sleeps: waking a sleeping thread on
+// another core costs far more than the spin.
+void TakeBaton(std::binary_semaphore& baton) {
+    for (int spin = 0; spin < 4000; ++spin) {
+        if (baton.try_acquire()) return;
+        __builtin_ia32_pause();
+    }
+    baton.acquire();
+}
+
 }  // namespace
 
 Scheduler::Scheduler(ClockMode mode) : mode_(mode), realStartNs_(MonotonicNs()) {}
@@ -19,11 +30,18 @@ Scheduler::Scheduler(ClockMode mode) : mode_(mode), realStartNs_(MonotonicNs()) 
 Scheduler::~Scheduler() {
     // Participants still waiting are dropped and run to their end, so no
     // thread outlives the scheduler.
-    for (auto& p : participants_) {
-        if (!p->finished) {
-            p->dropped = true;
-            Resume(*p);
+    for (auto& p : participants_) p->dropped = true;
+    for (;;) {
+        Participant* next = nullptr;
+        for (auto& p : participants_) {
+            if (!p->finished && p->waiting) {
+                next = p.get();
+                break;
+            }
         }
+        if (next == nullptr) break;
+        next->reason = WakeReason::Dropped;
+        Resume(*next);
     }
     for (auto& p : participants_) {
         if (p->thread.joinable()) p->thread.join();
@@ -49,7 +67,7 @@ void Scheduler::Start(int id, std::function<void()> body) {
     raw->waiting = true;
     raw->ready = [] { return true; };
     raw->thread = std::thread([this, raw, body = std::move(body)] {
-        raw->go.acquire();
+        TakeBaton(raw->go);
         body();
         raw->finished = true;
         raw->waiting = false;
@@ -60,7 +78,7 @@ void Scheduler::Start(int id, std::function<void()> body) {
 
 void Scheduler::Resume(Participant& p) {
     p.go.release();
-    mainGo_.acquire();
+    TakeBaton(mainGo_);
 }
 
 WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> deadline) {
@@ -70,8 +88,25 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
     p->ready = ready;
     p->deadline = deadline;
     p->waiting = true;
-    mainGo_.release();
-    p->go.acquire();
+    // The baton goes straight to the next ready participant when there is
+    // one, which halves the hand-offs of a busy host; the loop gets a turn
+    // at least every kDirectTurns so that input, timers and events go on.
+    Participant* next = nullptr;
+    if (directTurns_ < kDirectTurns) next = PickNext();
+    if (next == p) {
+        p->waiting = false;
+        p->ready = nullptr;
+        return p->reason;
+    }
+    if (next != nullptr) {
+        ++directTurns_;
+        if (onTick) onTick(Now());
+        next->go.release();
+    } else {
+        directTurns_ = 0;
+        mainGo_.release();
+    }
+    TakeBaton(p->go);
     p->waiting = false;
     p->ready = nullptr;
     return p->dropped ? WakeReason::Dropped : p->reason;
@@ -153,8 +188,9 @@ void Scheduler::Run() {
         if (mode_ == ClockMode::Real && waitForIo) waitForIo(Ticks{0});
         if (Participant* p = PickNext()) {
             if (onTick) onTick(Now());
+            directTurns_ = 0;
             Resume(*p);
-            if (p->finished) Reap(cursor_ - 1);
+            ReapFinished();
             continue;
         }
 
@@ -181,18 +217,23 @@ void Scheduler::Run() {
         if (waitForIo) waitForIo(maxWait);
         if (onTick) onTick(Now());
     }
+    ReapFinished();
+    cursor_ = 0;
+}
+
+void Scheduler::ReapFinished() {
     for (size_t i = participants_.size(); i-- > 0;) {
         if (participants_[i]->finished) Reap(i);
     }
-    cursor_ = 0;
 }
 
 void Scheduler::Reap(size_t index) {
     auto& p = participants_[index];
     if (p->thread.joinable()) p->thread.join();
     participants_.erase(participants_.begin() + static_cast<std::ptrdiff_t>(index));
-    // The next turn starts with the participant after the one reaped.
-    cursor_ = participants_.empty() ? 0 : index % participants_.size();
+    // The participant that was to have the next turn keeps it.
+    if (index < cursor_) --cursor_;
+    if (cursor_ >= participants_.size()) cursor_ = 0;
 }
 
 }  // namespace kesto::host

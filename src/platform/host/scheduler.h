@@ -94,11 +94,14 @@ private:
     void AdvanceTo(Ticks tick);
     // Joins a finished participant's thread and forgets it.
     void Reap(size_t index);
+    void ReapFinished();
 
     ClockMode mode_;
     std::vector<std::unique_ptr<Participant>> participants_;
     std::binary_semaphore mainGo_{0};
     std::multimap<Ticks, std::function<void()>> events_;
+    static constexpr int kDirectTurns = 16;
+    int directTurns_ = 0;  // hand-offs between participants since the loop's last turn
     size_t cursor_ = 0;  // the participant to offer the next turn to first
     Ticks virtualNow_ = 0;
     uint64_t realStartNs_ = 0;
