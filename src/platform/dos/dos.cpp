@@ -1,14 +1,188 @@
+// The INT 21h router: decodes the registers, calls the function's handler
+// and puts its result back into the registers as DOS does (carry set and
+// the error code in AX on failure).
 #include "platform/dos/dos.h"
+
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/dos/handlers.h"
 
 namespace kesto::dos {
 
-Dos::Dos(HostMemory& memory, DosConfig config) : memory_(memory), config_(std::move(config)) {}
+namespace {
+
+void Succeed(DosRegisters& r) { r.carry = false; }
+
+void Fail(DosRegisters& r, DosError error) {
+    r.carry = true;
+    r.ax = static_cast<uint16_t>(error);
+}
+
+void Reply(DosRegisters& r, DosError error) { error == DosError::None ? Succeed(r) : Fail(r, error); }
+
+void ReplyAx(DosRegisters& r, const Result<uint16_t>& result) {
+    if (!result.Ok()) return Fail(r, result.Error());
+    r.ax = *result;
+    Succeed(r);
+}
+
+void ReplyAl(DosRegisters& r, uint8_t value) {
+    r.SetAl(value);
+    Succeed(r);
+}
+
+void ReplySearch(DosRegisters& r, DosError error) {
+    if (error != DosError::None) return Fail(r, error);
+    r.ax = 0;
+    Succeed(r);
+}
+
+void ReplyPosition(DosRegisters& r, const Result<uint32_t>& result) {
+    if (!result.Ok()) return Fail(r, result.Error());
+    r.ax = static_cast<uint16_t>(*result);
+    r.dx = static_cast<uint16_t>(*result >> 16);
+    Succeed(r);
+}
+
+void ReplyAttributes(DosRegisters& r, const Result<uint16_t>& result) {
+    if (!result.Ok()) return Fail(r, result.Error());
+    r.cx = *result;
+    r.ax = *result;
+    Succeed(r);
+}
+
+void ReplyStamp(DosRegisters& r, const Result<FileStamp>& result) {
+    if (!result.Ok()) return Fail(r, result.Error());
+    r.cx = result->time;
+    r.dx = result->date;
+    Succeed(r);
+}
+
+void ReplyDate(DosRegisters& r, const DosDate& date) {
+    r.cx = date.year;
+    r.dx = static_cast<uint16_t>((date.month << 8) | date.day);
+    r.SetAl(date.weekday);
+    Succeed(r);
+}
+
+void ReplyTime(DosRegisters& r, const DosTime& time) {
+    r.cx = static_cast<uint16_t>((time.hour << 8) | time.minute);
+    r.dx = static_cast<uint16_t>((time.second << 8) | time.hundredths);
+    Succeed(r);
+}
+
+// Setting the date or time answers in AL: 0 done, 0xFF refused.
+void ReplySet(DosRegisters& r, bool done) { ReplyAl(r, done ? 0x00 : 0xFF); }
+
+void ReplyVersion(DosRegisters& r, const DosConfig& config) {
+    r.ax = static_cast<uint16_t>((config.versionMinor << 8) | config.versionMajor);
+    r.bx = 0xFF00;  // OEM: IBM-compatible, no serial number
+    r.cx = 0;
+    Succeed(r);
+}
+
+// Free space answers AX = 0xFFFF for a drive it cannot report, without carry.
+void ReplyFreeSpace(DosRegisters& r, const Result<DiskSpace>& result) {
+    Succeed(r);
+    if (!result.Ok()) {
+        r.ax = 0xFFFF;
+        return;
+    }
+    r.ax = result->sectorsPerCluster;
+    r.bx = result->freeClusters;
+    r.cx = result->bytesPerSector;
+    r.dx = result->totalClusters;
+}
+
+void ReplyCountry(DosRegisters& r, const Result<uint16_t>& result) {
+    if (!result.Ok()) return Fail(r, result.Error());
+    r.bx = *result;
+    Succeed(r);
+}
+
+void ReplyCurrentDirectory(DosRegisters& r, DosError error) {
+    if (error != DosError::None) return Fail(r, error);
+    r.ax = 0x0100;
+    Succeed(r);
+}
+
+void ReplySegment(DosRegisters& r, uint16_t segment) {
+    r.bx = segment;
+    Succeed(r);
+}
+
+void ReplyFar(DosRegisters& r, FarPtr at) {
+    r.es = at.segment;
+    r.bx = at.offset;
+    Succeed(r);
+}
+
+std::span<uint8_t> Buffer(DosRegisters& r) {
+    return r.dsDx == nullptr ? std::span<uint8_t>{} : std::span<uint8_t>(r.dsDx, r.cx);
+}
+
+uint32_t Offset(const DosRegisters& r) { return (uint32_t{r.cx} << 16) | r.dx; }
+
+}  // namespace
+
+Dos::Dos(HostMemory& memory, DosConfig config) : state_(std::make_unique<DosState>(memory, std::move(config))) {}
+
 Dos::~Dos() = default;
 
-void Dos::Call(uint8_t, DosRegisters& regs) {
-    // FIXME: the drive services arrive with the DOS stand-in.
-    regs.carry = true;
-    regs.ax = 1;
+void Dos::Call(uint8_t line, DosRegisters& r) {
+    DosState& s = *state_;
+    std::lock_guard lock(s.mutex);
+    switch (r.Ah()) {
+    case 0x0E: return ReplyAl(r, SelectDrive(s, r.Dl()));
+    case 0x19: return ReplyAl(r, s.drives.Current());
+    case 0x1A: return Reply(r, SetTransferArea(s, line, r.dsDx));
+    case 0x2A: return ReplyDate(r, s.clock.Date());
+    case 0x2B: return ReplySet(r, s.clock.SetDate(r.cx, r.Dh(), r.Dl()));
+    case 0x2C: return ReplyTime(r, s.clock.Time());
+    case 0x2D: return ReplySet(r, s.clock.SetTime(r.Ch(), r.Cl(), r.Dh(), r.Dl()));
+    case 0x30: return ReplyVersion(r, s.config);
+    case 0x36: return ReplyFreeSpace(r, FreeSpace(s, r.Dl()));
+    case 0x38: return ReplyCountry(r, CountryInfo(s, r.Al(), r.bx, r.dsDx));
+    case 0x39: return Reply(r, MakeDirectory(s, r.dsDx));
+    case 0x3A: return Reply(r, RemoveDirectory(s, r.dsDx));
+    case 0x3C: return ReplyAx(r, CreateFile(s, r.dsDx, r.cx));
+    case 0x3D: return ReplyAx(r, OpenFile(s, r.dsDx, r.Al()));
+    case 0x3E: return Reply(r, CloseFile(s, r.bx));
+    case 0x3F: return ReplyAx(r, ReadFile(s, r.bx, Buffer(r)));
+    case 0x40: return ReplyAx(r, WriteFile(s, r.bx, Buffer(r)));
+    case 0x41: return Reply(r, DeleteFile(s, r.dsDx));
+    case 0x42: return ReplyPosition(r, SeekFile(s, r.bx, r.Al(), Offset(r)));
+    case 0x43: return ReplyAttributes(r, FileAttributes(s, r.dsDx, r.Al(), r.cx));
+    case 0x47: return ReplyCurrentDirectory(r, DriveCurrentDirectory(s, r.Dl(), r.dsSi));
+    case 0x4E: return ReplySearch(r, FindFirst(s, line, r.dsDx, r.cx));
+    case 0x4F: return ReplySearch(r, FindNext(s, line));
+    case 0x51: return ReplySegment(r, s.layout.psp.segment);
+    case 0x52: return ReplyFar(r, s.layout.listOfLists);
+    case 0x56: return Reply(r, RenameFile(s, r.dsDx, r.esDi));
+    case 0x57: return ReplyStamp(r, FileTime(s, r.bx, r.Al(), FileStamp{r.cx, r.dx}));
+    case 0x62: return ReplySegment(r, s.layout.psp.segment);
+    default: return Fail(r, DosError::InvalidFunction);
+    }
+}
+
+void Dos::EndLine(uint8_t line) {
+    DosState& s = *state_;
+    std::lock_guard lock(s.mutex);
+    s.transferAreas[line] = nullptr;
+}
+
+std::optional<std::filesystem::path> Dos::HostPathOfHandle(uint16_t handle) const {
+    DosState& s = *state_;
+    std::lock_guard lock(s.mutex);
+    FileEntry* file = s.files.Get(handle);
+    if (file == nullptr || !file->fd.Valid()) return std::nullopt;
+    std::error_code error;
+    std::filesystem::path path =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file->fd.Get()), error);
+    if (error) return std::nullopt;
+    return path;
 }
 
 }  // namespace kesto::dos

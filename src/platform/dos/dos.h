@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@ struct CountryConfig {
     char dateSeparator = '-';
     char timeSeparator = ':';
     bool clock24 = false;
+    uint16_t code = 1;  // the country code function 0x38 answers in BX
 };
 
 struct DosConfig {
@@ -40,11 +42,17 @@ struct DosConfig {
     // 64 KiB of host memory from this segment on belong to DOS: the PSP, the
     // list of lists and the system file tables live there.
     uint16_t tablesSegment = 0;
+    // The process's handle table size and the number of system file table
+    // entries (FILES=); both are clamped to what the tables area holds.
+    uint16_t handleCount = 255;
+    uint16_t fileTableEntries = 255;
     // The machine's clock; TIME and DATE move an offset from it, never it.
     std::function<std::chrono::system_clock::time_point()> now = [] {
         return std::chrono::system_clock::now();
     };
 };
+
+struct DosState;
 
 class Dos {
 public:
@@ -56,9 +64,17 @@ public:
     // One INT 21h call made by the given line.
     void Call(uint8_t line, DosRegisters& regs);
 
+    // The line's stay in the module has ended: its transfer area (which lives
+    // in that stay's module data) is forgotten. Open handles stay, as they
+    // belong to the one DOS process.
+    void EndLine(uint8_t line);
+
+    // Diagnostics for tests and fuzzing, never reachable through Call: the
+    // host path of the file an open handle refers to.
+    std::optional<std::filesystem::path> HostPathOfHandle(uint16_t handle) const;
+
 private:
-    HostMemory& memory_;
-    DosConfig config_;
+    std::unique_ptr<DosState> state_;
 };
 
 }  // namespace kesto::dos

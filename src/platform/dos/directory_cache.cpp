@@ -1,0 +1,69 @@
+#include "platform/dos/directory_cache.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+#include "platform/dos/host_fs.h"
+
+namespace kesto::dos {
+
+namespace {
+
+DirStamp StampOf(const struct stat& st) {
+    return DirStamp{int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+                    int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+size_t DirKeyHash::operator()(const DirKey& key) const {
+    return std::hash<uint64_t>{}((uint64_t{key.dev} * 0x9E3779B97F4A7C15ull) ^ uint64_t{key.ino});
+}
+
+Result<std::shared_ptr<CachedDirectory>> DirectoryCache::View(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return DosError::PathNotFound;
+    DirKey key{st.st_dev, st.st_ino};
+    DirStamp stamp = StampOf(st);
+    std::shared_ptr<CachedDirectory>& slot = directories_[key];
+    if (!slot) {
+        slot = std::make_shared<CachedDirectory>();
+    }
+    std::shared_ptr<CachedDirectory> directory = slot;
+    directory->lastUse = ++uses_;
+    if (!directory->fresh || directory->stamp != stamp) {
+        // The stamp is taken before reading, so a change made while reading
+        // shows as a newer stamp at the next use.
+        std::vector<HostEntry> entries;
+        int error = ReadDirectory(fd, entries);
+        if (error != 0) {
+            directories_.erase(key);
+            return error == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+        }
+        directory->view.Rebuild(std::move(entries));
+        directory->stamp = stamp;
+        directory->fresh = true;
+    }
+    if (directories_.size() > kMaxDirectories) EvictOldest();
+    return directory;
+}
+
+void DirectoryCache::Changed(int fd, CachedDirectory& directory) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        directory.fresh = false;
+        return;
+    }
+    directory.stamp = StampOf(st);
+}
+
+void DirectoryCache::EvictOldest() {
+    auto oldest = directories_.begin();
+    for (auto it = directories_.begin(); it != directories_.end(); ++it) {
+        if (it->second->lastUse < oldest->second->lastUse) oldest = it;
+    }
+    directories_.erase(oldest);
+}
+
+}  // namespace kesto::dos

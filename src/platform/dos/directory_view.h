@@ -1,0 +1,77 @@
+// How one host directory looks to DOS: every host entry DOS may see, under
+// one DOS name each. Names stay what they were while their host entries
+// stay, and an alias given once is not handed to another file later.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos/dos_names.h"
+
+namespace kesto::dos {
+
+enum class EntryKind : uint8_t { File, Directory, Link, Other };
+
+struct HostEntry {
+    std::string name;
+    EntryKind kind = EntryKind::File;
+};
+
+struct ViewEntry {
+    std::string hostName;
+    Name83 dosName;
+    EntryKind kind = EntryKind::File;
+    bool removed = false;
+};
+
+class DirectoryView {
+public:
+    // Takes a fresh read of the directory, in directory order. Entries seen
+    // before keep their DOS names; new ones get, in this order of priority:
+    // a name they had before they went away, their own name when it is an
+    // upper-case 8.3 name, their upper-cased name when it is a lower- or
+    // mixed-case 8.3 name, and otherwise a generated alias NAME~n.EXT.
+    void Rebuild(std::vector<HostEntry> entries);
+    // An entry this process made or removed, without reading again.
+    void Add(HostEntry entry);
+    void Remove(std::string_view hostName);
+
+    const ViewEntry* Find(const Name83& dosName) const;
+    // In directory order; entries marked removed are to be skipped.
+    const std::vector<ViewEntry>& Entries() const { return entries_; }
+    size_t Size() const { return entries_.size() - removedCount_; }
+
+private:
+    std::vector<ViewEntry> entries_;
+    std::unordered_map<Name83, uint32_t, Name83Hash> byDos_;
+    std::unordered_map<std::string, uint32_t> byHost_;
+    // Generated names of host entries that went away: the same host name
+    // gets its alias back, and no other file gets it.
+    struct Tombstone {
+        Name83 dosName;
+        uint64_t serial = 0;
+    };
+    std::unordered_map<std::string, Tombstone> tombstones_;
+    std::unordered_map<Name83, std::string, Name83Hash> tombstoneNames_;
+    std::deque<std::pair<std::string, uint64_t>> tombstoneOrder_;
+    uint64_t tombstoneSerial_ = 0;
+    // Where the search for a free NAME~n starts, per basis.
+    std::unordered_map<std::string, uint32_t> nextAlias_;
+    size_t removedCount_ = 0;
+
+    bool Taken(const Name83& name) const;
+    bool TakeTombstone(ViewEntry& entry);
+    bool TakeOwnName(ViewEntry& entry, bool exactOnly);
+    bool TakeAlias(ViewEntry& entry);
+    void Bind(uint32_t index);
+    void Bury(const std::string& hostName, const Name83& dosName);
+    void DropTombstoneNamed(const Name83& name);
+    void Compact();
+};
+
+}  // namespace kesto::dos

@@ -1,0 +1,64 @@
+// DOS's clock: the machine's local time moved by an offset that setting the
+// date or time changes; the machine's own clock is never set. Also the DOS
+// date and time words of files.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include <time.h>
+
+namespace kesto::dos {
+
+struct DosDate {
+    uint16_t year = 1980;
+    uint8_t month = 1;
+    uint8_t day = 1;
+    uint8_t weekday = 0;  // 0 = Sunday
+};
+
+struct DosTime {
+    uint8_t hour = 0;
+    uint8_t minute = 0;
+    uint8_t second = 0;
+    uint8_t hundredths = 0;
+};
+
+// A file's date and time as directory entries hold them.
+struct FileStamp {
+    uint16_t time = 0;  // hours << 11 | minutes << 5 | seconds / 2
+    uint16_t date = 0;  // (year - 1980) << 9 | month << 5 | day
+};
+
+class DosClock {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    explicit DosClock(Clock now) : now_(std::move(now)) {}
+
+    DosDate Date() const;
+    DosTime Time() const;
+    // False for a date DOS refuses (years 1980-2099) or a time out of range.
+    bool SetDate(uint16_t year, uint8_t month, uint8_t day);
+    bool SetTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths);
+
+    bool Shifted() const { return offsetCentis_ != 0; }
+    // DOS's present as a host time, to stamp files written while shifted.
+    timespec NowOnHost() const;
+    FileStamp NowStamp() const;
+
+private:
+    Clock now_;
+    int64_t offsetCentis_ = 0;
+
+    int64_t MachineCentis() const;
+    int64_t DosCentis() const { return MachineCentis() + offsetCentis_; }
+};
+
+// A host modification time in the machine's local time as a DOS stamp,
+// held to the years DOS can show (1980-2107).
+FileStamp StampOf(const timespec& hostTime);
+timespec HostTimeOf(FileStamp stamp);
+
+}  // namespace kesto::dos

@@ -1,0 +1,179 @@
+#include "platform/dos/dos_names.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kesto::dos {
+
+namespace {
+
+constexpr size_t kNameLength = 8;
+constexpr size_t kExtensionLength = 3;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view Trimmed(const char* chars, size_t length) {
+    while (length > 0 && chars[length - 1] == ' ') --length;
+    return std::string_view(chars, length);
+}
+
+// Copies one part of a name or pattern into its blank-padded field. A "*"
+// (patterns only) fills the rest of the field with "?" and the characters
+// after it are ignored, as DOS does.
+bool FillField(std::string_view part, char* field, size_t width, bool pattern) {
+    size_t out = 0;
+    for (size_t i = 0; i < part.size(); ++i) {
+        char c = part[i];
+        if (pattern && c == '*') {
+            while (out < width) field[out++] = '?';
+            for (size_t j = i + 1; j < part.size(); ++j) {
+                auto rest = static_cast<uint8_t>(part[j]);
+                if (!IsNameChar(rest) && rest != '?' && rest != '*') return false;
+            }
+            return true;
+        }
+        bool valid = IsNameChar(static_cast<uint8_t>(c)) || (pattern && c == '?');
+        if (!valid || out == width) return false;
+        field[out++] = Upper(c);
+    }
+    return true;
+}
+
+std::optional<Name83> Parse(std::string_view text, bool pattern) {
+    if (text.empty() || text.front() == '.') return std::nullopt;
+    size_t dot = text.find('.');
+    std::string_view base = text.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+    if (extension.find('.') != std::string_view::npos) return std::nullopt;
+    Name83 name = Name83::Blank();
+    if (!FillField(base, name.chars.data(), kNameLength, pattern)) return std::nullopt;
+    if (!FillField(extension, name.chars.data() + kNameLength, kExtensionLength, pattern)) return std::nullopt;
+    return name;
+}
+
+char AliasChar(char c) {
+    if (IsNameChar(static_cast<uint8_t>(c))) return Upper(c);
+    return '_';
+}
+
+std::string Sanitized(std::string_view part, size_t limit) {
+    std::string out;
+    for (char c : part) {
+        if (c == ' ' || c == '.') continue;
+        if (out.size() == limit) break;
+        out += AliasChar(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+Name83 Name83::Blank() {
+    Name83 name;
+    name.chars.fill(' ');
+    return name;
+}
+
+Name83 Name83::Dot() {
+    Name83 name = Blank();
+    name.chars[0] = '.';
+    return name;
+}
+
+Name83 Name83::DotDot() {
+    Name83 name = Blank();
+    name.chars[0] = '.';
+    name.chars[1] = '.';
+    return name;
+}
+
+std::string_view Name83::Base() const { return Trimmed(chars.data(), kNameLength); }
+
+std::string_view Name83::Extension() const { return Trimmed(chars.data() + kNameLength, kExtensionLength); }
+
+std::string Name83::Text() const {
+    std::string text(Base());
+    std::string_view extension = Extension();
+    if (!extension.empty()) {
+        text += '.';
+        text += extension;
+    }
+    return text;
+}
+
+bool Name83::HasWildcards() const { return std::find(chars.begin(), chars.end(), '?') != chars.end(); }
+
+size_t Name83Hash::operator()(const Name83& name) const {
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : name.chars) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    return static_cast<size_t>(hash);
+}
+
+bool IsNameChar(uint8_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
+}
+
+std::optional<Name83> ParseName(std::string_view text) { return Parse(text, false); }
+
+std::optional<Name83> ParsePattern(std::string_view text) { return Parse(text, true); }
+
+bool Matches(const Name83& pattern, const Name83& name) {
+    for (size_t i = 0; i < pattern.chars.size(); ++i) {
+        if (pattern.chars[i] != '?' && pattern.chars[i] != name.chars[i]) return false;
+    }
+    return true;
+}
+
+bool IsDeviceName(const Name83& name) {
+    static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",
+                                                    "COM4", "LPT1", "LPT2", "LPT3", "LPT4", "CLOCK$"};
+    std::string_view base = name.Base();
+    return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices);
+}
+
+std::optional<Name83> HostNameAs83(std::string_view hostName) {
+    std::optional<Name83> name = ParseName(hostName);
+    if (!name || IsDeviceName(*name)) return std::nullopt;
+    std::string text = name->Text();
+    if (text.size() != hostName.size()) return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != Upper(hostName[i])) return std::nullopt;
+    }
+    return name;
+}
+
+bool IsHiddenHostName(std::string_view hostName) {
+    for (char c : hostName) {
+        auto byte = static_cast<uint8_t>(c);
+        if (byte == '\\' || byte < 0x20 || byte == 0x7F) return true;
+    }
+    return !HostNameAs83(hostName) && !AliasBasisFor(hostName);
+}
+
+std::optional<AliasBasis> AliasBasisFor(std::string_view hostName) {
+    size_t start = hostName.find_first_not_of('.');
+    if (start == std::string_view::npos) return std::nullopt;
+    std::string_view rest = hostName.substr(start);
+    size_t dot = rest.rfind('.');
+    std::string_view base = rest.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
+    AliasBasis basis{Sanitized(base, kNameLength), Sanitized(extension, kExtensionLength)};
+    if (basis.name.empty() && basis.extension.empty()) return std::nullopt;
+    if (basis.name.empty()) basis.name = "_";
+    return basis;
+}
+
+std::optional<Name83> MakeAlias(const AliasBasis& basis, uint32_t n) {
+    std::string suffix = "~" + std::to_string(n);
+    if (n == 0 || suffix.size() >= kNameLength) return std::nullopt;
+    size_t keep = std::min(basis.name.size(), kNameLength - suffix.size());
+    std::string base = basis.name.substr(0, keep) + suffix;
+    Name83 name = Name83::Blank();
+    std::copy(base.begin(), base.end(), name.chars.begin());
+    size_t extension = std::min(basis.extension.size(), kExtensionLength);
+    std::copy_n(basis.extension.begin(), extension, name.chars.begin() + kNameLength);
+    return name;
+}
+
+}  // namespace kesto::dos

@@ -1,0 +1,175 @@
+// Find-first and find-next over the 43-byte transfer area. Its reserved
+// bytes 0-20 hold the search as DOS keeps it (drive, pattern, attribute)
+// and where the snapshot of this search lies: its number and the next entry.
+#include <algorithm>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/dos/dos_attributes.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/handlers.h"
+
+namespace kesto::dos {
+
+namespace {
+
+namespace dta {
+constexpr size_t kDrive = 0;
+constexpr size_t kPattern = 1;  // 11 bytes
+constexpr size_t kSearchAttribute = 12;
+constexpr size_t kSearchId = 13;    // dword
+constexpr size_t kNextIndex = 17;   // dword
+constexpr size_t kAttribute = 21;
+constexpr size_t kTime = 22;
+constexpr size_t kDate = 24;
+constexpr size_t kSize = 26;
+constexpr size_t kName = 30;  // 13 bytes, ASCIIZ
+}  // namespace dta
+
+// Hidden, system and directory entries are found only when the search asks
+// for them; read-only and archive never matter.
+constexpr uint8_t kInclusiveAttributes = kAttrHidden | kAttrSystem | kAttrDirectory;
+
+void PutWord(uint8_t* at, uint16_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutDword(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetDword(const uint8_t* at) {
+    return uint32_t{at[0]} | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
+}
+
+void WriteEntry(uint8_t* area, const FoundEntry& entry) {
+    area[dta::kAttribute] = entry.attributes;
+    PutWord(area + dta::kTime, entry.stamp.time);
+    PutWord(area + dta::kDate, entry.stamp.date);
+    PutDword(area + dta::kSize, entry.size);
+    std::memset(area + dta::kName, 0, 13);
+    std::string text = entry.name.Text();
+    std::memcpy(area + dta::kName, text.data(), std::min<size_t>(text.size(), 12));
+}
+
+bool Wanted(uint8_t attributes, uint16_t searchAttributes) {
+    return (attributes & kInclusiveAttributes & ~searchAttributes) == 0;
+}
+
+std::optional<FoundEntry> Describe(DosState& dos, const Drive& drive, const OpenDirectory& directory,
+                                   const ViewEntry& entry) {
+    struct stat st {};
+    switch (entry.kind) {
+    case EntryKind::File:
+    case EntryKind::Directory:
+        if (fstatat(directory.fd.Get(), entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+        if (KindOf(st.st_mode) != entry.kind) return std::nullopt;
+        break;
+    case EntryKind::Link: {
+        // Only links that stay inside the drive and lead to a file or a
+        // directory are listed, with what they lead to.
+        Result<Target> target = dos.resolver.Examine(drive, directory, entry);
+        if (!target.Ok()) return std::nullopt;
+        st = target->st;
+        break;
+    }
+    case EntryKind::Other: return std::nullopt;
+    }
+    uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    return FoundEntry{entry.dosName, AttributesOf(entry.hostName, st), StampOf(st.st_mtim),
+                      static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX))};
+}
+
+std::vector<FoundEntry> Collect(DosState& dos, const Drive& drive, const OpenDirectory& directory,
+                                const Name83& pattern, uint16_t searchAttributes) {
+    std::vector<FoundEntry> found;
+    auto consider = [&](const ViewEntry& entry) {
+        std::optional<FoundEntry> described = Describe(dos, drive, directory, entry);
+        if (described && Wanted(described->attributes, searchAttributes)) found.push_back(*described);
+    };
+    // DOS lists "." and ".." first in every directory but the root.
+    if (!directory.IsRoot() && (searchAttributes & kAttrDirectory) != 0) {
+        struct stat st {};
+        if (fstat(directory.fd.Get(), &st) == 0) {
+            for (const Name83& name : {Name83::Dot(), Name83::DotDot()}) {
+                if (Matches(pattern, name)) found.push_back(FoundEntry{name, kAttrDirectory, StampOf(st.st_mtim), 0});
+            }
+        }
+    }
+    const DirectoryView& view = directory.View();
+    if (!pattern.HasWildcards()) {
+        if (const ViewEntry* entry = view.Find(pattern)) consider(*entry);
+        return found;
+    }
+    found.reserve(found.size() + view.Size());
+    for (const ViewEntry& entry : view.Entries()) {
+        if (!entry.removed && Matches(pattern, entry.dosName)) consider(entry);
+    }
+    return found;
+}
+
+}  // namespace
+
+DosError FindFirst(DosState& dos, uint8_t line, const uint8_t* text, uint16_t searchAttributes) {
+    Result<DosPath> path = ParseDosPath(text, dos.drives.Current());
+    if (!path.Ok()) return path.Error();
+    Result<Drive*> drive = dos.drives.Get(path->drive);
+    if (!drive.Ok()) return drive.Error();
+    if (path->NamesDirectory()) return DosError::PathNotFound;
+    std::optional<Name83> pattern = ParsePattern(path->last);
+    if (!pattern) return DosError::PathNotFound;
+    Result<OpenDirectory> directory = dos.resolver.Directory(**drive, path->directories);
+    if (!directory.Ok()) return directory.Error();
+
+    std::vector<FoundEntry> found;
+    if ((searchAttributes & kAttrVolume) != 0) {
+        // The volume label search finds the label and nothing else.
+        const std::optional<Name83>& label = (*drive)->label;
+        if (directory->IsRoot() && label && Matches(*pattern, *label)) {
+            struct stat st {};
+            fstat(directory->fd.Get(), &st);
+            found.push_back(FoundEntry{*label, kAttrVolume, StampOf(st.st_mtim), 0});
+        }
+    } else if (!pattern->HasWildcards() && IsDeviceName(*pattern)) {
+        Name83 name = Name83::Blank();
+        std::string_view base = pattern->Base();
+        std::copy(base.begin(), base.end(), name.chars.begin());
+        found.push_back(FoundEntry{name, kAttrDevice, dos.clock.NowStamp(), 0});
+    } else {
+        found = Collect(dos, **drive, *directory, *pattern, searchAttributes);
+    }
+    if (found.empty()) return pattern->HasWildcards() ? DosError::NoMoreFiles : DosError::FileNotFound;
+
+    uint8_t* area = dos.TransferArea(line);
+    std::memset(area, 0, kTransferAreaBytes);
+    area[dta::kDrive] = static_cast<uint8_t>(path->drive + 1);
+    std::memcpy(area + dta::kPattern, pattern->chars.data(), pattern->chars.size());
+    area[dta::kSearchAttribute] = static_cast<uint8_t>(searchAttributes);
+    WriteEntry(area, found.front());
+    // A search with one entry is over once it is handed out.
+    uint32_t id = found.size() > 1 ? dos.searches.Start(std::move(found)) : 0;
+    PutDword(area + dta::kSearchId, id);
+    PutDword(area + dta::kNextIndex, 1);
+    return DosError::None;
+}
+
+DosError FindNext(DosState& dos, uint8_t line) {
+    uint8_t* area = dos.TransferArea(line);
+    uint32_t id = GetDword(area + dta::kSearchId);
+    uint32_t index = GetDword(area + dta::kNextIndex);
+    const std::vector<FoundEntry>* entries = id == 0 ? nullptr : dos.searches.Get(id);
+    if (entries == nullptr) return DosError::NoMoreFiles;
+    if (index >= entries->size()) {
+        dos.searches.End(id);
+        return DosError::NoMoreFiles;
+    }
+    WriteEntry(area, (*entries)[index]);
+    PutDword(area + dta::kNextIndex, index + 1);
+    if (index + 1 >= entries->size()) dos.searches.End(id);
+    return DosError::None;
+}
+
+}  // namespace kesto::dos

@@ -1,0 +1,44 @@
+// One handler per DOS function, each with typed arguments and a typed
+// result; the router in dos.cpp decodes the registers for them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_state.h"
+
+namespace kesto::dos {
+
+// Handles (file_io.cpp).
+Result<uint16_t> CreateFile(DosState& dos, const uint8_t* path, uint16_t attributes);
+Result<uint16_t> OpenFile(DosState& dos, const uint8_t* path, uint8_t mode);
+DosError CloseFile(DosState& dos, uint16_t handle);
+Result<uint16_t> ReadFile(DosState& dos, uint16_t handle, std::span<uint8_t> buffer);
+Result<uint16_t> WriteFile(DosState& dos, uint16_t handle, std::span<const uint8_t> data);
+Result<uint32_t> SeekFile(DosState& dos, uint16_t handle, uint8_t origin, uint32_t offset);
+
+enum class StampOp : uint8_t { Get = 0, Set = 1 };
+Result<FileStamp> FileTime(DosState& dos, uint16_t handle, uint8_t op, FileStamp stamp);
+
+// Names in directories (directory_ops.cpp).
+DosError MakeDirectory(DosState& dos, const uint8_t* path);
+DosError RemoveDirectory(DosState& dos, const uint8_t* path);
+DosError DeleteFile(DosState& dos, const uint8_t* path);
+DosError RenameFile(DosState& dos, const uint8_t* from, const uint8_t* to);
+
+enum class AttributeOp : uint8_t { Get = 0, Set = 1 };
+Result<uint16_t> FileAttributes(DosState& dos, const uint8_t* path, uint8_t op, uint16_t attributes);
+
+// Searches (find.cpp).
+DosError FindFirst(DosState& dos, uint8_t line, const uint8_t* pattern, uint16_t attributes);
+DosError FindNext(DosState& dos, uint8_t line);
+
+// Drives, country and process (system_info.cpp).
+uint8_t SelectDrive(DosState& dos, uint8_t drive);
+Result<DiskSpace> FreeSpace(DosState& dos, uint8_t drive);
+DosError DriveCurrentDirectory(DosState& dos, uint8_t drive, uint8_t* buffer);
+Result<uint16_t> CountryInfo(DosState& dos, uint8_t which, uint16_t code, uint8_t* buffer);
+DosError SetTransferArea(DosState& dos, uint8_t line, uint8_t* area);
+
+}  // namespace kesto::dos

@@ -1,0 +1,92 @@
+// Drives, the country, the transfer area, and the state behind them all.
+#include <cstring>
+
+#include "platform/dos/handlers.h"
+
+namespace kesto::dos {
+
+namespace {
+
+constexpr size_t kCountryBytes = 34;
+constexpr size_t kCurrentDirectoryBytes = 64;
+
+namespace country {
+constexpr size_t kDateFormat = 0x00;
+constexpr size_t kCurrency = 0x02;
+constexpr size_t kThousands = 0x07;
+constexpr size_t kDecimal = 0x09;
+constexpr size_t kDateSeparator = 0x0B;
+constexpr size_t kTimeSeparator = 0x0D;
+constexpr size_t kCurrencyFormat = 0x0F;
+constexpr size_t kDigits = 0x10;
+constexpr size_t kTimeFormat = 0x11;
+constexpr size_t kCaseMap = 0x12;
+constexpr size_t kListSeparator = 0x16;
+}  // namespace country
+
+uint8_t DriveIndex(DosState& dos, uint8_t drive) {
+    return drive == 0 ? dos.drives.Current() : static_cast<uint8_t>(drive - 1);
+}
+
+}  // namespace
+
+DosState::DosState(HostMemory& hostMemory, DosConfig dosConfig)
+    : memory(hostMemory),
+      config(std::move(dosConfig)),
+      layout(TablesLayout::For(config.tablesSegment, config.handleCount, config.fileTableEntries)),
+      drives(config.drives, config.now),
+      resolver(directories),
+      files(memory, WriteTables(memory, layout, config.environmentSegment, drives.MappedCount()), layout.psp.segment),
+      clock(config.now) {}
+
+uint8_t* DosState::TransferArea(uint8_t line) {
+    uint8_t* area = transferAreas[line];
+    return area != nullptr ? area : defaultTransferAreas[line].data();
+}
+
+DosError SetTransferArea(DosState& dos, uint8_t line, uint8_t* area) {
+    dos.transferAreas[line] = area;
+    return DosError::None;
+}
+
+uint8_t SelectDrive(DosState& dos, uint8_t drive) {
+    dos.drives.Select(drive);
+    return 26;  // LASTDRIVE=Z
+}
+
+Result<DiskSpace> FreeSpace(DosState& dos, uint8_t drive) { return dos.drives.FreeSpace(DriveIndex(dos, drive)); }
+
+// Every drive's DOS current directory is its root: the shell keeps its own.
+DosError DriveCurrentDirectory(DosState& dos, uint8_t drive, uint8_t* buffer) {
+    Result<Drive*> found = dos.drives.Get(DriveIndex(dos, drive));
+    if (!found.Ok()) return found.Error();
+    if (buffer != nullptr) std::memset(buffer, 0, kCurrentDirectoryBytes);
+    return DosError::None;
+}
+
+Result<uint16_t> CountryInfo(DosState& dos, uint8_t which, uint16_t code, uint8_t* buffer) {
+    const CountryConfig& configured = dos.config.country;
+    uint16_t asked = which == 0xFF ? code : which;
+    if (asked != 0 && asked != configured.code) return DosError::FileNotFound;
+    if (buffer != nullptr) {
+        std::memset(buffer, 0, kCountryBytes);
+        buffer[country::kDateFormat] = static_cast<uint8_t>(configured.dateOrder);
+        buffer[country::kCurrency] = '$';
+        buffer[country::kThousands] = ',';
+        buffer[country::kDecimal] = '.';
+        buffer[country::kDateSeparator] = static_cast<uint8_t>(configured.dateSeparator);
+        buffer[country::kTimeSeparator] = static_cast<uint8_t>(configured.timeSeparator);
+        buffer[country::kCurrencyFormat] = 0;
+        buffer[country::kDigits] = 2;
+        buffer[country::kTimeFormat] = configured.clock24 ? 1 : 0;
+        FarPtr caseMap = dos.layout.caseMap;
+        buffer[country::kCaseMap] = static_cast<uint8_t>(caseMap.offset);
+        buffer[country::kCaseMap + 1] = static_cast<uint8_t>(caseMap.offset >> 8);
+        buffer[country::kCaseMap + 2] = static_cast<uint8_t>(caseMap.segment);
+        buffer[country::kCaseMap + 3] = static_cast<uint8_t>(caseMap.segment >> 8);
+        buffer[country::kListSeparator] = ',';
+    }
+    return configured.code;
+}
+
+}  // namespace kesto::dos
