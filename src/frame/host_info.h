@@ -8,6 +8,9 @@
 
 namespace kesto {
 
+// The host version whose information table has its second part.
+inline constexpr uint8_t kFullLayoutHostVersion = 0xC3;
+
 // Offsets of the host information table (bytes from its start).
 namespace hostinfo {
 inline constexpr uint16_t kLineTableSegment = 0x00;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "frame/old_host_layout.h"
+
 namespace kesto::header {
 
 namespace {
@@ -44,6 +46,7 @@ void WriteImage(HostMemory& memory, uint16_t segment) {
     memory.Write(FarPtr{kSignature, segment}, {reinterpret_cast<const uint8_t*>("OMU"), 3});
     memory.SetByte(FarPtr{kRevision, segment}, kImageRevision);
     WritePatchArea(memory, segment);
+    WriteOldHostTables(memory, FarPtr{kOldHostTables, segment});
 }
 
 }  // namespace kesto::header

@@ -1,12 +1,15 @@
 // Where the host stand-in keeps its tables in host memory: the module image,
-// the host information table, the line table with each line's status record,
-// each line's caller context (caller record, status byte, security block, menu
-// name, connection and override blocks), the tick counter, the clear-screen and
-// identification texts and the host's environment block.
+// the host's data segment with the host information table and what it
+// points to, the line table with each line's status record and the
+// statistics block, each line's caller context (caller record, status byte,
+// security block, menu name, connection and override blocks, task block,
+// message buffer), the tick counter, the clear-screen and identification
+// texts and the host's environment block.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/host/host_info_table.h"
 #include "platform/host/host_settings.h"
 #include "platform/memory/host_memory.h"
 
@@ -19,34 +22,56 @@ public:
     // Lays out and fills every table for the given settings.
     HostMemoryMap(HostMemory& memory, const HostSettings& settings);
 
+    // Every place the host keeps its data, for the layout it pretends to have.
+    const HostInfoPlan& Plan() const { return plan_; }
+
     uint16_t ModuleSegment() const { return moduleSegment_; }
-    FarPtr HostInfo() const { return hostInfo_; }
-    FarPtr TickCounter() const { return tickCounter_; }
+    FarPtr HostInfo() const { return FarPtr{plan_.table, hostDataSegment_}; }
+    FarPtr TickCounter() const { return FarPtr{plan_.tickCounter, hostDataSegment_}; }
     uint16_t HostDataSegment() const { return hostDataSegment_; }
+    // The segment of the host's code (the service entries, the identification text).
+    uint16_t HostCodeSegment() const { return kHostCodeSegment; }
     uint16_t EnvironmentSegment() const { return environmentSegment_; }
     uint16_t LineTableSegment() const { return lineTableSegment_; }
-    uint16_t LineRecordBase() const { return lineRecordBase_; }
-    uint16_t LineRecordSize() const { return lineRecordSize_; }
+    uint16_t LineRecordBase() const { return plan_.lineRecordBase; }
+    uint16_t LineRecordSize() const { return plan_.lineRecordSize; }
     FarPtr LineRecord(int line) const;
-    // The caller context of a line; its caller record is at offset 0.
+    // The caller context of a line; its caller record is at offset 0. Null
+    // for a line the host does not have.
     FarPtr CallerContext(int line) const;
     FarPtr CallerRecord(int line) const { return CallerContext(line); }
+    // A block of a line's caller context, at one of the plan's offsets.
+    FarPtr ContextField(int line, uint16_t offset) const;
+
+    FarPtr HostData(uint16_t offset) const { return FarPtr{offset, hostDataSegment_}; }
+    FarPtr LineTable(uint16_t offset) const { return FarPtr{offset, lineTableSegment_}; }
+    FarPtr ShutdownFlags() const { return HostData(plan_.shutdownFlags); }
+    FarPtr UserlogHandle() const { return HostData(plan_.userlogHandle); }
+    FarPtr StatsText() const { return HostData(plan_.statsText); }
+    FarPtr PerfParams() const { return HostData(plan_.perfParams); }
+    FarPtr PerfBlock() const { return HostData(plan_.perfBlock); }
+    // Null when the host has none.
+    FarPtr ClearText() const;
+    FarPtr HostIdText() const;
+
+    static constexpr uint16_t kHostCodeSegment = 0xF000;
 
 private:
     HostMemory& memory_;
+    HostInfoPlan plan_;
     uint16_t moduleSegment_ = 0;
-    FarPtr hostInfo_;
-    FarPtr tickCounter_;
     uint16_t hostDataSegment_ = 0;
     uint16_t environmentSegment_ = 0;
     uint16_t lineTableSegment_ = 0;
-    uint16_t lineRecordBase_ = 0;
-    uint16_t lineRecordSize_ = 0;
+    uint16_t languageTextSegment_ = 0;
     uint16_t callerContextSegment_[kMaxLines] = {};
     uint16_t nextFreeSegment_ = 0;
 
-    // Takes paragraphs from the free part of the address space.
+    // Takes paragraphs from the free part of the address space below the
+    // host's code; 0 when they do not fit.
     uint16_t Allocate(uint32_t bytes);
+    void WriteEnvironment(const HostSettings& settings);
+    void WriteCallerContext(int line);
 };
 
 }  // namespace kesto::host

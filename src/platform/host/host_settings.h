@@ -16,7 +16,10 @@ struct CountrySetting {
 struct HostSettings {
     uint8_t hostVersion = 0xC3;  // 0xC3 full layout; 0xC1 older hosts
     uint8_t editionLines = 16;   // 1, 2, 16, 32 or 64
-    uint8_t highestLine = 16;    // highest line number in the system
+    // Older hosts with 64 lines came in two releases that keep their data at
+    // different places: layout 0 (memory control words at 0x0F7C) or 1.
+    uint8_t oldLayoutVariant = 1;
+    uint8_t highestLine = 16;    // highest line number in the system; older hosts: at most editionLines
     bool offerMapLineContext = true;
     std::string vornPath;  // VORNPATH= in the host's environment; empty = absent
     CountrySetting country;
