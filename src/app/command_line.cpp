@@ -36,9 +36,16 @@ void AddRunFlags(CLI::App& run, app::RunOptions& o, std::string& hostVersion, st
     run.add_flag("--raw", o.raw, "send CP437 bytes untranslated (for BBS terminals)");
     run.add_option("--width", o.width, "the caller's screen width")->check(CLI::Range(20, 255));
     run.add_option("--length", o.length, "the caller's screen length in lines")->check(CLI::Range(2, 255));
-    run.add_flag("--ansi,!--no-ansi", o.ansi, "the caller's terminal has ANSI");
-    run.add_flag("--graphics,!--no-graphics", o.graphics, "the caller's terminal has IBM graphics");
-    run.add_flag("--lf,!--no-lf", o.lineFeeds, "send a line feed after each carriage return");
+    // Each terminal flag is left as the caller's record has it unless one
+    // of its two forms is given.
+    for (auto [name, target, help] :
+         {std::tuple{"ansi", &o.ansi, "the caller's terminal has ANSI (else as the SYSOP record says)"},
+          std::tuple{"graphics", &o.graphics, "the caller's terminal has IBM graphics"},
+          std::tuple{"lf", &o.lineFeeds, "send a line feed after each carriage return"}}) {
+        std::optional<bool>* flag = target;
+        run.add_flag_callback(std::string("--") + name, [flag] { *flag = true; }, help);
+        run.add_flag_callback(std::string("--no-") + name, [flag] { *flag = false; });
+    }
     run.add_option("--host-version", hostVersion, "host interface version: 0xC3 (default) or 0xC1");
     run.add_option("--edition", o.edition, "host edition: 1, 2, 16, 32 or 64 lines")
         ->check(CLI::IsMember({1, 2, 16, 32, 64}));
