@@ -1,0 +1,161 @@
+// Parsing one command line: the command name, what follows it, the drive
+// change, and the argument parser's four delimiter sets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/arguments.h"
+#include "shell/shell_fixture.h"
+
+namespace kesto::testing {
+namespace {
+
+constexpr char kRefused[] = "Invalid or Unsupported Command\r\r";
+
+std::string Text(const uint8_t* t) { return reinterpret_cast<const char*>(t); }
+
+class CommandLineTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        config_.drives[3] = dos::DriveConfig{d_.Path(), false, "", 0};
+        config_.drives[4] = dos::DriveConfig{outside_.Path(), true, "", 0};
+        MakeDirC("BBS");
+        Enter("C:\\BBS /S");
+    }
+    std::string Name() {
+        return std::string(reinterpret_cast<const char*>(State().shell.commandName), kCommandNameLength);
+    }
+    std::vector<std::string> Words(const char* text, Delimiters set) {
+        SetArgumentText(S(), reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+        std::vector<std::string> words;
+        while (NextArgument(S(), set).present) words.push_back(Text(State().shell.argText));
+        return words;
+    }
+};
+
+// Names the table does not know run no handler, so the parser's state is
+// left as the name made it.
+TEST_F(CommandLineTest, NameAndWhatFollowsIt) {
+    struct Row {
+        const char* name;
+        std::string_view line;
+        const char* command;
+        uint8_t delimiter;
+        const char* rest;
+    };
+    const Row rows[] = {
+        {"plain", "zz", "ZZ      ", 0, ""},
+        {"switch right after the name", "Zz/w", "ZZ      ", '/', "w"},
+        {"period starts the argument", "ZZ..", "ZZ      ", ' ', ".."},
+        {"backslash starts the argument", "zz\\x", "ZZ      ", ' ', "\\x"},
+        {"spaces skipped", "   zz   a.txt  ", "ZZ      ", ' ', "a.txt  "},
+        {"delimiter after the spaces", "zz   ,x", "ZZ      ", ',', "x"},
+        {"trailing spaces are nothing", "zz    ", "ZZ      ", 0, ""},
+        {"eight letters and a period", "abcdefgh.x", "ABCDEFGH", ' ', ".x"},
+        {"only letters a-z change", "\x84z1 q", "\x84Z1     ", ' ', "q"},
+        {"an embedded 0 ends the line", std::string_view("zz a\0b", 6), "ZZ      ", ' ', "a"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ShellRun run = Run(row.line);
+        EXPECT_EQ(run.output, kRefused);
+        EXPECT_EQ(Name(), row.command);
+        EXPECT_EQ(State().shell.argDelimiter, row.delimiter);
+        EXPECT_EQ(Text(RestOfLine(S())), row.rest);
+    }
+}
+
+TEST_F(CommandLineTest, LinesTheShellIgnoresOrRefuses) {
+    struct Row {
+        const char* name;
+        const char* line;
+        const char* output;
+    };
+    const Row rows[] = {
+        {"empty", "", ""},
+        {"spaces only", "     ", ""},
+        {"a switch alone", "/W", ""},
+        {"starting with a comma", ",dir", ""},
+        {"nine letters", "ABCDEFGHI", kRefused},
+        {"nine letters and an argument", "abcdefghi x", kRefused},
+        {"unknown name", "FOO", kRefused},
+        {"path of a batch file that does not exist", "\\BATS\\NIGHTLY", kRefused},
+        {"a drive with more after it", "A: DIR", kRefused},
+        {"name of a command without a handler", "COPY A B", kRefused},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ShellRun run = Run(row.line);
+        EXPECT_EQ(run.output, row.output);
+        EXPECT_EQ(run.next, Next::ContinueQuietly);
+    }
+}
+
+TEST_F(CommandLineTest, EightLettersThenAPeriodIsAName) {
+    Run("remsysop.x");
+    EXPECT_EQ(Name(), "REMSYSOP");
+}
+
+TEST_F(CommandLineTest, BackslashLineHasAnEmptyName) {
+    Run("\\BATS\\NIGHTLY");
+    EXPECT_EQ(Name(), "        ");
+}
+
+TEST_F(CommandLineTest, DriveChangeNeedsLevel15AndAReadyDrive) {
+    State().paths.accessLevel = 10;
+    ShellRun denied = Run("d:");
+    EXPECT_EQ(denied.output, "Access Denied!\r\r");
+    EXPECT_EQ(Text(State().paths.currentDir), "C:\\BBS");
+
+    State().paths.accessLevel = 15;
+    EXPECT_EQ(Run("Q:").output, "Invalid drive specification\r\r");
+    EXPECT_EQ(Run("E:").output, "Drive not ready!\r\r");
+    EXPECT_EQ(Text(State().paths.currentDir), "C:\\BBS");
+
+    ShellRun changed = Run("d:");
+    EXPECT_EQ(changed.output, "");
+    EXPECT_EQ(changed.next, Next::Continue);
+    EXPECT_EQ(Text(State().paths.currentDir), "D:\\");
+    Run("c:");
+    EXPECT_EQ(Text(State().paths.currentDir), "C:\\BBS");
+}
+
+TEST_F(CommandLineTest, ArgumentsInEachDelimiterSet) {
+    using W = std::vector<std::string>;
+    struct Row {
+        const char* name;
+        const char* text;
+        Delimiters set;
+        W words;
+    };
+    const Row rows[] = {
+        {"commas give an empty word", "A,,B", Delimiters::Standard, W{"A", "", "B"}},
+        {"spaces then a delimiter", "A  /B", Delimiters::Standard, W{"A", "B"}},
+        {"plus and semicolon", "A+B;C", Delimiters::Standard, W{"A", "B", "C"}},
+        {"period is no standard delimiter", "9.30", Delimiters::Standard, W{"9.30"}},
+        {"time fields", "9.30:15-2", Delimiters::Numeric, W{"9", "30", "15", "2"}},
+        {"numeric keeps the standard set", "1,2", Delimiters::Numeric, W{"1", "2"}},
+        {"equals only when comparing", "A==B", Delimiters::Compare, W{"A", "", "B"}},
+        {"equals is text otherwise", "A==B", Delimiters::Numeric, W{"A==B"}},
+        {"words split at spaces only", "10 OPTDATA /X,Y", Delimiters::Words, W{"10", "OPTDATA", "/X,Y"}},
+        {"trailing delimiter gives an empty last word", "A,", Delimiters::Standard, W{"A", ""}},
+        {"nothing", "   ", Delimiters::Standard, W{}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Words(row.text, row.set), row.words);
+    }
+}
+
+TEST_F(CommandLineTest, NextArgumentAtTheEndChangesNothing) {
+    Words("A", Delimiters::Standard);
+    EXPECT_EQ(Text(State().shell.argText), "A");
+    Argument none = NextArgument(S());
+    EXPECT_FALSE(none.present);
+    EXPECT_EQ(Text(State().shell.argText), "A");
+}
+
+}  // namespace
+}  // namespace kesto::testing
