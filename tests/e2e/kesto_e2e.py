@@ -1,0 +1,61 @@
+"""Helpers for end-to-end tests of the real kesto binary."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+BINARY = os.environ.get("KESTO_BINARY", "kesto")
+SYSOP_PASSWORD = "sysop-pass-1"
+SYSTEM_PASSWORD = "system-pass-2"
+
+
+class DataDir:
+    """A data directory made by `kesto init` with known passwords."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="kesto-e2e-")
+        self.path = os.path.join(self.root, "data")
+        subprocess.run([BINARY, "init", self.path, "--password", SYSOP_PASSWORD,
+                        "--system-password", SYSTEM_PASSWORD],
+                       check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+
+    def drive(self, letter="C"):
+        return os.path.join(self.path, "drives", letter)
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def run(data, optdata, keys, *flags, timeout=30):
+    """`kesto run` through pipes: keys in, the terminal's bytes out."""
+    result = subprocess.run([BINARY, "run", "--data", data.path, *flags, optdata],
+                            input=keys, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=timeout)
+    return result
+
+
+class Server:
+    """`kesto serve` on a free loopback port, headless."""
+
+    def __init__(self, data, lines=None):
+        args = [BINARY, "serve", "--data", data.path, "--listen", "127.0.0.1:0", "--no-console"]
+        if lines is not None:
+            args += ["--lines", str(lines)]
+        self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE, text=True)
+        line = self.process.stderr.readline()
+        match = re.search(r"telnet 127\.0\.0\.1 (\d+)", line)
+        if not match:
+            self.process.kill()
+            raise RuntimeError("kesto serve did not start: " + line)
+        self.port = int(match.group(1))
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            return self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise

@@ -1,0 +1,143 @@
+"""kesto serve with the real telnet client and with raw sockets."""
+import socket
+import sys
+import time
+import unittest
+
+import pexpect
+
+import kesto_e2e as k
+
+
+def telnet(port):
+    return pexpect.spawn("telnet 127.0.0.1 %d" % port, timeout=10, encoding="latin-1")
+
+
+def log_on(client, name="sysop", password=k.SYSOP_PASSWORD):
+    client.expect("Name: ")
+    client.send(name + "\r")
+    client.expect("Password: ")
+    client.send(password + "\r")
+
+
+class RawClient:
+    """A socket that answers no telnet negotiation at all."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+        self.seen = b""
+
+    def expect(self, text, timeout=10):
+        deadline = time.time() + timeout
+        while text not in self.seen:
+            if time.time() > deadline:
+                raise AssertionError("no %r in %r" % (text, self.seen[-300:]))
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise AssertionError("closed before %r; got %r" % (text, self.seen[-300:]))
+            self.seen += chunk
+        index = self.seen.index(text) + len(text)
+        before, self.seen = self.seen[:index], self.seen[index:]
+        return before
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def close(self):
+        self.sock.close()
+
+
+class ServeTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+        self.server = k.Server(self.data, lines=2)
+
+    def tearDown(self):
+        self.server.stop()
+        self.data.remove()
+
+    def test_logon_menu_who_and_logoff_with_telnet(self):
+        c = telnet(self.server.port)
+        log_on(c)
+        c.expect("Choice: ")
+        self.assertIn("Who is on", c.before)
+        c.send("W")
+        c.expect("Choice: ")
+        self.assertRegex(c.before, r"\n\s+1  SYSOP\s+On")
+        c.send("G")
+        c.expect("Goodbye.")
+        c.expect(pexpect.EOF)
+
+    def test_three_wrong_passwords_hang_up_and_the_password_is_not_logged(self):
+        c = telnet(self.server.port)
+        for _ in range(3):
+            log_on(c, password="not-it")
+            c.expect("Logon failed.")
+        c.expect("Too many tries; goodbye.")
+        c.expect(pexpect.EOF)
+        with open(self.data.path + "/kesto.log") as log:
+            text = log.read()
+        self.assertIn('failed logon as "sysop"', text)
+        self.assertNotIn("not-it", text)
+
+    def test_sysop_shell_asks_the_system_password_on_remote_lines(self):
+        c = telnet(self.server.port)
+        log_on(c)
+        c.expect("Choice: ")
+        c.send("S")
+        c.expect("System password: ")
+        c.send("wrong\r")
+        c.expect("Wrong password.")
+        c.expect("Choice: ")
+        c.send("G")
+        c.expect(pexpect.EOF)
+
+    def test_connections_beyond_the_lines_are_told_and_closed(self):
+        first = RawClient(self.server.port)
+        first.expect(b"Name: ")
+        second = RawClient(self.server.port)
+        second.expect(b"Name: ")
+        for _ in range(20):
+            extra = socket.create_connection(("127.0.0.1", self.server.port), timeout=10)
+            data = b""
+            while True:
+                chunk = extra.recv(4096)
+                if not chunk:
+                    break
+                data += chunk
+            self.assertIn(b"All lines are busy", data)
+            extra.close()
+        first.close()
+        second.close()
+
+    def test_a_dropped_caller_frees_the_line_for_the_next(self):
+        for _ in range(2):
+            c = RawClient(self.server.port)
+            c.expect(b"Name: ")
+            c.send(b"sysop\r")
+            c.expect(b"Password: ")
+            c.close()
+        a = RawClient(self.server.port)
+        a.expect(b"Name: ")
+        b = RawClient(self.server.port)
+        b.expect(b"Name: ")
+        a.close()
+        b.close()
+
+    def test_garbage_and_long_subnegotiation_do_not_stop_the_host(self):
+        c = RawClient(self.server.port)
+        c.expect(b"Name: ")
+        c.send(b"\xff\xfa\x18" + b"x" * 200000)
+        time.sleep(0.2)
+        c.close()
+        d = RawClient(self.server.port)
+        d.expect(b"Name: ")
+        d.send(b"sysop\r" + k.SYSOP_PASSWORD.encode() + b"\r")
+        d.expect(b"Choice: ")
+        d.send(b"G")
+        d.expect(b"Goodbye.")
+        d.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
