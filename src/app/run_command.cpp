@@ -7,6 +7,8 @@
 
 #include "app/data_dir.h"
 #include "platform/host/host.h"
+#include "platform/host/host_functions.h"
+#include "platform/host/line_status.h"
 #include "platform/host/line_services.h"
 #include "platform/term/pc_keyboard.h"
 #include "platform/term/stdio_terminal.h"
@@ -114,9 +116,23 @@ int RunModuleOnTerminal(const RunOptions& options) {
     ApplyFlags(options, hostOptions);
     hostOptions.clock = host::ClockMode::Real;
 
+    auto userlog = host::UserlogStore::Open(options.dataDir);
+    if (!userlog) {
+        std::fprintf(stderr, "kesto: %s\n", userlog.error.c_str());
+        return 2;
+    }
     host::Host host(std::move(hostOptions));
+    host.userlog = &*userlog.value;
+    host::HostFunctions functions(options.dataDir);
+    host.hostFunctions = [&functions](host::LineServices& line, uint16_t function, std::string_view parameter) {
+        return functions.Run(line, function, parameter);
+    };
     ApplyCallerRecord(options, host, data.value->sysopRecord);
     host.Line(options.line).userRecord = 0;
+    host::LineStatus status(host.Memory(), host.Map(),
+                            host::CallerContextOffsetsFor(host.Memory(), host.Map(), host.Options().settings));
+    status.SetState(options.line, host::LineState::InModule);
+    status.SetPort(options.line, static_cast<uint16_t>(options.line == 0 ? 0 : 1));
 
     term::StdioTerminal terminal(STDIN_FILENO, STDOUT_FILENO,
                                  options.raw ? term::Charset::Cp437 : term::Charset::Utf8);

@@ -130,6 +130,7 @@ int Serve(const ServeOptions& options) {
         status.SetPort(line, static_cast<uint16_t>(line == 0 ? 0 : 1));
         status.SetConnection(line, 0, 19);
     }
+    host.userlog = &*userlog.value;
     host::HostFunctions functions(options.dataDir);
     host.hostFunctions = [&functions](host::LineServices& line, uint16_t function, std::string_view parameter) {
         return functions.Run(line, function, parameter);

@@ -18,6 +18,7 @@
 #include "platform/host/host_settings.h"
 #include "platform/host/scheduler.h"
 #include "platform/host/user_data_store.h"
+#include "platform/host/userlog_store.h"
 #include "platform/memory/host_memory.h"
 
 namespace kesto::host {
@@ -75,6 +76,8 @@ public:
 
     // Host functions behind RunHostFunction.
     HostFunction hostFunctions;
+    // The userlog, for the name index; none in hosts without one.
+    UserlogStore* userlog = nullptr;
 
 private:
     HostOptions options_;

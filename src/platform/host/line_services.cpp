@@ -265,9 +265,12 @@ bool LineServices::Printer(PrinterOp, uint8_t, const uint8_t*) {
     return false;
 }
 
-IndexResult LineServices::IndexUserName(const uint8_t*, uint16_t proposedRecord) {
+IndexResult LineServices::IndexUserName(const uint8_t* name, uint16_t proposedRecord) {
     CheckOwnContext();
-    return IndexResult{false, proposedRecord};
+    if (host_.userlog == nullptr || name == nullptr) return IndexResult{true, proposedRecord};
+    std::string text;
+    for (const uint8_t* p = name; *p != 0 && text.size() < 64; ++p) text += static_cast<char>(*p);
+    return host_.userlog->IndexUserName(text, proposedRecord);
 }
 
 void LineServices::Send(std::string_view bytes) {
