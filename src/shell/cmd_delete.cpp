@@ -48,6 +48,16 @@ bool NamesAllFiles(const uint8_t* path) {
     return last[i] == 0;
 }
 
+// A path shown as a prompt: the cursor stays after it.
+void PrintPrompt(Session& s, const uint8_t* path) {
+    uint8_t* text = s.state.shell.listingLine;
+    static_assert(kListingLineSize > kMaxPathLength + 1);
+    size_t n = path_text::Length(path);
+    path_text::Copy(text, path, n);
+    text[n] = 0x80;
+    PrintData(s, text);
+}
+
 // "Are you sure(Y/N)? " until Y or N; the answer is echoed even under ECHO
 // OFF. Nothing when the caller broke off with ^C.
 std::optional<bool> AskAllFiles(Session& s) {
@@ -64,7 +74,7 @@ std::optional<bool> AskAllFiles(Session& s) {
 // Deletes one file (asking first under /V). A Next when the command ends here.
 std::optional<Next> DeleteOne(Session& s, const uint8_t* path, Deletion& d) {
     if (d.confirm) {
-        PrintData(s, path);
+        PrintPrompt(s, path);
         PrintConst(s, text::kDeleteQuestion);
         for (;;) {
             KeyCode key = GetKey(s);
