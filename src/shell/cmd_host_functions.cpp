@@ -121,7 +121,10 @@ Next CmdD(Session& s) {
     Parameter parameter(sh.hostParameter);
     parameter.Add(s.state.paths.currentDir).Add(" /NL /I:\"").Add(list).Add('"');
     if (!parameter.Ok()) return Quietly(s, msg::kInvalidParameter);
-    while (NextArgument(s).present) {
+    // Every name of the list must lie where the caller may go; an empty word
+    // (between two commas) names nothing.
+    for (Argument word = NextArgument(s); word.present; word = NextArgument(s)) {
+        if (word.empty) continue;
         std::optional<bool> built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
         if (!built) return Next::ContinueQuietly;
         if (!Confined(s, sh.sourcePath)) return Next::ContinueQuietly;
