@@ -17,7 +17,7 @@ constexpr uint8_t kLf = '\n';
 constexpr uint16_t kTerminalFlags = 0x3E;
 constexpr uint8_t kLineFeedBit = 0x40;
 // Printing gives other lines a turn after this many pieces.
-constexpr int kPiecesPerTurn = 16;
+constexpr int kPiecesPerTurn = 8;
 
 size_t TextLength(const uint8_t* text) {
     size_t n = 0;

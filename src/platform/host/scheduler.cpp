@@ -77,6 +77,7 @@ void Scheduler::Start(int id, std::function<void()> body) {
 }
 
 void Scheduler::Resume(Participant& p) {
+    BeginTurn(p);
     p.go.release();
     TakeBaton(mainGo_);
 }
@@ -85,6 +86,7 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
     Participant* p = Find(id);
     if (p == nullptr) return WakeReason::Dropped;
     if (p->dropped) return WakeReason::Dropped;
+    EndTurn(*p);
     p->ready = ready;
     p->deadline = deadline;
     p->waiting = true;
@@ -92,7 +94,7 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
     // one, which halves the hand-offs of a busy host; the loop gets a turn
     // at least every kDirectTurns so that input, timers and events go on.
     Participant* next = nullptr;
-    if (directTurns_ < kDirectTurns) next = PickNext();
+    if (LoopMayWait()) next = PickNext();
     if (next == p) {
         p->waiting = false;
         p->ready = nullptr;
@@ -101,6 +103,7 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
     if (next != nullptr) {
         ++directTurns_;
         if (onTick) onTick(Now());
+        BeginTurn(*next);
         next->go.release();
     } else {
         directTurns_ = 0;
@@ -115,6 +118,7 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
 void Scheduler::Yield(int id) {
     Participant* p = Find(id);
     if (p == nullptr || p->dropped) return;
+    p->yielded = true;
     Wait(id, [] { return true; }, std::nullopt);
 }
 
@@ -129,28 +133,68 @@ bool Scheduler::IsDropped(int id) const {
 
 bool Scheduler::IsRunning(int id) const { return Find(id) != nullptr; }
 
+bool Scheduler::LoopMayWait() const {
+    if (directTurns_ >= kDirectTurns) return false;
+    // On the real clock the loop also gets a turn every quarter millisecond, to read
+    // what callers typed.
+    return mode_ == ClockMode::Virtual || MonotonicNs() - loopTurnNs_ < kLoopTurnNs;
+}
+
 void Scheduler::At(Ticks tick, std::function<void()> fn) { events_.emplace(tick, std::move(fn)); }
+
+bool Scheduler::Wakes(Participant& p, Ticks now) const {
+    if (p.finished || !p.waiting) return false;
+    if (p.dropped) {
+        p.reason = WakeReason::Dropped;
+    } else if (p.ready && p.ready()) {
+        p.reason = WakeReason::Ready;
+    } else if (p.deadline && *p.deadline <= now) {
+        p.reason = WakeReason::TimedOut;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 Scheduler::Participant* Scheduler::PickNext() {
     size_t n = participants_.size();
     Ticks now = Now();
-    for (size_t step = 0; step < n; ++step) {
-        size_t index = (cursor_ + step) % n;
-        Participant& p = *participants_[index];
-        if (p.finished || !p.waiting) continue;
-        if (p.dropped) {
-            p.reason = WakeReason::Dropped;
-        } else if (p.ready && p.ready()) {
-            p.reason = WakeReason::Ready;
-        } else if (p.deadline && *p.deadline <= now) {
-            p.reason = WakeReason::TimedOut;
-        } else {
-            continue;
+    // A line woken by what it waited for (a key, its timer) goes before the
+    // lines that merely gave up their turn, so that a caller typing at a
+    // prompt is answered at once however busy the other lines are. Among
+    // woken lines the real clock prefers the one whose recent turns were
+    // shortest (an echo before a listing); the virtual clock keeps plain
+    // rotation, so tests stay deterministic.
+    for (bool yielders : {false, true}) {
+        Participant* best = nullptr;
+        size_t bestIndex = 0;
+        for (size_t step = 0; step < n; ++step) {
+            size_t index = (cursor_ + step) % n;
+            Participant& p = *participants_[index];
+            if (p.yielded != yielders || !Wakes(p, now)) continue;
+            if (best == nullptr || (mode_ == ClockMode::Real && !yielders && p.recentTurnNs < best->recentTurnNs)) {
+                best = &p;
+                bestIndex = index;
+            }
+            if (mode_ == ClockMode::Virtual || yielders) break;
         }
-        cursor_ = index + 1;
-        return &p;
+        if (best != nullptr) {
+            cursor_ = bestIndex + 1;
+            best->yielded = false;
+            return best;
+        }
     }
     return nullptr;
+}
+
+void Scheduler::BeginTurn(Participant& p) {
+    if (mode_ == ClockMode::Real) p.turnStartNs = MonotonicNs();
+}
+
+void Scheduler::EndTurn(Participant& p) {
+    if (mode_ != ClockMode::Real) return;
+    uint64_t turn = MonotonicNs() - p.turnStartNs;
+    p.recentTurnNs = (p.recentTurnNs * 3 + turn) / 4;
 }
 
 std::optional<Scheduler::Ticks> Scheduler::NextDeadline() const {
@@ -189,6 +233,7 @@ void Scheduler::Run() {
         if (Participant* p = PickNext()) {
             if (onTick) onTick(Now());
             directTurns_ = 0;
+            loopTurnNs_ = MonotonicNs();
             Resume(*p);
             ReapFinished();
             continue;

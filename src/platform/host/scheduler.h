@@ -83,11 +83,17 @@ private:
         bool waiting = false;
         bool finished = false;
         bool dropped = false;
+        bool yielded = false;  // waiting only to give others a turn
+        uint64_t turnStartNs = 0;
+        uint64_t recentTurnNs = 0;  // a running average of its turns' lengths
         WakeReason reason = WakeReason::Ready;
     };
 
     Participant* Find(int id) const;
     Participant* PickNext();
+    bool Wakes(Participant& p, Ticks now) const;
+    void BeginTurn(Participant& p);
+    void EndTurn(Participant& p);
     void Resume(Participant& p);
     std::optional<Ticks> NextDeadline() const;
     void RunDueEvents();
@@ -100,7 +106,10 @@ private:
     std::vector<std::unique_ptr<Participant>> participants_;
     std::binary_semaphore mainGo_{0};
     std::multimap<Ticks, std::function<void()>> events_;
+    bool LoopMayWait() const;
     static constexpr int kDirectTurns = 16;
+    static constexpr uint64_t kLoopTurnNs = 250'000;
+    uint64_t loopTurnNs_ = 0;
     int directTurns_ = 0;  // hand-offs between participants since the loop's last turn
     size_t cursor_ = 0;  // the participant to offer the next turn to first
     Ticks virtualNow_ = 0;
