@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
+constexpr uint8_t kBackspace = 0x08;
 // Caller record: terminal flags byte, bit 6 = the caller wants line feeds.
 constexpr uint16_t kTerminalFlags = 0x3E;
 constexpr uint8_t kLineFeedBit = 0x40;
@@ -116,6 +117,12 @@ void LineServices::SendToTerminal(const uint8_t* text, bool endLine) {
     std::string bytes;
     bytes.reserve(length + 4);
     for (size_t i = 0; i < length; ++i) {
+        // The host's backspace is destructive, as on the PC's own screen:
+        // the character it steps back over is erased.
+        if (text[i] == kBackspace) {
+            bytes += "\b \b";
+            continue;
+        }
         bytes += static_cast<char>(text[i]);
         if (text[i] == kCr && feeds) bytes += static_cast<char>(kLf);
     }
