@@ -124,6 +124,31 @@ TEST_F(Aliases, DosCreatesFilesUnderTheirDosNames) {
     EXPECT_EQ(Listing(), (std::map<std::string, std::string>{{"LONGNA~1.TXT", "rewritten"}, {"LONGNA~2.TXT", ""}}));
 }
 
+TEST_F(Aliases, ChangesMadeOnTheHostAreSeen) {
+    WriteHost("first long name.txt", "1");
+    EXPECT_EQ(Listing(), (std::map<std::string, std::string>{{"FIRSTL~1.TXT", "1"}}));
+    fs::remove(root_ / "first long name.txt");
+    WriteHost("second.txt", "2");
+    EXPECT_EQ(ErrorOfOpen("C:\\FIRSTL~1.TXT"), 2);
+    EXPECT_EQ(Listing(), (std::map<std::string, std::string>{{"SECOND.TXT", "2"}}));
+}
+
+TEST_F(Aliases, ManyDeletionsLeaveTheOthersReachable) {
+    for (int i = 0; i < 300; ++i) WriteHost("a long name " + std::to_string(i) + ".txt", std::to_string(i));
+    std::map<std::string, std::string> before = Listing();
+    ASSERT_EQ(before.size(), 300u);
+    int deleted = 0;
+    for (auto it = before.begin(); it != before.end();) {
+        if (deleted++ % 4 != 3) {
+            EXPECT_EQ(ErrorOf(Call(0x41, "C:\\" + it->first)), 0) << it->first;
+            it = before.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    EXPECT_EQ(Listing(), before);
+}
+
 TEST_F(Aliases, DirectoriesGetAliasesToo) {
     WriteHost("Program Files/app.exe", "app");
     EXPECT_EQ(Names("C:\\*.*", 0x10), (std::vector<std::string>{"PROGRA~1"}));

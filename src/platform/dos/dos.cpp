@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos/handlers.h"
+#include "platform/dos/replace.h"
 
 namespace kesto::dos {
 
@@ -163,6 +164,7 @@ void Dos::Call(uint8_t line, DosRegisters& r) {
     case 0x56: return Reply(r, RenameFile(s, r.dsDx, r.esDi));
     case 0x57: return ReplyStamp(r, FileTime(s, r.bx, r.Al(), FileStamp{r.cx, r.dx}));
     case 0x62: return ReplySegment(r, s.layout.psp.segment);
+    case kReplaceFunction: return ReplyAx(r, ReplaceFile(s, r.Al(), r.dsDx, r.bx));
     default: return Fail(r, DosError::InvalidFunction);
     }
 }

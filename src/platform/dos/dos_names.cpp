@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos/replace_temporaries.h"
+
 namespace kesto::dos {
 
 namespace {
@@ -144,6 +146,7 @@ std::optional<Name83> HostNameAs83(std::string_view hostName) {
 }
 
 bool IsHiddenHostName(std::string_view hostName) {
+    if (IsReplaceTemporaryName(hostName)) return true;
     for (char c : hostName) {
         auto byte = static_cast<uint8_t>(c);
         if (byte == '\\' || byte < 0x20 || byte == 0x7F) return true;
@@ -160,17 +163,18 @@ std::optional<AliasBasis> AliasBasisFor(std::string_view hostName) {
     std::string_view extension = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
     AliasBasis basis{Sanitized(base, kNameLength), Sanitized(extension, kExtensionLength)};
     if (basis.name.empty() && basis.extension.empty()) return std::nullopt;
-    if (basis.name.empty()) basis.name = "_";
+    if (basis.name.empty()) basis.name.push_back('_');
     return basis;
 }
 
 std::optional<Name83> MakeAlias(const AliasBasis& basis, uint32_t n) {
-    std::string suffix = "~" + std::to_string(n);
-    if (n == 0 || suffix.size() >= kNameLength) return std::nullopt;
-    size_t keep = std::min(basis.name.size(), kNameLength - suffix.size());
-    std::string base = basis.name.substr(0, keep) + suffix;
+    std::string digits = std::to_string(n);
+    if (n == 0 || digits.size() + 1 >= kNameLength) return std::nullopt;
+    size_t keep = std::min(basis.name.size(), kNameLength - 1 - digits.size());
     Name83 name = Name83::Blank();
-    std::copy(base.begin(), base.end(), name.chars.begin());
+    auto out = std::copy_n(basis.name.begin(), keep, name.chars.begin());
+    *out++ = '~';
+    std::copy(digits.begin(), digits.end(), out);
     size_t extension = std::min(basis.extension.size(), kExtensionLength);
     std::copy_n(basis.extension.begin(), extension, name.chars.begin() + kNameLength);
     return name;

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/statvfs.h>
 
+#include "platform/dos/replace_temporaries.h"
+
 namespace kesto::dos {
 
 namespace {
@@ -77,6 +79,7 @@ Result<Drive*> Drives::Get(uint8_t index) {
         int fd = open(drive.config.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return DosError::DriveNotReady;
         drive.root = Fd(fd);
+        RemoveLeftoverTemporaries(drive.RootFd());
     }
     return &drive;
 }

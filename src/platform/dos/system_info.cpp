@@ -8,7 +8,6 @@ namespace kesto::dos {
 namespace {
 
 constexpr size_t kCountryBytes = 34;
-constexpr size_t kCurrentDirectoryBytes = 64;
 
 namespace country {
 constexpr size_t kDateFormat = 0x00;
@@ -60,7 +59,9 @@ Result<DiskSpace> FreeSpace(DosState& dos, uint8_t drive) { return dos.drives.Fr
 DosError DriveCurrentDirectory(DosState& dos, uint8_t drive, uint8_t* buffer) {
     Result<Drive*> found = dos.drives.Get(DriveIndex(dos, drive));
     if (!found.Ok()) return found.Error();
-    if (buffer != nullptr) std::memset(buffer, 0, kCurrentDirectoryBytes);
+    // The root: an empty text (the buffer is DOS's 64 bytes; only the
+    // terminator is written).
+    if (buffer != nullptr) buffer[0] = 0;
     return DosError::None;
 }
 
