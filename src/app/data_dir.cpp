@@ -46,11 +46,13 @@ std::optional<std::string> AskPassword(const char* what) {
 
 // The given password, one typed on the terminal, or a generated one that is
 // printed once.
-std::optional<std::string> ChoosePassword(const std::optional<std::string>& given, const char* what,
+std::optional<std::string> ChoosePassword(const std::optional<std::string>& given, const char* what, bool ask,
                                           bool& generated) {
     generated = false;
     if (given) return given;
-    if (auto typed = AskPassword(what)) return typed;
+    if (ask) {
+        if (auto typed = AskPassword(what)) return typed;
+    }
     generated = true;
     return host::GeneratePassword();
 }
@@ -64,9 +66,10 @@ std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
     if (ec) return "cannot create " + dir.string() + ": " + ec.message();
 
     bool sysopGenerated = false, systemGenerated = false;
-    auto sysopPassword = ChoosePassword(options.sysopPassword, "Password for the SYSOP record", sysopGenerated);
+    auto sysopPassword =
+        ChoosePassword(options.sysopPassword, "Password for the SYSOP record", options.ask, sysopGenerated);
     auto systemPassword = ChoosePassword(options.systemPassword, "System password (sysop shell on remote lines)",
-                                         systemGenerated);
+                                         options.ask, systemGenerated);
     if (!sysopPassword || !systemPassword) return "cannot make a password (the random source failed)";
     auto systemHash = host::HashPassword(*systemPassword);
     if (!systemHash) return "cannot hash the system password";
@@ -139,8 +142,11 @@ DataDirResult OpenDataDir(const fs::path& dir) {
             result.error = dir.string() + " is not a KESTO data directory (no " + std::string(kConfigFileName) + ")";
             return result;
         }
+        // A data directory made on first use gets generated passwords,
+        // printed once, so that nothing stops to ask.
         InitOptions init;
         init.quiet = true;
+        init.ask = false;
         std::string error = InitDataDir(dir, init);
         if (!error.empty()) {
             result.error = error;

@@ -16,6 +16,7 @@ struct InitOptions {
     std::optional<std::string> sysopPassword;   // nothing: ask, or generate
     std::optional<std::string> systemPassword;  // for the sysop's shell on remote lines
     bool quiet = false;                         // print generated passwords to stderr only
+    bool ask = true;                            // ask on a terminal before generating
 };
 
 // Creates a data directory with the defaults; refuses to overwrite one.

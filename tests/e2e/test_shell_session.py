@@ -1,0 +1,116 @@
+"""A short sysop session through `kesto run` and pipes, checked byte for
+byte, and a second run that finds the prompt the first one saved."""
+import os
+import re
+import time
+import unittest
+
+import kesto_e2e as k
+
+BANNER = ("\x1b[2J\x1b[HVORN Online Restricted DOS Emulator Version 1.2a...\r\n"
+          "Type EXIT to return to VORN (? for HELP)\r\n\r\n")
+
+SESSION_OUTPUT = BANNER + "\r\n".join([
+    "C:\\BBS >help",
+    "",
+    "Commands supported under this DOS emulator are:",
+    "",
+    "CD        CHDIR     CLS       COPY      D         DATE      DEL",
+    "DIR       ERASE     EXIT      FF        FILES     FIND      HELP",
+    "MD        MEMORY    MKDIR     MOVE      MV        PROMPT    RD",
+    "REMSYSOP  REN       RENAME    RMDIR     TIME      TYPE      U",
+    "VER       WHO",
+    "",
+    "Type EXIT to return to VORN...",
+    "",
+    "C:\\BBS >dir",
+    "",
+    " Volume in drive C has no label",
+    " Directory of  C:\\BBS",
+    "",
+    ".            <DIR>     12-24-26  10:30a",
+    "..           <DIR>     12-24-26  10:30a",
+    "NIGHTLY  BAT      147  12-24-26  10:30a",
+    "README   TXT      171  12-24-26  10:30a",
+    "NEWS     TXT      118  12-24-26  10:30a",
+    "BATS         <DIR>     12-24-26  10:30a",
+    "TEMP         <DIR>     12-24-26  10:30a",
+    "FILES        <DIR>     12-24-26  10:30a",
+    "        8 File(s)  FREE bytes free",
+    "",
+    "C:\\BBS >md work",
+    "",
+    "C:\\BBS >cd work",
+    "",
+    "C:\\BBS\\WORK >cd ..",
+    "",
+    "C:\\BBS >ren news.txt news.bak",
+    "",
+    "C:\\BBS >del news.bak",
+    "",
+    "C:\\BBS >prompt $p$g",
+    "",
+    "C:\\BBS>exit",
+    "",
+])
+
+
+def fixed_times(root):
+    stamp = time.mktime((2026, 12, 24, 10, 30, 0, 0, 0, -1))
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            os.utime(os.path.join(folder, name), (stamp, stamp))
+        os.utime(folder, (stamp, stamp))
+
+
+class ShellSessionTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+        fixed_times(self.data.drive())
+
+    def tearDown(self):
+        self.data.remove()
+
+    def test_sysop_session_and_the_saved_prompt(self):
+        keys = b"help\rdir\rmd work\rcd work\rcd ..\rren news.txt news.bak\rdel news.bak\rprompt $p$g\rexit\r"
+        result = k.run(self.data, "C:\\BBS/S", keys)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        output = re.sub(rb"File\(s\) +\d+ bytes free", b"File(s)  FREE bytes free", result.stdout)
+        self.assertEqual(output.decode("latin-1"), SESSION_OUTPUT)
+        drive = self.data.drive()
+        self.assertTrue(os.path.isdir(os.path.join(drive, "BBS", "WORK")) or
+                        os.path.isdir(os.path.join(drive, "BBS", "work")))
+        self.assertFalse(os.path.exists(os.path.join(drive, "BBS", "NEWS.TXT")))
+
+        again = k.run(self.data, "C:\\BBS/S", b"exit\r")
+        self.assertEqual(again.stdout.decode("latin-1"), BANNER + "C:\\BBS>exit\r\n")
+
+    def test_end_of_input_is_a_dropped_caller_not_an_error(self):
+        result = k.run(self.data, "C:\\BBS/S", b"dir")
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.endswith(b"C:\\BBS >dir"))
+
+    def test_bad_flags_and_data_directories_exit_non_zero(self):
+        for args in (["--line", "200"], ["--drive", "CC"], ["--host-version", "zz"]):
+            with self.subTest(args=args):
+                result = k.run(self.data, "C:\\BBS/S", b"", *args)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertTrue(result.stderr)
+        os.remove(os.path.join(self.data.path, "kesto.toml"))
+        with open(os.path.join(self.data.path, "kesto.toml"), "w") as config:
+            config.write("[host]\nversion = \"high\"\n")
+        result = k.run(self.data, "C:\\BBS/S", b"")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(b"kesto.toml:2", result.stderr)
+
+    def test_standalone_refusal(self):
+        import subprocess
+        result = subprocess.run([k.BINARY, "standalone"], stdout=subprocess.PIPE)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stdout.endswith(
+            b"\r\n\r\n*** A VORN Option Module may not be run as a stand-alone program! ***\r\n"))
+        self.assertTrue(result.stdout.startswith(b"KESTO Version 1.21\r\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()
