@@ -129,8 +129,7 @@ int RunModuleOnTerminal(const RunOptions& options) {
     };
     ApplyCallerRecord(options, host, data.value->sysopRecord);
     host.Line(options.line).userRecord = 0;
-    host::LineStatus status(host.Memory(), host.Map(),
-                            host::CallerContextOffsetsFor(host.Memory(), host.Map(), host.Options().settings));
+    host::LineStatus status(host.Memory(), host.Map());
     status.SetState(options.line, host::LineState::InModule);
     status.SetPort(options.line, static_cast<uint16_t>(options.line == 0 ? 0 : 1));
 

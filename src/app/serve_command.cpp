@@ -123,8 +123,7 @@ int Serve(const ServeOptions& options) {
     }
 
     host::Host host(std::move(hostOptions));
-    host::LineStatus status(host.Memory(), host.Map(),
-                            host::CallerContextOffsetsFor(host.Memory(), host.Map(), host.Options().settings));
+    host::LineStatus status(host.Memory(), host.Map());
     for (int line = 0; line <= host.Options().settings.highestLine; ++line) {
         status.SetState(line, host::LineState::Idle);
         status.SetPort(line, static_cast<uint16_t>(line == 0 ? 0 : 1));

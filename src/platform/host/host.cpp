@@ -78,13 +78,17 @@ bool Host::RunModule(LineServices& services, std::string_view optData) {
         services.aborting = true;
         services.WriteLineValues();
         module_.Abort(services, line.udata);
-        line.inModule = false;
-        line.udata.clear();
+        EndStay(line);
         throw;
     }
+    EndStay(line);
+    return true;
+}
+
+void Host::EndStay(HostLine& line) {
     line.inModule = false;
     line.udata.clear();
-    return true;
+    dos_.EndLine(static_cast<uint8_t>(line.number));
 }
 
 void Host::DeliverKey(int line, uint16_t key) { Line(line).keys.push_back(KeyEntry{key, false}); }

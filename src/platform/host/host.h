@@ -80,6 +80,10 @@ public:
     UserlogStore* userlog = nullptr;
 
 private:
+    // The line's stay in the module is over: its UDATA goes, and with it
+    // what DOS kept that pointed into it.
+    void EndStay(HostLine& line);
+
     HostOptions options_;
     HostMemory memory_;
     HostMemoryMap map_;

@@ -50,6 +50,7 @@ void LineServices::WriteLineValues() {
 }
 
 void LineServices::CheckOwnContext() {
+    if (++serviceCalls == dropAtServiceCall && !aborting) host_.DropLine(line_.number);
     if (mappedLine_ < 0) return;
     ++contextViolations;
     std::fprintf(stderr, "kesto: line %d made a host call with line %d's context mapped\n", line_.number,

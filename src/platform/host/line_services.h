@@ -40,6 +40,10 @@ public:
     // Host calls made while another line's context was mapped (a fault of the
     // caller that tests assert on).
     int contextViolations = 0;
+    // Host calls made so far; with dropAtServiceCall set, the caller drops
+    // during that call (tests walk a session through every drop point).
+    uint64_t serviceCalls = 0;
+    uint64_t dropAtServiceCall = 0;
 
     void WaitForEvent(EventCode condition) override;
     void Yield() override;

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/host/host_memory_map.h"
-#include "platform/host/host_settings.h"
 #include "platform/memory/host_memory.h"
 
 namespace kesto::host {
@@ -42,21 +41,11 @@ inline constexpr uint8_t kFunctionWho = 22;
 inline constexpr uint8_t kFunctionLogon = 43;
 inline constexpr uint8_t kFunctionModule = 21;  // "Rcons": inside the option module
 
-// Where the host keeps the menu name and connection block in a caller
-// context, for the layout it pretends to have.
-struct CallerContextOffsets {
-    uint16_t menuName = 0;
-    uint16_t connection = 0;
-};
-
-CallerContextOffsets CallerContextOffsetsFor(const HostMemory& memory, const HostMemoryMap& map,
-                                             const HostSettings& settings);
-
 class LineStatus {
 public:
-    LineStatus(HostMemory& memory, const HostMemoryMap& map, CallerContextOffsets offsets)
-        : memory_(memory), map_(map), offsets_(offsets) {}
+    LineStatus(HostMemory& memory, const HostMemoryMap& map) : memory_(memory), map_(map) {}
 
+    // Also keeps the caller context's status byte: 0xFF while a caller is on.
     void SetState(int line, LineState state);
     LineState State(int line) const;
     void SetPort(int line, uint16_t port);
@@ -71,7 +60,6 @@ private:
     FarPtr Record(int line) const { return map_.LineRecord(line); }
     HostMemory& memory_;
     const HostMemoryMap& map_;
-    CallerContextOffsets offsets_;
 };
 
 }  // namespace kesto::host
