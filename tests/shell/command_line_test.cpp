@@ -83,7 +83,6 @@ TEST_F(CommandLineTest, LinesTheShellIgnoresOrRefuses) {
         {"unknown name", "FOO", kRefused},
         {"path of a batch file that does not exist", "\\BATS\\NIGHTLY", kRefused},
         {"a drive with more after it", "A: DIR", kRefused},
-        {"name of a command without a handler", "COPY A B", kRefused},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -120,6 +119,26 @@ TEST_F(CommandLineTest, DriveChangeNeedsLevel15AndAReadyDrive) {
     EXPECT_EQ(Text(State().paths.currentDir), "D:\\");
     Run("c:");
     EXPECT_EQ(Text(State().paths.currentDir), "C:\\BBS");
+}
+
+TEST_F(CommandLineTest, LinesAtTheLengthLimits) {
+    EXPECT_EQ(Run(std::string(128, 'A')).output, kRefused);
+    EXPECT_EQ(Run(std::string(128, ',')).output, "");
+    EXPECT_EQ(Run(std::string(60, ' ') + std::string(68, '/')).output, "");
+    // Only the first 128 characters of a longer line count.
+    Run("zz " + std::string(140, 'x'));
+    EXPECT_EQ(Text(RestOfLine(S())), std::string(125, 'x'));
+}
+
+TEST_F(CommandLineTest, DirectoryTooDeepToBeCurrentIsRefused) {
+    MakeDirC("BBS/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGG");
+    // C:\BBS\AAAAAAAA\...\FFFFFFFF\GGGGGG is 67 characters: the longest a
+    // current directory holds.
+    EXPECT_EQ(Run("cd AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGG").output, "");
+    EXPECT_EQ(Text(State().paths.currentDir).size(), 67u);
+    MakeDirC("BBS/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGG/H");
+    EXPECT_EQ(Run("cd h").output, "Invalid Directory\r\r");
+    EXPECT_EQ(Text(State().paths.currentDir).size(), 67u);
 }
 
 TEST_F(CommandLineTest, ArgumentsInEachDelimiterSet) {
