@@ -133,7 +133,6 @@ Next Finish(Session& s, const Deletion& d) {
 
 Next CmdDel(Session& s) {
     ShellState& sh = s.state.shell;
-    sh.commandFlags = 0;
     Deletion d;
     if (sh.argDelimiter == 0) {
         PrintConst(s, msg::kInvalidParameterCount);

@@ -162,7 +162,6 @@ Next CmdDir(Session& s) {
     ShellState& sh = s.state.shell;
     sh.argText[0] = '*';
     sh.argText[1] = 0;
-    sh.commandFlags = 0;
     sh.wideCount = 0;
     sh.pageLines = kHeaderLines;
     s.state.paths.listingMode = 1;
