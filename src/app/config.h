@@ -36,7 +36,7 @@ struct ServerConfig {
     std::string listen = "127.0.0.1:2323";
     bool console = true;
     uint32_t logonTimeoutSeconds = 120;
-    uint32_t outputTimeoutSeconds = 0;  // 0: no limit
+    uint32_t outputTimeoutSeconds = 60;  // 0: no limit
 
     friend bool operator==(const ServerConfig&, const ServerConfig&) = default;
 };

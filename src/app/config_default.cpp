@@ -68,8 +68,9 @@ listen = "127.0.0.1:2323"
 console = true
 # Seconds a caller has to log on.
 logon_timeout_seconds = 120
-# Seconds a line waits for a caller's terminal to take output; 0: no limit.
-output_timeout_seconds = 0
+# Seconds a line waits for a caller's terminal to take output before it
+# hangs up; 0: no limit.
+output_timeout_seconds = 60
 
 [country]
 date_order = "mdy"      # "mdy", "dmy" or "ymd"

@@ -104,7 +104,7 @@ int Serve(const ServeOptions& options) {
     Config& config = data.value->config;
     host::HostOptions hostOptions = data.value->hostOptions;
     if (options.lines) hostOptions.settings.highestLine = static_cast<uint8_t>(*options.lines);
-    if (config.server.outputTimeoutSeconds != 0) hostOptions.outputTimeoutTicks = config.server.outputTimeoutSeconds * 100;
+    hostOptions.outputTimeoutTicks = config.server.outputTimeoutSeconds * 100;
     hostOptions.clock = host::ClockMode::Real;
 
     host::TelnetServerOptions telnet;

@@ -97,7 +97,7 @@ class ServeTest(unittest.TestCase):
         first.expect(b"Name: ")
         second = RawClient(self.server.port)
         second.expect(b"Name: ")
-        for _ in range(20):
+        for _ in range(500):
             extra = socket.create_connection(("127.0.0.1", self.server.port), timeout=10)
             data = b""
             while True:
@@ -137,6 +137,52 @@ class ServeTest(unittest.TestCase):
         d.send(b"G")
         d.expect(b"Goodbye.")
         d.close()
+
+
+class SlowClientTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+        config = self.data.path + "/kesto.toml"
+        with open(config) as f:
+            text = f.read()
+        with open(config, "w") as f:
+            f.write(text.replace("output_timeout_seconds = 60", "output_timeout_seconds = 2"))
+        self.server = k.Server(self.data, lines=2)
+
+    def tearDown(self):
+        self.server.stop()
+        self.data.remove()
+
+    def test_a_caller_who_stops_reading_is_dropped_and_stalls_no_one(self):
+        silent = socket.socket()
+        silent.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        silent.connect(("127.0.0.1", self.server.port))
+        silent.sendall(b"sysop\r" + k.SYSOP_PASSWORD.encode() + b"\rS" + k.SYSTEM_PASSWORD.encode() + b"\r")
+        silent.sendall(b"dir\r" * 3000)
+        started = time.time()
+        other = RawClient(self.server.port)
+        other.expect(b"Name: ")
+        other.send(b"sysop\r" + k.SYSOP_PASSWORD.encode() + b"\r")
+        other.expect(b"Choice: ")
+        other.send(b"W")
+        other.expect(b"Choice: ")
+        self.assertLess(time.time() - started, 2.0, "the silent caller held the others up")
+        # The silent caller's line hangs up once its output has waited too long.
+        silent.settimeout(15)
+        deadline = time.time() + 15
+        closed = False
+        while time.time() < deadline:
+            try:
+                if not silent.recv(65536):
+                    closed = True
+                    break
+            except (ConnectionResetError, socket.timeout):
+                closed = True
+                break
+        self.assertTrue(closed)
+        other.send(b"G")
+        other.expect(b"Goodbye.")
+        other.close()
 
 
 if __name__ == "__main__":

@@ -33,7 +33,7 @@ struct HostOptions {
     ClockMode clock = ClockMode::Real;
     // Paragraphs offered to the module's code (FitCheck).
     uint16_t moduleParagraphs = 0x1000;
-    // A line whose caller takes no output for this long is dropped.
+    // A line whose caller takes no output for this long is dropped; 0 = never.
     uint32_t outputTimeoutTicks = 6000;
 };
 

@@ -142,7 +142,8 @@ void LineServices::SendToTerminal(const uint8_t* text, bool endLine) {
 void LineServices::WaitWhileBacklogged() {
     term::Terminal* terminal = line_.terminal;
     if (!terminal->Backlogged()) return;
-    Scheduler::Ticks deadline = host_.GetScheduler().Now() + host_.Options().outputTimeoutTicks;
+    std::optional<Scheduler::Ticks> deadline;
+    if (host_.Options().outputTimeoutTicks != 0) deadline = host_.GetScheduler().Now() + host_.Options().outputTimeoutTicks;
     auto drained = [terminal] { return !terminal->Backlogged() || terminal->Closed(); };
     if (Wait(drained, deadline) == WakeReason::TimedOut || terminal->Closed()) {
         host_.GetScheduler().Drop(line_.number);
