@@ -131,6 +131,10 @@ host::HostOptions HostOptionsFrom(const Config& config, const fs::path& dataDir)
         drive.sizeLimitBytes = config.drives[i]->sizeLimitBytes;
         options.dos.drives[i] = drive;
     }
+    static_assert(kPrinterCount == host::kPrinterPorts);
+    for (size_t i = 0; i < config.printers.size(); ++i) {
+        options.printers[i] = host::PrinterSetting{config.printers[i].spool, config.printers[i].fault};
+    }
     return options;
 }
 

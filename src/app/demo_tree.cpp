@@ -28,10 +28,10 @@ constexpr DemoFile kFiles[] = {
      "Opening\t12-22-26\tLines 1 to 16 are up.\r\n"
      "Files\t12-22-26\tNew uploads live in C:\\BBS\\FILES.\r\n"},
     {"BBS/NIGHTLY.BAT",
-     "@ECHO OFF\r\n"
+     "ECHO OFF\r\n"
      "REM Nightly chores: call as NIGHTLY [/X]\r\n"
      "ECHO Nightly run, parameter %1\r\n"
-     "IF \"%1\"==\"/X\" GOTO SKIP\r\n"
+     "IF \"%1\"==\"X\" GOTO SKIP\r\n"
      "DIR C:\\BBS\\FILES\r\n"
      ":SKIP\r\n"
      "ECHO Done.\r\n"},

@@ -6,6 +6,9 @@
 
 #include "frame/frame_state.h"
 #include "frame/module_header.h"
+#include "shell/batch_state.h"
+#include "shell/copy_state.h"
+#include "shell/find_state.h"
 #include "shell/path_state.h"
 #include "shell/shell_state.h"
 #include "termio/input_state.h"
@@ -19,6 +22,9 @@ struct LineState {
     InputState input;
     PathState paths;
     ShellState shell;
+    CopyState copy;
+    BatchState batch;
+    FindState find;
 };
 
 static_assert(std::is_standard_layout_v<LineState>);

@@ -1,6 +1,9 @@
 #include "shell/command_table.h"
 
+#include "shell/batch_commands.h"
+#include "shell/cmd_find.h"
 #include "shell/commands.h"
+#include "shell/commands_copy.h"
 
 namespace kesto {
 
@@ -16,7 +19,7 @@ constexpr CommandEntry kCommands[] = {
     {"CHDIR", &CmdCd, 10, kFiles},
     {"CLS", &CmdCls, 0, 0},
     {"CONSOLE", &CmdConsole, 0, kFeatureConsole},
-    {"COPY", nullptr, 5, kFiles},
+    {"COPY", &CmdCopy, 5, kFiles},
     {"D", &CmdD, 5, kFiles},
     {"DATE", &CmdDate, 15, kFiles},
     {"DEL", &CmdDel, 5, kFiles},
@@ -25,9 +28,9 @@ constexpr CommandEntry kCommands[] = {
     {"EDIT", &CmdEdit, 0, kFeatureEdit},
     {"ERASE", &CmdDel, 5, kFiles},
     {"EXIT", &CmdExit, 0, 0},
-    {"FF", nullptr, 5, kFiles},
+    {"FF", &CmdFind, 5, kFiles},
     {"FILES", nullptr, 0, kFiles},
-    {"FIND", nullptr, 5, kFiles},
+    {"FIND", &CmdFind, 5, kFiles},
     {"HELP", &CmdHelp, 0, 0},
     {"MD", &CmdMd, 10, kFiles},
     {"MEMORY", nullptr, 0, 0},
@@ -41,16 +44,16 @@ constexpr CommandEntry kCommands[] = {
     {"RENAME", &CmdRen, 5, kFiles},
     {"RMDIR", &CmdRd, 10, kFiles},
     {"TIME", &CmdTime, 15, kFiles},
-    {"TYPE", nullptr, 5, kFiles},
+    {"TYPE", &CmdType, 5, kFiles},
     {"ULEDIT", &CmdUlEdit, 0, kFeatureUserlog},
     {"U", &CmdU, 5, kFiles},
     {"VER", &CmdVer, 0, 0},
     {"WHO", nullptr, 0, 0},
-    {"REM", nullptr, 0, 0},
-    {"PAUSE", nullptr, 0, 0},
-    {"ECHO", nullptr, 0, 0},
-    {"GOTO", nullptr, 0, 0},
-    {"IF", nullptr, 0, 0},
+    {"REM", &CmdRem, 0, 0},
+    {"PAUSE", &CmdPause, 0, 0},
+    {"ECHO", &CmdEcho, 0, 0},
+    {"GOTO", &CmdGoto, 0, 0},
+    {"IF", &CmdIf, 0, 0},
     {"?", &CmdHelp, 0, 0},
 };
 

@@ -27,7 +27,8 @@ Host::Host(HostOptions options)
       dos_(memory_, DosConfigFor(options_.dos, map_)),
       scheduler_(options_.clock),
       log_(options_.logFile),
-      userData_(options_.dataDir / "userdata") {
+      userData_(options_.dataDir / "userdata"),
+      printers_(options_.printers) {
     WriteServiceSlots(memory_, map_, options_.settings);
     for (int i = 0; i < kMaxLines; ++i) {
         lines_[static_cast<size_t>(i)].number = i;

@@ -16,6 +16,7 @@
 #include "platform/host/host_log.h"
 #include "platform/host/host_memory_map.h"
 #include "platform/host/host_settings.h"
+#include "platform/host/printers.h"
 #include "platform/host/scheduler.h"
 #include "platform/host/user_data_store.h"
 #include "platform/host/userlog_store.h"
@@ -35,6 +36,7 @@ struct HostOptions {
     uint16_t moduleParagraphs = 0x1000;
     // A line whose caller takes no output for this long is dropped; 0 = never.
     uint32_t outputTimeoutTicks = 6000;
+    PrinterSettings printers;  // PRN, LPT1 to LPT4
 };
 
 // Host functions the module may run (RunHostFunction); false = refused.
@@ -55,6 +57,7 @@ public:
     const HostOptions& Options() const { return options_; }
     HostLog& Log() { return log_; }
     UserDataStore& UserData() { return userData_; }
+    Printers& GetPrinters() { return printers_; }
     HostLine& Line(int number) { return lines_[static_cast<size_t>(number)]; }
     LineServices& Services(int number) { return *services_[static_cast<size_t>(number)]; }
 
@@ -92,6 +95,7 @@ private:
     Scheduler scheduler_;
     HostLog log_;
     UserDataStore userData_;
+    Printers printers_;
     std::array<HostLine, kMaxLines> lines_;
     std::array<std::unique_ptr<LineServices>, kMaxLines> services_;
     bool fitChecked_ = false;

@@ -269,9 +269,9 @@ LineControlResult LineServices::LineControl(LineControlOp, uint8_t, uint8_t) {
     return LineControlResult{true, 0};
 }
 
-bool LineServices::Printer(PrinterOp, uint8_t, const uint8_t*) {
+bool LineServices::Printer(PrinterOp op, uint8_t printer, const uint8_t* text) {
     CheckOwnContext();
-    return false;
+    return host_.GetPrinters().Serve(line_.number, op, printer, text);
 }
 
 IndexResult LineServices::IndexUserName(const uint8_t* name, uint16_t proposedRecord) {

@@ -1,0 +1,143 @@
+// TYPE: tabs, line ends, ^Z, the pager and the refusals, as the caller sees
+// them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "copy/dos_shell.h"
+#include "frame/session.h"
+
+namespace kesto::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// What the command printed: the output after its echoed line, up to the
+// next prompt.
+std::string Shown(const std::string& output, const std::string& command) {
+    size_t at = output.find(command + "\r");
+    if (at == std::string::npos) return "<command not echoed>";
+    std::string rest = output.substr(at + command.size() + 1);
+    size_t prompt = rest.find("C:\\ >");
+    return prompt == std::string::npos ? rest : rest.substr(0, prompt);
+}
+
+TEST(Type, TextFormats) {
+    struct Row {
+        const char* name;
+        std::string content;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"a tab at column 3 fills to column 8", "abc\td\r\n", "abc     d\r\r"},
+        {"a tab at column 0 is eight blanks", "\tx\r\n", "        x\r\r"},
+        {"tabs count from the last line end", "a\r\nbcdefghij\tk\r\n", "a\rbcdefghij       k\r\r"},
+        {"line feeds are dropped", "one\ntwo\r\n", "onetwo\r\r"},
+        {"the text ends at its first ^Z", "one\r\ntwo\x1athree\r\n", "one\rtwo\r"},
+        {"a last line without a line end is shown", "end", "end\r"},
+        {"bytes the host cannot send show as a period", std::string("a\x80" "b\0c\r\n", 7), "a.b.c\r\r"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DosShell shell;
+        shell.Write(shell.C() / "A.TXT", row.content);
+        std::string out = shell.Run("type a.txt\rexit\r");
+        EXPECT_EQ(Shown(out, "type a.txt"), row.shown);
+        EXPECT_TRUE(shell.OpenFiles().empty());
+    }
+}
+
+TEST(Type, Refusals) {
+    struct Row {
+        const char* name;
+        const char* command;
+        const char* message;
+    };
+    const Row rows[] = {
+        // A message ending in a line break, then the line end: an empty line.
+        {"nothing to type", "type", "Invalid number of parameters\r\r\r"},
+        {"a delimiter after the name", "type,a.txt", "Invalid parameter\r\r"},
+        {"a wildcard", "type *.txt", "Invalid parameter\r\r"},
+        {"two names", "type a.txt b.txt", "Invalid parameter\r\r"},
+        {"the console", "type con", "File not found\r\r"},
+        {"a missing file", "type nosuch.txt", "File not found\r\r"},
+        {"a directory", "type sub", "File not found\r\r"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DosShell shell;
+        shell.Write(shell.C() / "A.TXT", "text\r\n");
+        shell.Write(shell.C() / "SUB" / "X.TXT", "x");
+        std::string out = shell.Run(std::string(row.command) + "\rexit\r");
+        EXPECT_EQ(Shown(out, row.command), row.message);
+    }
+}
+
+std::string Lines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+TEST(Type, PagerStopsAfterEachPageAndStartsTheNextWithAFormFeed) {
+    struct Row {
+        const char* name;
+        uint8_t more;
+        int pageLines;
+    };
+    const Row rows[] = {
+        {"More not set: 23 lines", 0, 23},
+        {"More set to 10", 10, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DosShell shell;
+        shell.Session().SetCallerByte(caller::kMore, row.more);
+        shell.Write(shell.C() / "A.TXT", Lines(2 * row.pageLines + 1));
+        std::string out = shell.Run("type a.txt /p\r  exit\r");
+        std::string shown = Shown(out, "type a.txt /p");
+        std::string page1 = "\f" + Lines(row.pageLines);
+        std::string expected;
+        for (char& c : page1)
+            if (c != '\n') expected += c;
+        std::string page2;
+        for (int i = row.pageLines + 1; i <= 2 * row.pageLines; ++i) page2 += "line " + std::to_string(i) + "\r";
+        expected += "-more- \f" + page2 + "-more- \f" + "line " + std::to_string(2 * row.pageLines + 1) + "\r\r";
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST(Type, CtrlCAtTheMorePromptEndsTheListing) {
+    DosShell shell;
+    shell.Write(shell.C() / "A.TXT", Lines(40));
+    std::string out = shell.Run("type a.txt /p\r\x03" "exit\r");
+    std::string shown = Shown(out, "type a.txt /p");
+    EXPECT_THAT(shown, HasSubstr("line 23\r-more- ^C\r"));
+    EXPECT_THAT(shown, Not(HasSubstr("line 24")));
+    EXPECT_TRUE(shell.OpenFiles().empty());
+}
+
+TEST(Type, CtrlCWhileTheTextIsSentInterruptsIt) {
+    DosShell shell;
+    shell.Write(shell.C() / "A.TXT", Lines(3000));
+    shell.Host().Type("type a.txt\r");
+    shell.beforeDosCall = [&](DosRegisters& regs) {
+        // ^C arrives while the first chunk is being shown.
+        if (regs.Ah() == 0x3F) shell.Host().TypeDuringOutput("\x03");
+    };
+    std::string out = shell.Run("exit\r");
+    EXPECT_THAT(out, HasSubstr("^C\r"));
+    EXPECT_THAT(out, Not(HasSubstr("line 3000")));
+    EXPECT_TRUE(shell.OpenFiles().empty());
+}
+
+TEST(Type, CallerDroppingAtTheMorePromptLeavesNoFileOpen) {
+    DosShell shell;
+    shell.Write(shell.C() / "A.TXT", Lines(40));
+    std::string out = shell.Run("type a.txt /p\r");
+    EXPECT_THAT(out, HasSubstr("-more- "));
+    EXPECT_TRUE(shell.OpenFiles().empty());
+}
+
+}  // namespace
+}  // namespace kesto::testing
