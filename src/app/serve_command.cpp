@@ -138,6 +138,7 @@ int Serve(const ServeOptions& options) {
     frontOptions.menu = MenuFrom(config);
     frontOptions.systemPasswordHash = config.systemPasswordHash;
     frontOptions.logonTimeoutTicks = config.server.logonTimeoutSeconds * 100;
+    frontOptions.stopHost = [] { stopRequested = true; };
     host::FrontEnd frontEnd(*userlog.value, status, frontOptions);
 
     host::TelnetServer server(host, telnet, [&frontEnd](host::LineServices& line, term::TelnetConnection& connection) {

@@ -153,8 +153,18 @@ void FrontEnd::ServeConsole(LineServices& line) {
         MenuLoop(line);
         LogOff(line);
         status_.SetState(line.Number(), LineState::Idle);
-        line.Send("Local console: press a key to log on as the SYSOP.\r\n");
-        line.WaitKey();
+        if (!options_.stopHost) {
+            line.Send("Local console: press a key to log on as the SYSOP.\r\n");
+            line.WaitKey();
+            continue;
+        }
+        line.Send("Local console: Q stops the host; any other key logs on as the SYSOP.\r\n");
+        uint16_t key = line.WaitKey();
+        if (key == 'q' || key == 'Q') {
+            line.Send("Stopping the host.\r\n");
+            options_.stopHost();
+            return;
+        }
     }
 }
 

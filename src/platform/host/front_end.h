@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct FrontEndOptions {
     std::string systemPasswordHash;  // empty: entries that require it are refused
     uint32_t logonTimeoutTicks = 12000;
     int logonTries = 3;
+    // Stops the whole host; offered on the local console after a log-off.
+    std::function<void()> stopHost;
 };
 
 class FrontEnd {
