@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "frame/session.h"
+#include "support/scripted_host.h"
+
+namespace kesto {
+namespace {
+
+using testing::ScriptedHost;
+
+void LogTwoLines(Session& s) {
+    uint8_t text[] = "caller did a thing";
+    s.host.HostRequest(HostRequestCode::LogLine, 0, text);
+    uint8_t forged[] = "x\nline  9 forged entry";
+    s.host.HostRequest(HostRequestCode::LogLine, 0, forged);
+}
+
+TEST(HostRequest, LogLineGoesToTheHostLogWithTheLineNumber) {
+    testing::TempDir logDir;
+    std::filesystem::path log = logDir.Path() / "kesto.log";
+    {
+        host::HostOptions options;
+        options.logFile = log;
+        options.dataDir = logDir.Path();
+        options.clock = host::ClockMode::Virtual;
+        host::Host h(options);
+        h.GetModule().SetTool(&LogTwoLines);
+        term::RecordingTerminal terminal;
+        h.StartLine(4, &terminal, [&h](host::LineServices& line) { h.RunModule(line, ""); });
+        h.Run();
+    }
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("line  4 caller did a thing"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("\nline  9 forged"), std::string::npos) << "a line break in the text starts no entry";
+}
+
+void LeaveOtherContextMapped(Session& s) {
+    s.host.MapLineContext(0, static_cast<uint16_t>(2 * 0x50), 0);
+    s.host.Yield();
+}
+
+TEST(ContextCheck, AHostCallWithAnotherLinesContextMappedIsCaught) {
+#ifdef NDEBUG
+    ScriptedHost h;
+    h.RunModule(1, "", &LeaveOtherContextMapped);
+    h.Run();
+    EXPECT_EQ(h.Host().Services(1).contextViolations, 1);
+#else
+    EXPECT_DEATH(
+        {
+            ScriptedHost h;
+            h.RunModule(1, "", &LeaveOtherContextMapped);
+            h.Run();
+        },
+        "context mapped");
+#endif
+}
+
+}  // namespace
+}  // namespace kesto
