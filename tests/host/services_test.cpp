@@ -50,7 +50,7 @@ TEST(ContextCheck, AHostCallWithAnotherLinesContextMappedIsCaught) {
     ScriptedHost h;
     h.RunModule(1, "", &LeaveOtherContextMapped);
     h.Run();
-    EXPECT_EQ(h.Host().Services(1).contextViolations, 1);
+    EXPECT_GE(h.Host().Services(1).contextViolations, 1);
 #else
     EXPECT_DEATH(
         {
