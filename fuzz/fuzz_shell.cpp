@@ -26,6 +26,7 @@
 #include "platform/dos/dos.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host_memory_map.h"
+#include "shell/batch.h"
 #include "shell/shell.h"
 
 namespace {
@@ -222,10 +223,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++lines;
             start = end + 1;
         }
+        // A batch file started by a line is not run here; close it.
+        if (state.shell.batchActive != 0) EndBatchFile(s);
     } catch (const LineDropped&) {
-        // The caller ran out of keys: the host would abort the line here.
-        state.output.outputHook = nullptr;
+        // The caller ran out of keys: the host aborts the line, which closes
+        // what the command held open.
+        play.module->Abort(host, play.udata);
     }
+    play.dos->EndLine(kLine);
 
     if (play.Snapshot() != play.before) Fault("something outside the home directory changed");
     play.ResetHome();
