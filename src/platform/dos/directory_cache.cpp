@@ -38,14 +38,20 @@ Result<std::shared_ptr<CachedDirectory>> DirectoryCache::View(int fd) {
         std::vector<HostEntry> entries;
         int error = ReadDirectory(fd, entries);
         if (error != 0) {
+            entries_ -= directory->countedEntries;
             directories_.erase(key);
             return error == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
         }
         directory->view.Rebuild(std::move(entries));
         directory->stamp = stamp;
         directory->fresh = true;
+        entries_ -= directory->countedEntries;
+        directory->countedEntries = directory->view.Size();
+        entries_ += directory->countedEntries;
     }
-    if (directories_.size() > kMaxDirectories) EvictOldest();
+    while (directories_.size() > 1 && (directories_.size() > kMaxDirectories || entries_ > kMaxEntries)) {
+        EvictOldest();
+    }
     return directory;
 }
 
@@ -63,6 +69,7 @@ void DirectoryCache::EvictOldest() {
     for (auto it = directories_.begin(); it != directories_.end(); ++it) {
         if (it->second->lastUse < oldest->second->lastUse) oldest = it;
     }
+    entries_ -= oldest->second->countedEntries;
     directories_.erase(oldest);
 }
 

@@ -36,6 +36,7 @@ struct CachedDirectory {
     DirStamp stamp;
     bool fresh = false;
     uint64_t lastUse = 0;
+    size_t countedEntries = 0;  // its size when last read, for the cache's bound
 };
 
 class DirectoryCache {
@@ -48,9 +49,11 @@ public:
 
 private:
     static constexpr size_t kMaxDirectories = 4096;
+    static constexpr size_t kMaxEntries = 2 * 1024 * 1024;
 
     std::unordered_map<DirKey, std::shared_ptr<CachedDirectory>, DirKeyHash> directories_;
     uint64_t uses_ = 0;
+    size_t entries_ = 0;
 
     void EvictOldest();
 };

@@ -79,7 +79,7 @@ void ReplySet(DosRegisters& r, bool done) { ReplyAl(r, done ? 0x00 : 0xFF); }
 
 void ReplyVersion(DosRegisters& r, const DosConfig& config) {
     r.ax = static_cast<uint16_t>((config.versionMinor << 8) | config.versionMajor);
-    r.bx = 0xFF00;  // OEM: IBM-compatible, no serial number
+    r.bx = 0xFF00;  // OEM number 0xFF, no serial number
     r.cx = 0;
     Succeed(r);
 }

@@ -1,4 +1,4 @@
-// Drives, the country, the transfer area, and the state behind them all.
+// Drives, the country and the transfer area.
 #include <cstring>
 
 #include "platform/dos/handlers.h"
@@ -28,20 +28,6 @@ uint8_t DriveIndex(DosState& dos, uint8_t drive) {
 }
 
 }  // namespace
-
-DosState::DosState(HostMemory& hostMemory, DosConfig dosConfig)
-    : memory(hostMemory),
-      config(std::move(dosConfig)),
-      layout(TablesLayout::For(config.tablesSegment, config.handleCount, config.fileTableEntries)),
-      drives(config.drives, config.now),
-      resolver(directories),
-      files(memory, WriteTables(memory, layout, config.environmentSegment, drives.MappedCount()), layout.psp.segment),
-      clock(config.now) {}
-
-uint8_t* DosState::TransferArea(uint8_t line) {
-    uint8_t* area = transferAreas[line];
-    return area != nullptr ? area : defaultTransferAreas[line].data();
-}
 
 DosError SetTransferArea(DosState& dos, uint8_t line, uint8_t* area) {
     dos.transferAreas[line] = area;
