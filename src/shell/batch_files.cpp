@@ -19,13 +19,7 @@ constexpr char kTerminateQuestion[] = "\rTerminate batch file (Y/N)? \x80";
 constexpr char kCtrlCShown[] = "^C\x80";
 constexpr uint8_t kBatchExtension[] = ".BAT";
 
-void CloseBatchHandle(Session& s) {
-    BatchState& b = s.state.batch;
-    if (b.batchHandle == 0) return;
-    uint16_t handle = b.batchHandle;
-    b.batchHandle = 0;
-    CloseFile(s, handle);
-}
+void CloseBatchHandle(Session& s) { CloseHeldHandle(s, s.state.batch.batchHandle); }
 
 // The file name a command line names: the command name, or the typed path
 // when it holds a backslash or ":", with .BAT added. False when too long.

@@ -25,11 +25,8 @@ Next Quietly(Session& s, const char* message) {
 // Also the abort hook while the file is open.
 void CloseTypedFile(Session& s) {
     CopyState& c = s.state.copy;
+    CloseHeldHandle(s, c.sourceHandle);
     s.state.frame.abortHook = nullptr;
-    if (c.sourceHandle == 0) return;
-    uint16_t handle = c.sourceHandle;
-    c.sourceHandle = 0;
-    CloseFile(s, handle);
 }
 
 }  // namespace

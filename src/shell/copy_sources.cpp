@@ -179,11 +179,7 @@ std::optional<Next> CopyOneSource(Session& s) {
     }
     if (!appendToFirst && !TransferSource(s)) return StopCopy(s);
 
-    if (c.sourceHandle != 0) {
-        uint16_t handle = c.sourceHandle;
-        c.sourceHandle = 0;
-        CloseFile(s, handle);
-    }
+    CloseHeldHandle(s, c.sourceHandle);
     if (c.concatMode == ConcatMode::None) {
         c.destCreated = 0;
         if (DosError error = CloseDestination(s); error != DosError::None) return ReportError(s, error, c.destPath);
@@ -226,11 +222,7 @@ SourceSpec NextPlusSource(Session& s) {
 Next Finish(Session& s) {
     CopyState& c = s.state.copy;
     c.destCreated = 0;
-    if (c.sourceHandle != 0) {
-        uint16_t handle = c.sourceHandle;
-        c.sourceHandle = 0;
-        CloseFile(s, handle);
-    }
+    CloseHeldHandle(s, c.sourceHandle);
     if (DosError error = CloseDestination(s); error != DosError::None) return ReportError(s, error, c.destPath);
     CopyCleanup(s);
     uint8_t field[6];

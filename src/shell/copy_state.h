@@ -56,6 +56,7 @@ struct CopyState {
     uint8_t destOpen;         // a destination (file or device) is open across sources
     uint8_t destCreated;      // made by this COPY and not finished: deleted on a stop
     uint8_t destReplacement;  // destHandle is a temporary that replaces destPath
+    uint8_t destEofWritten;   // the closing ^Z of /A is written
     uint8_t printerOpen;
     uint8_t firstSourceWild;
     uint8_t sourceIndex;  // 0 for the first source specification

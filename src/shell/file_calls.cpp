@@ -36,6 +36,12 @@ DosError Replace(Session& s, uint8_t op, uint16_t handle, const uint8_t* path) {
 
 }  // namespace
 
+void CloseHeldHandle(Session& s, uint16_t& handle) {
+    if (handle == 0) return;
+    CloseFile(s, handle);
+    handle = 0;
+}
+
 HandleResult OpenForReading(Session& s, const uint8_t* path) {
     DosRegisters regs = Function(kOpen, kReadAccess);
     regs.dsDx = const_cast<uint8_t*>(path);

@@ -15,6 +15,10 @@ namespace kesto {
 // Opens a file for reading only (DOS function 0x3D, access 0).
 HandleResult OpenForReading(Session& s, const uint8_t* path);
 
+// Closes the handle a field holds and then clears the field, so that a
+// caller who drops during the close still finds the handle to close.
+void CloseHeldHandle(Session& s, uint16_t& handle);
+
 // Bytes moved by a read or a write, or the error that stopped it.
 struct ByteCount {
     uint16_t count = 0;

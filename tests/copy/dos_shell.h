@@ -56,9 +56,18 @@ public:
 
     // One invocation: the keys are typed, the module runs until EXIT or
     // until the keys run out (the caller drops). Returns what was shown.
+    // Each line of keys arrives one tick after the one before, so a command
+    // that looks for waiting keys does not see the lines typed after it.
     std::string Run(std::string_view keys, std::string_view optData = "C:\\") {
         t_.host().ClearOutput();
-        t_.host().Type(keys);
+        uint32_t tick = t_.host().Now();
+        size_t start = 0;
+        while (start < keys.size()) {
+            size_t end = keys.find('\r', start);
+            end = end == std::string_view::npos ? keys.size() : end + 1;
+            t_.host().Type(keys.substr(start, end - start), tick++);
+            start = end;
+        }
         t_.Invoke(optData);
         return t_.host().Output();
     }
