@@ -6,6 +6,7 @@
 #include "shell/file_calls.h"
 #include "shell/paths.h"
 #include "shell/paths_text.h"
+#include "shell/prompt.h"
 #include "termio/block_file.h"
 #include "termio/format.h"
 #include "termio/keys.h"
@@ -93,7 +94,12 @@ std::optional<uint8_t> ReadBatchLine(Session& s) {
             s.host.ReadKey();
             sh.breakSeen = 1;
             BatchBreakCheck(s);
-            if (sh.batchActive == 0) return std::nullopt;
+            if (sh.batchActive == 0) {
+                // The prompt shown before the question is gone from view;
+                // the caller types the next command after a fresh one.
+                ShowPrompt(s);
+                return std::nullopt;
+            }
         }
         // Each line is read from the file as it now is.
         ForgetBatchBlock(s);
