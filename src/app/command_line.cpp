@@ -54,7 +54,8 @@ void AddRunFlags(CLI::App& run, app::RunOptions& o, std::string& hostVersion, st
     run.add_option("--date-separator", dateSeparator, "country date separator (one character)");
     run.add_option("--time-separator", timeSeparator, "country time separator (one character)");
     run.add_option("--clock", o.clock, "12 or 24 hour clock")->check(CLI::IsMember({12, 24}));
-    run.add_option("--drive", drives, "map a DOS drive onto a folder, as C=PATH (repeatable)");
+    run.add_option("--drive", drives, "map a DOS drive onto a folder, as C=PATH (repeatable)")
+        ->allow_extra_args(false);
     run.add_option("OPTDATA", o.optData, "the menu entry's parameter text, for example \"C:\\BBS/S\"");
 }
 

@@ -30,13 +30,9 @@ SESSION_OUTPUT = BANNER + "\r\n".join([
     "",
     ".            <DIR>     12-24-26  10:30a",
     "..           <DIR>     12-24-26  10:30a",
-    "NIGHTLY  BAT      147  12-24-26  10:30a",
-    "README   TXT      171  12-24-26  10:30a",
-    "NEWS     TXT      118  12-24-26  10:30a",
-    "BATS         <DIR>     12-24-26  10:30a",
-    "TEMP         <DIR>     12-24-26  10:30a",
+    "NEWS     TXT       12  12-24-26  10:30a",
     "FILES        <DIR>     12-24-26  10:30a",
-    "        8 File(s)  FREE bytes free",
+    "        4 File(s)  FREE bytes free",
     "",
     "C:\\BBS >md work",
     "",
@@ -55,6 +51,13 @@ SESSION_OUTPUT = BANNER + "\r\n".join([
 ])
 
 
+def make_drive(root):
+    """A drive of its own, so that the listing does not follow the demo tree."""
+    os.makedirs(os.path.join(root, "BBS", "FILES"))
+    with open(os.path.join(root, "BBS", "NEWS.TXT"), "wb") as news:
+        news.write(b"Board news\r\n")
+
+
 def fixed_times(root):
     stamp = time.mktime((2026, 12, 24, 10, 30, 0, 0, 0, -1))
     for folder, dirs, files in os.walk(root):
@@ -66,23 +69,28 @@ def fixed_times(root):
 class ShellSessionTest(unittest.TestCase):
     def setUp(self):
         self.data = k.DataDir()
-        fixed_times(self.data.drive())
+        self.drive = os.path.join(self.data.root, "drive")
+        make_drive(self.drive)
+        fixed_times(self.drive)
+
+    def run_shell(self, keys, *flags):
+        return k.run(self.data, "C:\\BBS/S", keys, "--drive", "C=" + self.drive, *flags)
 
     def tearDown(self):
         self.data.remove()
 
     def test_sysop_session_and_the_saved_prompt(self):
         keys = b"help\rdir\rmd work\rcd work\rcd ..\rren news.txt news.bak\rdel news.bak\rprompt $p$g\rexit\r"
-        result = k.run(self.data, "C:\\BBS/S", keys)
+        result = self.run_shell(keys)
         self.assertEqual(result.returncode, 0, result.stderr)
         output = re.sub(rb"File\(s\) +\d+ bytes free", b"File(s)  FREE bytes free", result.stdout)
         self.assertEqual(output.decode("latin-1"), SESSION_OUTPUT)
-        drive = self.data.drive()
+        drive = self.drive
         self.assertTrue(os.path.isdir(os.path.join(drive, "BBS", "WORK")) or
                         os.path.isdir(os.path.join(drive, "BBS", "work")))
         self.assertFalse(os.path.exists(os.path.join(drive, "BBS", "NEWS.TXT")))
 
-        again = k.run(self.data, "C:\\BBS/S", b"exit\r")
+        again = self.run_shell(b"exit\r")
         self.assertEqual(again.stdout.decode("latin-1"), BANNER + "C:\\BBS>exit\r\n")
 
     def test_end_of_input_is_a_dropped_caller_not_an_error(self):
