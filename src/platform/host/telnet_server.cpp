@@ -125,6 +125,15 @@ void TelnetServer::Service(int line, term::TelnetConnection& connection, short r
 }
 
 void TelnetServer::HandlePoll(const std::vector<pollfd>& fds) {
+    // Lines whose program has ended give their connection back first, so a
+    // caller who calls again at once finds the line free.
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        if (it->second->Closed() && !host_.GetScheduler().IsRunning(it->first)) {
+            it = connections_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (const pollfd& fd : fds) {
         if (fd.revents == 0) continue;
         if (fd.fd == listenFd_) {
@@ -136,14 +145,6 @@ void TelnetServer::HandlePoll(const std::vector<pollfd>& fds) {
                 Service(line, *connection, fd.revents);
                 break;
             }
-        }
-    }
-    // Lines whose program has ended give their connection back.
-    for (auto it = connections_.begin(); it != connections_.end();) {
-        if (it->second->Closed() && !host_.GetScheduler().IsRunning(it->first)) {
-            it = connections_.erase(it);
-        } else {
-            ++it;
         }
     }
 }

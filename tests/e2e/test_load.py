@@ -1,0 +1,90 @@
+"""32 callers at once on a 32-line host, each running scripted shell
+sessions over and over for a bounded time; every session must see the same
+output, and the host's memory must stay flat."""
+import re
+import threading
+import time
+import unittest
+
+import kesto_e2e as k
+from telnet_client import Caller
+
+LINES = 32
+SECONDS = 12
+
+
+def rss_kb(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def session(port):
+    c = Caller(port)
+    try:
+        c.log_on("sysop", k.SYSOP_PASSWORD)
+        c.send(b"S")
+        c.expect(b"System password: ")
+        c.send(k.SYSTEM_PASSWORD.encode() + b"\r")
+        c.expect(b"C:\\BBS >")
+        c.send(b"dir\r")
+        listing = c.expect(b"C:\\BBS >")
+        c.send(b"type readme.txt\r")
+        text = c.expect(b"C:\\BBS >")
+        c.send(b"exit\r")
+        c.expect(b"Choice: ")
+        c.send(b"G")
+        c.expect(b"Goodbye.")
+        # The host hangs up; the line is free once the connection is gone.
+        while c.sock.recv(4096):
+            pass
+        return listing + text
+    finally:
+        c.close()
+
+
+class LoadTest(unittest.TestCase):
+    def test_thirty_two_callers_run_sessions_at_once(self):
+        data = k.DataDir()
+        server = k.Server(data, lines=LINES)
+        try:
+            start_rss = rss_kb(server.process.pid)
+            results = {}
+            errors = []
+
+            def caller(index):
+                outputs = []
+                deadline = time.time() + SECONDS
+                try:
+                    while time.time() < deadline:
+                        outputs.append(session(server.port))
+                except Exception as error:  # reported below
+                    errors.append("caller %d: %s" % (index, error))
+                results[index] = outputs
+
+            threads = [threading.Thread(target=caller, args=(i,)) for i in range(LINES)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(SECONDS + 120)
+            end_rss = rss_kb(server.process.pid)
+            self.assertEqual(errors, [])
+            all_outputs = [o for outputs in results.values() for o in outputs]
+            self.assertGreaterEqual(len(all_outputs), LINES)
+            # The listing's time stamps and free space are the same for every
+            # session of a run; anything else differing is a fault.
+            normalise = lambda b: re.sub(rb"\d+ bytes free", b"N bytes free", b)
+            first = normalise(all_outputs[0])
+            for output in all_outputs:
+                self.assertEqual(normalise(output), first)
+            print("\nsessions: %d; RSS at start %d kB, at end %d kB" % (len(all_outputs), start_rss, end_rss))
+            self.assertLess(end_rss, start_rss + 64 * 1024)
+        finally:
+            server.stop()
+            data.remove()
+
+
+if __name__ == "__main__":
+    unittest.main()
