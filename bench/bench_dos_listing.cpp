@@ -98,6 +98,29 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// Times only part of each iteration (the benchmark uses manual time).
+class PartTimer {
+public:
+    PartTimer(benchmark::State& state, std::string name) : state_(state), name_(std::move(name)) {}
+    ~PartTimer() {
+        if (state_.iterations() > 0) SecondsPerRun()[name_] = total_ / static_cast<double>(state_.iterations());
+    }
+    template <class F>
+    auto Time(F&& part) {
+        auto start = std::chrono::steady_clock::now();
+        auto result = part();
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        state_.SetIterationTime(spent.count());
+        total_ += spent.count();
+        return result;
+    }
+
+private:
+    benchmark::State& state_;
+    std::string name_;
+    double total_ = 0;
+};
+
 struct DosDrive {
     HostMemory memory;
     std::unique_ptr<Dos> dos;
@@ -107,6 +130,18 @@ struct DosDrive {
         config.drives[2] = DriveConfig{TheCorpus().root, false, "", 0};
         config.tablesSegment = 0x3000;
         dos = std::make_unique<Dos>(memory, config);
+    }
+
+    // The first call on a drive opens it (and sweeps it for leftovers of
+    // interrupted file replacements); a listing is timed without that.
+    bool OpenDrive() {
+        std::vector<uint8_t> directory(64);
+        DosRegisters regs;
+        regs.SetAh(0x47);
+        regs.dx = 3;
+        regs.dsSi = directory.data();
+        dos->Call(1, regs);
+        return !regs.carry;
     }
 };
 
@@ -157,17 +192,18 @@ void BM_DosListFlat(benchmark::State& state) {
     std::string directory = "C:\\FLAT" + std::to_string(state.range(0) / 1000) + "K";
     size_t entries = 0;
     {
-        Stopwatch watch(state, "dos flat " + std::to_string(state.range(0)));
+        PartTimer timer(state, "dos flat " + std::to_string(state.range(0)));
         for (auto _ : state) {
-            DosDrive drive;  // a fresh stand-in: nothing cached
-            entries = Walk(*drive.dos, directory, false);
+            DosDrive drive;  // a fresh stand-in: no directory read yet
+            drive.OpenDrive();
+            entries = timer.Time([&] { return Walk(*drive.dos, directory, false); });
         }
     }
     state.counters["entries"] = static_cast<double>(entries);
-    state.counters["ns/entry"] = benchmark::Counter(static_cast<double>(entries) * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_entry"] = benchmark::Counter(static_cast<double>(entries) * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DosListFlat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DosListFlat)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DosListFlatAgain(benchmark::State& state) {
     DosDrive drive;
@@ -187,15 +223,26 @@ BENCHMARK(BM_LsFlat)->Unit(benchmark::kMillisecond);
 void BM_DosWalkTree(benchmark::State& state) {
     size_t entries = 0;
     {
-        Stopwatch watch(state, "dos tree");
+        PartTimer timer(state, "dos tree");
         for (auto _ : state) {
             DosDrive drive;
-            entries = Walk(*drive.dos, "C:\\TREE", true);
+            drive.OpenDrive();
+            entries = timer.Time([&] { return Walk(*drive.dos, "C:\\TREE", true); });
         }
     }
     state.counters["entries"] = static_cast<double>(entries);
 }
-BENCHMARK(BM_DosWalkTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DosWalkTree)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening a drive of 62,000 files for the first time, sweep included.
+void BM_DosOpenDrive(benchmark::State& state) {
+    PartTimer timer(state, "dos open drive");
+    for (auto _ : state) {
+        DosDrive drive;
+        benchmark::DoNotOptimize(timer.Time([&] { return drive.OpenDrive(); }));
+    }
+}
+BENCHMARK(BM_DosOpenDrive)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FindTree(benchmark::State& state) {
     std::string tree = (TheCorpus().root / "tree").string();
@@ -222,5 +269,6 @@ int main(int argc, char** argv) {
     ratio("10,000-file listing again (cached) vs ls -f", "dos flat again", "ls -f flat");
     ratio("50,000 files, 2,000 folders vs find", "dos tree", "find tree");
     ratio("10,000 vs 1,000 files (linear: about 10)", "dos flat 10000", "dos flat 1000");
+    if (s.count("dos open drive") != 0) std::printf("%-44s %8.2f ms\n", "opening the drive once (not in the above)", s["dos open drive"] * 1e3);
     return 0;
 }
