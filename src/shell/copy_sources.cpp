@@ -89,26 +89,6 @@ bool OpenDevice(Session& s) {
     return true;
 }
 
-// The first source's bytes, unchanged, into the destination that replaces
-// it, so that the following sources are appended to them.
-bool CopyFirstSource(Session& s) {
-    CopyState& c = s.state.copy;
-    for (;;) {
-        s.host.Yield();
-        ByteCount read = ReadHandle(s, c.sourceHandle, c.buffer, kCopyBufferSize);
-        if (read.error != DosError::None) {
-            ShowDosErrorAndWait(s, read.error, c.sourcePath);
-            return false;
-        }
-        if (read.count == 0) return true;
-        ByteCount put = WriteHandle(s, c.destHandle, c.buffer, read.count);
-        if (put.error != DosError::None || put.count < read.count) {
-            ShowDosErrorAndWait(s, put.error != DosError::None ? put.error : DosError::DiskFull, c.destPath);
-            return false;
-        }
-    }
-}
-
 // Opens the destination file for this source. A Next when the command ends.
 std::optional<Next> OpenDestinationFile(Session& s, bool& appendToFirst) {
     CopyState& c = s.state.copy;
@@ -131,7 +111,9 @@ std::optional<Next> OpenDestinationFile(Session& s, bool& appendToFirst) {
     c.destHandle = opened.handle;
     c.destOpen = 1;
     c.destCreated = 1;
-    if (appendToFirst && !CopyFirstSource(s)) return StopCopy(s);
+    // The first source's bytes go into the destination that replaces it,
+    // so that the following sources are appended to them.
+    if (appendToFirst && !CopyRawSource(s)) return StopCopy(s);
     return std::nullopt;
 }
 

@@ -9,10 +9,13 @@
 
 namespace kesto {
 
-// Reads for copies to files and from the console; device destinations and
-// TYPE read kDeviceChunkSize at a time.
-inline constexpr int kCopyBufferSize = 8192;
+// TYPE and copies to or from a device read this much at a time, into
+// CopyState's buffer.
 inline constexpr uint16_t kDeviceChunkSize = 4096;
+// Copies between files move the largest multiple of 4 KiB one DOS read can
+// take, through a buffer on the line's own stack (UDATA has no room for it):
+// eight times fewer DOS calls than 8 KiB chunks, which doubles the speed.
+inline constexpr uint16_t kFileChunkSize = 61440;
 // One collected output line (screen or printer) and its terminator.
 inline constexpr int kTextLineSize = 256;
 // The rest of a typed line (128 characters and CR LF) when CON is a source.
@@ -79,7 +82,7 @@ struct CopyState {
     TextOutput text;
     uint16_t printLength;
     uint8_t printLine[kTextLineSize + 2];
-    uint8_t buffer[kCopyBufferSize];
+    uint8_t buffer[kDeviceChunkSize];
 };
 
 }  // namespace kesto

@@ -33,6 +33,10 @@ Next StopCopy(Session& s);
 // error report, "^C\r" or a printer abort has been shown).
 bool TransferSource(Session& s);
 
+// Copies the source's bytes unchanged into the destination (the first
+// source of a list that is appended to). False after the error report.
+bool CopyRawSource(Session& s);
+
 // Sends a chunk to the open printer line by line, asking "Abort, Retry, or
 // Fail?" when the printer reports a fault.
 TextResult PrintToPrinter(Session& s, const uint8_t* chunk, size_t length, TextMode mode);

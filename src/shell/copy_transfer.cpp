@@ -85,17 +85,20 @@ void KeepDate(Session& s) {
 bool TransferSource(Session& s) {
     CopyState& c = s.state.copy;
     TextMode mode = c.srcAscii != 0 ? TextMode::Ascii : TextMode::Binary;
-    uint16_t chunk = c.dstDevice != 0 ? kDeviceChunkSize : static_cast<uint16_t>(kCopyBufferSize);
+    bool betweenFiles = c.srcDevice == 0 && c.dstDevice == 0;
+    uint8_t fileChunk[kFileChunkSize];
+    uint8_t* buffer = betweenFiles ? fileChunk : c.buffer;
+    uint16_t chunk = betweenFiles ? kFileChunkSize : kDeviceChunkSize;
     for (;;) {
-        if (c.srcDevice == 0 && c.dstDevice == 0 && StopKeyTyped(s)) return Break(s);
+        if (betweenFiles && StopKeyTyped(s)) return Break(s);
         s.host.Yield();
         uint16_t got = 0;
         if (c.srcDevice != 0) {
-            std::optional<uint16_t> typed = ReadConsole(s, c.buffer, chunk);
+            std::optional<uint16_t> typed = ReadConsole(s, buffer, chunk);
             if (!typed) return Break(s);
             got = *typed;
         } else {
-            ByteCount read = ReadHandle(s, c.sourceHandle, c.buffer, chunk);
+            ByteCount read = ReadHandle(s, c.sourceHandle, buffer, chunk);
             if (read.error != DosError::None) {
                 ShowDosErrorAndWait(s, read.error, c.sourcePath);
                 return false;
@@ -105,8 +108,8 @@ bool TransferSource(Session& s) {
         if (got == 0) break;
 
         if (c.dstDevice != 0) {
-            TextResult result = c.destDeviceCode == kConsoleDevice ? TypeText(s, c.buffer, got, mode)
-                                                                       : PrintToPrinter(s, c.buffer, got, mode);
+            TextResult result = c.destDeviceCode == kConsoleDevice ? TypeText(s, buffer, got, mode)
+                                                                   : PrintToPrinter(s, buffer, got, mode);
             if (result == TextResult::Aborted) return Break(s);
             if (result == TextResult::EndOfText) break;
             continue;
@@ -115,16 +118,32 @@ bool TransferSource(Session& s) {
         uint16_t length = got;
         bool ended = false;
         if (mode == TextMode::Ascii) {
-            if (const void* z = std::memchr(c.buffer, kCtrlZ, got)) {
-                length = static_cast<uint16_t>(static_cast<const uint8_t*>(z) - c.buffer);
+            if (const void* z = std::memchr(buffer, kCtrlZ, got)) {
+                length = static_cast<uint16_t>(static_cast<const uint8_t*>(z) - buffer);
                 ended = true;
             }
         }
-        if (length > 0 && !WriteChunk(s, c.buffer, length)) return false;
+        if (length > 0 && !WriteChunk(s, buffer, length)) return false;
         if (ended) break;
     }
     KeepDate(s);
     return true;
+}
+
+bool CopyRawSource(Session& s) {
+    CopyState& c = s.state.copy;
+    uint8_t fileChunk[kFileChunkSize];
+    for (;;) {
+        if (StopKeyTyped(s)) return Break(s);
+        s.host.Yield();
+        ByteCount read = ReadHandle(s, c.sourceHandle, fileChunk, kFileChunkSize);
+        if (read.error != DosError::None) {
+            ShowDosErrorAndWait(s, read.error, c.sourcePath);
+            return false;
+        }
+        if (read.count == 0) return true;
+        if (!WriteChunk(s, fileChunk, read.count)) return false;
+    }
 }
 
 }  // namespace kesto

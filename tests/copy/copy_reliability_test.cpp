@@ -38,7 +38,8 @@ struct Scenario {
 };
 
 std::vector<Scenario> Scenarios() {
-    const std::string a = Pattern(20000, 1), b = Pattern(17000, 2), c = Pattern(300, 3);
+    // Sources of several chunks each, so that drops fall inside files too.
+    const std::string a = Pattern(130000, 1), b = Pattern(70000, 2), c = Pattern(300, 3);
     return {
         {"one-to-one copies of a pattern into a directory",
          {{"A.TXT", a}, {"B.TXT", b}, {"C.TXT", c}, {"SUB/B.TXT", "old b"}},
@@ -187,16 +188,16 @@ std::vector<std::string> ListedNames(DosShell& shell, const std::string& pattern
 
 TEST(CopyReliability, TheTemporaryIsNeverListed) {
     DosShell shell;
-    shell.Write(shell.C() / "BIG.DAT", Pattern(100000, 7));
+    shell.Write(shell.C() / "BIG.DAT", Pattern(400000, 7));
     std::vector<std::string> seen;
     int writes = 0;
     shell.beforeDosCall = [&](DosRegisters& regs) {
         if (regs.Ah() == 0x40 && ++writes == 3) seen = ListedNames(shell, "C:\\*.*");
     };
     shell.Run("copy big.dat new.dat\rexit\r");
-    ASSERT_EQ(writes > 3, true);
+    ASSERT_GT(writes, 3);
     EXPECT_EQ(seen, std::vector<std::string>{"BIG.DAT"});
-    EXPECT_TRUE(DosShell::Read(shell.C() / "NEW.DAT") == Pattern(100000, 7));
+    EXPECT_TRUE(DosShell::Read(shell.C() / "NEW.DAT") == Pattern(400000, 7));
 }
 
 TEST(CopyReliability, LeftoverTemporariesGoWhenTheDriveIsOpenedUnlessAWriterHoldsThem) {
