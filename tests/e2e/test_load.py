@@ -67,6 +67,9 @@ class LoadTest(unittest.TestCase):
             threads = [threading.Thread(target=caller, args=(i,)) for i in range(LINES)]
             for t in threads:
                 t.start()
+            # Once every line has been used the host's memory must not grow.
+            time.sleep(SECONDS / 3)
+            warm_rss = rss_kb(server.process.pid)
             for t in threads:
                 t.join(SECONDS + 120)
             end_rss = rss_kb(server.process.pid)
@@ -79,8 +82,9 @@ class LoadTest(unittest.TestCase):
             first = normalise(all_outputs[0])
             for output in all_outputs:
                 self.assertEqual(normalise(output), first)
-            print("\nsessions: %d; RSS at start %d kB, at end %d kB" % (len(all_outputs), start_rss, end_rss))
-            self.assertLess(end_rss, start_rss + 64 * 1024)
+            print("\nsessions: %d; RSS at start %d kB, with every line used %d kB, at end %d kB"
+                  % (len(all_outputs), start_rss, warm_rss, end_rss))
+            self.assertLess(end_rss, warm_rss + 8 * 1024)
         finally:
             server.stop()
             data.remove()

@@ -35,9 +35,15 @@ std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
         auto password = line.ReadLine(kPasswordLength, true, remaining());
         if (!password) return std::nullopt;
         auto record = userlog_.FindByName(*name);
+        // The hash is checked away from the lines, so a logon never holds
+        // up the others; an unknown name costs the same time as a known one.
         // A record without a password cannot be used from outside.
-        if (record && userlog_.CheckPassword(*record, *password) == PasswordCheck::Match) return record;
-        if (!record) VerifyPassword(options_.systemPasswordHash, *password);  // the same time for unknown names
+        std::optional<std::string> hash;
+        if (record) hash = userlog_.PasswordFor(*record).hash;
+        bool match = false;
+        const std::string& against = hash ? *hash : options_.systemPasswordHash;
+        line.RunAside([&] { match = VerifyPassword(against, *password) && hash.has_value(); });
+        if (match) return record;
         host.Log().Line(line.Number(), "failed logon as \"" + *name + "\"");
         line.Send("Logon failed.\r\n");
     }
@@ -84,7 +90,9 @@ bool FrontEnd::CheckSystemPassword(LineServices& line) {
     }
     line.Send("System password: ");
     auto typed = line.ReadLine(kPasswordLength, true, options_.logonTimeoutTicks);
-    if (typed && VerifyPassword(options_.systemPasswordHash, *typed)) return true;
+    bool match = false;
+    if (typed) line.RunAside([&] { match = VerifyPassword(options_.systemPasswordHash, *typed); });
+    if (match) return true;
     line.GetHost().Log().Line(line.Number(), "wrong system password");
     line.Send("Wrong password.\r\n");
     return false;

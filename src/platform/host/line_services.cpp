@@ -1,6 +1,9 @@
 #include "platform/host/line_services.h"
 
+#include <atomic>
 #include <cstdio>
+#include <semaphore>
+#include <thread>
 #include <cstring>
 
 #include "frame/module_header.h"
@@ -308,6 +311,26 @@ uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
     uint16_t key = line_.keys.front().code;
     line_.keys.pop_front();
     return key;
+}
+
+void LineServices::RunAside(const std::function<void()>& work) {
+    // Each job may take tens of megabytes (memory-hard hashing): two at a time.
+    static std::counting_semaphore<2> jobs(2);
+    std::atomic<bool> done{false};
+    std::thread worker([&work, &done] {
+        jobs.acquire();
+        work();
+        jobs.release();
+        done = true;
+    });
+    try {
+        // The loop is woken by the deadline, at most a tick after the job ends.
+        while (!done) Wait([&done] { return done.load(); }, host_.GetScheduler().Now() + 1);
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
 }
 
 bool LineServices::WaitUntil(const Scheduler::Predicate& ready, Scheduler::Ticks timeoutTicks) {

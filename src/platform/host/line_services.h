@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,9 @@ public:
     // Waits until ready() holds or the time is up; false when it timed out.
     // Throws LineDropped when the caller goes.
     bool WaitUntil(const Scheduler::Predicate& ready, Scheduler::Ticks timeoutTicks);
+    // Runs slow work (a password hash) on a thread of its own while the
+    // other lines go on; at most two such jobs run at once.
+    void RunAside(const std::function<void()>& work);
     // Writes the header's line values for this line (before each entry and
     // each resumption inside the module).
     void WriteLineValues();

@@ -301,17 +301,23 @@ StoreResult UserlogStore::SetPassword(uint32_t record, std::string_view password
 }
 
 PasswordCheck UserlogStore::CheckPassword(uint32_t record, std::string_view typed) {
-    if (!AdoptPasswordField(record)) return PasswordCheck::Mismatch;
+    PasswordToCheck check = PasswordFor(record);
+    if (!check.hash) return check.withoutHash;
+    return VerifyPassword(*check.hash, typed) ? PasswordCheck::Match : PasswordCheck::Mismatch;
+}
+
+UserlogStore::PasswordToCheck UserlogStore::PasswordFor(uint32_t record) {
+    PasswordToCheck check;
+    if (!AdoptPasswordField(record)) return check;
     if (const auto hash = passwords_.Find(record)) {
-        return VerifyPassword(*hash, typed) ? PasswordCheck::Match : PasswordCheck::Mismatch;
+        check.hash = std::string(*hash);
+        return check;
     }
     // No hash: a blank field is no password; a marker whose hash is gone
     // stays locked rather than opening the account.
     const StoreValue<UserRecord> held = ReadRecord(record);
-    if (held && std::as_const(*held.value).View().IsPasswordBlank()) {
-        return PasswordCheck::NoPassword;
-    }
-    return PasswordCheck::Mismatch;
+    if (held && std::as_const(*held.value).View().IsPasswordBlank()) check.withoutHash = PasswordCheck::NoPassword;
+    return check;
 }
 
 bool UserlogStore::HasPassword(uint32_t record) const {

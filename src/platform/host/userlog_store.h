@@ -87,6 +87,14 @@ public:
     // password file and the record's field to the marker (or blanks).
     StoreResult SetPassword(uint32_t record, std::string_view password);
     PasswordCheck CheckPassword(uint32_t record, std::string_view typed);
+    // The first half of CheckPassword: the hash to verify against, or the
+    // answer when there is none. The slow verification itself can then run
+    // away from the lines (VerifyPassword is safe on any thread).
+    struct PasswordToCheck {
+        std::optional<std::string> hash;
+        PasswordCheck withoutHash = PasswordCheck::Mismatch;
+    };
+    PasswordToCheck PasswordFor(uint32_t record);
     bool HasPassword(uint32_t record) const;
 
     // Takes clear passwords out of records written past this store (by the
