@@ -243,7 +243,8 @@ TEST(Batch, CtrlCAsksWhetherToTerminate) {
     const Row rows[] = {
         {"N goes on with the next line", "\x03n", {"ONE", "TWO", "THREE"},
          "\rTerminate batch file (Y/N)? n\r"},
-        {"Y ends the batch file", "\x03Y", {"ONE"}, "\rTerminate batch file (Y/N)? Y\r"},
+        {"Y ends the batch file, and a fresh prompt follows", "\x03Y", {"ONE"},
+         "\rTerminate batch file (Y/N)? Y\rC:\\ >"},
         {"other letters ask again, blanks are ignored", "\x03 x\x03y", {"ONE"},
          "\rTerminate batch file (Y/N)? x\rTerminate batch file (Y/N)? ^C\rTerminate batch file (Y/N)? y\r"},
     };

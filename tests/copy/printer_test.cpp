@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/config.h"
+#include "app/data_dir.h"
 #include "copy/dos_shell.h"
 #include "platform/host/printers.h"
 #include "support/scripted_host.h"
@@ -145,6 +147,20 @@ TEST(HostPrinters, CopyThroughTheWholeHostEndsInTheSpoolFile) {
     h.Run();
     EXPECT_EQ(DosShell::Read(spool), "printed\r\n");
     EXPECT_THAT(h.Screen(1), HasSubstr("Printer Not Available"));
+}
+
+TEST(HostPrinters, TheConfigurationReachesTheHost) {
+    const char kConfig[] =
+        "[printers.LPT1]\nspool = \"spool/lpt1.txt\"\nfault = true\n"
+        "[printers.LPT4]\nspool = \"none\"\n";
+    app::ConfigResult loaded = app::ParseConfig(kConfig, "kesto.toml", "/data");
+    ASSERT_TRUE(loaded) << loaded.error;
+    host::HostOptions options = app::HostOptionsFrom(*loaded.config, "/data");
+    const host::PrinterSetting& lpt1 = options.printers[static_cast<size_t>(host::PrinterPort::Lpt1)];
+    EXPECT_EQ(lpt1.spool, fs::path("/data/spool/lpt1.txt"));
+    EXPECT_TRUE(lpt1.fault);
+    EXPECT_FALSE(options.printers[static_cast<size_t>(host::PrinterPort::Lpt4)].spool);
+    EXPECT_FALSE(options.printers[static_cast<size_t>(host::PrinterPort::Prn)].spool);
 }
 
 }  // namespace
