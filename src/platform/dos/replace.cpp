@@ -1,8 +1,9 @@
 // Creating, committing and discarding the temporaries of function 0xCD.
 //
 // A temporary is first created under a scratch name, locked (flock) for as
-// long as it is open, and then renamed after its own inode number, so that
-// the handle alone leads back to its name. Commit renames it over the file
+// long as it is open, and then renamed after its own inode number and the
+// DOS name it is to replace, so that the handle and that name alone lead
+// back to it. Commit renames it over the file
 // it replaces; the rename is atomic, so a host killed at any moment leaves
 // the old file or the new one, never a half-written one.
 #include "platform/dos/replace.h"
@@ -31,10 +32,10 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 bool ReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
-std::string TemporaryName(ino_t ino) {
+std::string TemporaryName(ino_t ino, const Name83& target) {
     char text[32];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(ino));
-    return std::string(kTemporaryPrefix) + text;
+    std::snprintf(text, sizeof text, "%llx-", static_cast<unsigned long long>(ino));
+    return std::string(kTemporaryPrefix) + text + target.Text();
 }
 
 std::string ScratchName() {
@@ -90,7 +91,7 @@ Result<uint16_t> Create(DosState& dos, const uint8_t* path) {
     struct stat st {};
     std::string name;
     if (flock(fd.Get(), LOCK_EX) == 0 && fstat(fd.Get(), &st) == 0) {
-        name = TemporaryName(st.st_ino);
+        name = TemporaryName(st.st_ino, *at->name);
         if (renameat(dirFd, scratch.c_str(), dirFd, name.c_str()) != 0) name.clear();
     }
     if (name.empty()) {
@@ -113,8 +114,7 @@ Result<uint16_t> Create(DosState& dos, const uint8_t* path) {
     return handle;
 }
 
-// The temporary an open handle holds, found in the directory of the path it
-// was made for.
+// The temporary an open handle holds, found beside the path it was made for.
 struct Held {
     Located at;
     std::string name;
@@ -129,7 +129,7 @@ Result<Held> FindHeld(DosState& dos, const uint8_t* path, uint16_t handle) {
     Result<Located> at = LocateTarget(dos, path);
     if (!at.Ok()) return at.Error();
     held.at = std::move(*at);
-    held.name = TemporaryName(held.st.st_ino);
+    held.name = TemporaryName(held.st.st_ino, *held.at.name);
     struct stat named {};
     if (fstatat(held.at.directory.fd.Get(), held.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !SameFile(named, held.st)) {
