@@ -195,6 +195,15 @@ TEST(Copy, CtrlCWhileTypingToTheConsoleStopsAndLeavesNoFile) {
     EXPECT_TRUE(shell.HostFilesStartingWith(".kesto-tmp-").empty());
 }
 
+TEST(Copy, ACallerDroppingWhileTypingToTheConsoleLeavesNoFile) {
+    DosShell shell;
+    shell.Write(shell.C() / "X.TXT", "kept");
+    shell.Run("copy con x.txt\rpartial line\r");
+    EXPECT_EQ(DosShell::Read(shell.C() / "X.TXT"), "kept");
+    EXPECT_TRUE(shell.HostFilesStartingWith(".kesto-tmp-").empty());
+    EXPECT_TRUE(shell.OpenFiles().empty());
+}
+
 TEST(Copy, ToTheConsoleShowsTheTextAsTypeDoes) {
     DosShell shell;
     shell.Write(shell.C() / "A.TXT", "a\tb\r\n");
