@@ -149,6 +149,20 @@ TEST(HostPrinters, CopyThroughTheWholeHostEndsInTheSpoolFile) {
     EXPECT_THAT(h.Screen(1), HasSubstr("Printer Not Available"));
 }
 
+TEST(HostPrinters, AConfiguredFaultAsksTheCaller) {
+    ScriptedHost h;
+    fs::path spool = h.DataDir().Path() / "lpt1.txt";
+    h.Host().GetPrinters().Set(host::PrinterPort::Lpt1, {spool, true});
+    h.DriveDir('C').Write("NOTE.TXT", "printed\r\n");
+    h.Type(1, "copy note.txt lpt1\r");
+    h.Type(1, "a", 1);
+    h.Type(1, "exit\r", 2);
+    h.RunModule(1, "C:\\");
+    h.Run();
+    EXPECT_THAT(h.Screen(1), HasSubstr("Write error device not ready!\rAbort, Retry, or Fail? A\r^C\r"));
+    EXPECT_EQ(DosShell::Read(spool), "");
+}
+
 TEST(HostPrinters, TheConfigurationReachesTheHost) {
     const char kConfig[] =
         "[printers.LPT1]\nspool = \"spool/lpt1.txt\"\nfault = true\n"
