@@ -86,7 +86,9 @@ bool HostFunctions::ShowFile(LineServices& line, std::string_view name) {
     if (!PlainFileName(name)) return false;
     std::ifstream in(textDir_ / std::string(name), std::ios::binary);
     if (!in) {
-        PrintLine(line, "\r" + std::string(name) + " is not available.");
+        std::string text = "\r";
+        text.append(name).append(" is not available.");
+        PrintLine(line, std::move(text));
         return true;
     }
     Host& host = line.GetHost();
