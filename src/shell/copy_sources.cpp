@@ -169,7 +169,7 @@ std::optional<Next> CopyOneSource(Session& s) {
     return std::nullopt;
 }
 
-// Every match of the current source specification, or the one file.
+// Every match of the current source argument, or the one file.
 std::optional<Next> CopySpecification(Session& s) {
     CopyState& c = s.state.copy;
     if (c.srcWild == 0) return CopyOneSource(s);

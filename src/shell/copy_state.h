@@ -62,13 +62,13 @@ struct CopyState {
     uint8_t destEofWritten;   // the closing ^Z of /A is written
     uint8_t printerOpen;
     uint8_t firstSourceWild;
-    uint8_t sourceIndex;  // 0 for the first source specification
+    uint8_t sourceIndex;  // 0 for the first source argument
 
-    // Where the next "+" source specification starts in parseCopy; 0 = none.
+    // Where the next "+" source argument starts in parseCopy; 0 = none.
     uint16_t nextSourcePos;
 
-    PathBuffer firstSource;    // the first source specification, built
-    PathBuffer sourcePattern;  // the current source specification, built
+    PathBuffer firstSource;    // the first source argument, built
+    PathBuffer sourcePattern;  // the current source argument, built
     PathBuffer sourcePath;     // the file being read
     PathBuffer destSpec;       // the destination as given, built
     PathBuffer destPath;       // the file being written

@@ -19,7 +19,7 @@ enum class SourceSpec : uint8_t {
     Stopped,  // refused: the message has been shown
 };
 
-// Reads one source specification from argPos (name and /A /B /V switches),
+// Reads one source argument from argPos (name and /A /B /V switches),
 // builds its path into sourcePattern and classifies it.
 SourceSpec ReadSourceSpec(Session& s);
 
