@@ -158,7 +158,7 @@ class SlowClientTest(unittest.TestCase):
         silent.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         silent.connect(("127.0.0.1", self.server.port))
         silent.sendall(b"sysop\r" + k.SYSOP_PASSWORD.encode() + b"\rS" + k.SYSTEM_PASSWORD.encode() + b"\r")
-        silent.sendall(b"dir\r" * 3000)
+        silent.sendall(b"dir\r" * 6000)
         started = time.time()
         other = RawClient(self.server.port)
         other.expect(b"Name: ")
@@ -167,19 +167,16 @@ class SlowClientTest(unittest.TestCase):
         other.send(b"W")
         other.expect(b"Choice: ")
         self.assertLess(time.time() - started, 2.0, "the silent caller held the others up")
-        # The silent caller's line hangs up once its output has waited too long.
-        silent.settimeout(15)
-        deadline = time.time() + 15
+        # The silent caller's line hangs up once its output has waited too
+        # long; the test never reads from it, which would end the wait.
+        deadline = time.time() + 30
         closed = False
-        while time.time() < deadline:
-            try:
-                if not silent.recv(65536):
-                    closed = True
-                    break
-            except (ConnectionResetError, socket.timeout):
-                closed = True
-                break
+        while time.time() < deadline and not closed:
+            with open(self.data.path + "/kesto.log") as log:
+                closed = "line  1 the caller takes no output; hanging up" in log.read()
+            time.sleep(0.2)
         self.assertTrue(closed)
+        silent.close()
         other.send(b"G")
         other.expect(b"Goodbye.")
         other.close()

@@ -149,6 +149,7 @@ void LineServices::WaitWhileBacklogged() {
     if (host_.Options().outputTimeoutTicks != 0) deadline = host_.GetScheduler().Now() + host_.Options().outputTimeoutTicks;
     auto drained = [terminal] { return !terminal->Backlogged() || terminal->Closed(); };
     if (Wait(drained, deadline) == WakeReason::TimedOut || terminal->Closed()) {
+        if (!terminal->Closed()) host_.Log().Line(line_.number, "the caller takes no output; hanging up");
         host_.GetScheduler().Drop(line_.number);
         throw LineDropped{};
     }

@@ -19,6 +19,7 @@ namespace {
 constexpr char kAllLinesBusy[] = "All lines are busy; please call again later.\r\n";
 // After accept runs out of descriptors, listening rests this long (ticks).
 constexpr Scheduler::Ticks kAcceptPause = 100;
+constexpr int kSocketSendBuffer = 64 * 1024;
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -80,6 +81,10 @@ void TelnetServer::Accept() {
         }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // A small kernel buffer keeps what a silent client can leave unread
+        // bounded, so its line notices and waits (then drops) in good time.
+        int sendBuffer = kSocketSendBuffer;
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
         int line = FreeLine();
         if (line < 0) {
             Refuse(fd);
@@ -98,6 +103,7 @@ void TelnetServer::Accept() {
             // with it.
             raw->Close();
             host_.Line(line).terminal = nullptr;
+            host_.Log().Line(line, "call ended");
         });
     }
 }
