@@ -290,10 +290,9 @@ bool DosKnowsTrueNames() {
 }
 
 TEST(Attack, LinksInsideTheDriveLeadNowhereBeyondTheLevel) {
-    if (!DosKnowsTrueNames()) {
-        GTEST_SKIP() << "FIXME: DOS offers no true names (function 0x60) and follows links that stay on "
-                        "the drive, so a link in the home directory leads out of it";
-    }
+    // DOS follows links that stay on the drive; only its true names show
+    // where they lead.
+    ASSERT_TRUE(DosKnowsTrueNames());
     for (const AttackRow& row : AttackRows()) {
         if (row.refusal != Refusal::TrueName) continue;
         for (uint8_t level : kLevels) RunRow(row, level);

@@ -163,6 +163,7 @@ void Dos::Call(uint8_t line, DosRegisters& r) {
     case 0x52: return ReplyFar(r, s.layout.listOfLists);
     case 0x56: return Reply(r, RenameFile(s, r.dsDx, r.esDi));
     case 0x57: return ReplyStamp(r, FileTime(s, r.bx, r.Al(), FileStamp{r.cx, r.dx}));
+    case 0x60: return Reply(r, TrueName(s, r.dsSi, r.esDi));
     case 0x62: return ReplySegment(r, s.layout.psp.segment);
     case kReplaceFunction: return ReplyAx(r, ReplaceFile(s, r.Al(), r.dsDx, r.bx));
     default: return Fail(r, DosError::InvalidFunction);

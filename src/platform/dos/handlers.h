@@ -41,4 +41,8 @@ DosError DriveCurrentDirectory(DosState& dos, uint8_t drive, uint8_t* buffer);
 Result<uint16_t> CountryInfo(DosState& dos, uint8_t which, uint16_t code, uint8_t* buffer);
 DosError SetTransferArea(DosState& dos, uint8_t line, uint8_t* area);
 
+// The true name of a path, with links on the drive followed, into a
+// 128-byte buffer (true_name.cpp).
+DosError TrueName(DosState& dos, const uint8_t* path, uint8_t* buffer);
+
 }  // namespace kesto::dos
