@@ -68,6 +68,32 @@ class ServeTest(unittest.TestCase):
         c.expect("Goodbye.")
         c.expect(pexpect.EOF)
 
+    def test_two_callers_in_separate_shells_keep_their_own_directories(self):
+        a = telnet(self.server.port)
+        b = telnet(self.server.port)
+        for c in (a, b):
+            log_on(c)
+            c.expect("Choice: ")
+            c.send("S")
+            c.expect("System password: ")
+            c.send(k.SYSTEM_PASSWORD + "\r")
+            c.expect(r"C:\\BBS >")
+        a.send("cd files\r")
+        a.expect(r"C:\\BBS\\FILES >")
+        b.send("cd temp\r")
+        b.expect(r"C:\\BBS\\TEMP >")
+        a.send("dir\r")
+        a.expect(r"DEMO     ZIP")
+        a.expect(r"C:\\BBS\\FILES >")
+        b.send("dir\r")
+        b.expect(r"OLD      TMP")
+        b.expect(r"C:\\BBS\\TEMP >")
+        for c in (a, b):
+            c.send("exit\r")
+            c.expect("Choice: ")
+            c.send("G")
+            c.expect(pexpect.EOF)
+
     def test_three_wrong_passwords_hang_up_and_the_password_is_not_logged(self):
         c = telnet(self.server.port)
         for _ in range(3):
