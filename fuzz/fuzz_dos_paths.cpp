@@ -1,11 +1,12 @@
 // Arbitrary DOS path bytes through the DOS stand-in's resolver: open,
 // create, find, make and remove directories, delete, rename, attributes, on
-// a small drive with links that lead inside, outside and nowhere. Every
-// result must be an error or lie beneath the drive's root, and the folder
-// beside the drive must stay exactly as it was.
+// a small drive with links that lead inside, outside and nowhere, and the
+// true name of every path. Every result must be an error or lie beneath the
+// drive's root, and the folder beside the drive must stay exactly as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -156,6 +157,30 @@ void CheckHandle(kesto::dos::Dos& dos, const std::string& root, kesto::DosRegist
     dos.Call(1, close);
 }
 
+// The true name of a path (function 0x60): an error DOS gives for paths,
+// or a terminated DOS path on a mapped drive that holds no host path.
+void CheckTrueName(kesto::dos::Dos& dos, const Playground& playground, std::string path) {
+    uint8_t out[128];
+    std::memset(out, 0xAA, sizeof out);
+    kesto::DosRegisters regs;
+    regs.SetAh(0x60);
+    regs.dsSi = reinterpret_cast<uint8_t*>(path.data());
+    regs.esDi = out;
+    dos.Call(1, regs);
+    if (regs.carry) {
+        if (regs.ax != 2 && regs.ax != 3 && regs.ax != 5 && regs.ax != 15 && regs.ax != 21) std::abort();
+        return;
+    }
+    if (std::memchr(out, 0, sizeof out) == nullptr) std::abort();
+    std::string answer(reinterpret_cast<const char*>(out));
+    bool onADrive = answer.size() >= 3 && (answer[0] == 'C' || answer[0] == 'D') && answer.compare(1, 2, ":\\") == 0;
+    if (!onADrive) std::abort();
+    for (char c : answer) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '/' || (c >= 'a' && c <= 'z')) std::abort();
+    }
+    if (answer.find(playground.base.filename().string()) != std::string::npos) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -177,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t code = *data++;
         std::string first = TakePath(data, end);
         std::string second = (code % 10 == 7) ? TakePath(data, end) : std::string();
+        CheckTrueName(dos, playground, first);
         kesto::DosRegisters regs;
         regs.dsDx = reinterpret_cast<uint8_t*>(first.data());
         regs.esDi = reinterpret_cast<uint8_t*>(second.data());
