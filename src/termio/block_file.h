@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "shell/dos_errors.h"
+#include "frame/dos_error.h"
+#include "frame/session.h"
 
 namespace kesto {
 
