@@ -8,10 +8,11 @@ CMAKE_FLAGS = -G Ninja -Wno-dev
 run: deps build
 	./build/kesto serve
 
+# The fuzz targets run first, so that the suite's summary closes the output.
 test: deps build build-asan
+	$(MAKE) fuzz
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
-	$(MAKE) fuzz
 
 deps:
 	@./scripts/install-deps
