@@ -53,7 +53,7 @@ DosError RemoveDirectory(DosState& dos, const uint8_t* path) {
     if (!at.Ok()) return at.Error();
     // The root, ".", "..": the drive's current directory is its root, and
     // DOS does not remove a directory by those names.
-    if (!at->name) return DosError::CurrentDirectory;
+    if (!at->name) return DosError::RemoveCurrentDirectory;
     if (at->device || !at->entry) return DosError::PathNotFound;
     Result<Target> target = dos.resolver.Examine(*at->drive, at->directory, *at->entry);
     if (!target.Ok()) return target.Error() == DosError::FileNotFound ? DosError::PathNotFound : target.Error();

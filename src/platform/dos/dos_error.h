@@ -1,30 +1,16 @@
-// DOS error codes and the done-or-failed result the handlers return.
+// The done-or-failed result the DOS handlers return, with DOS's error codes.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <utility>
 
+#include "frame/dos_error.h"
+
 namespace kesto::dos {
 
-enum class DosError : uint8_t {
-    None = 0,
-    InvalidFunction = 1,
-    FileNotFound = 2,
-    PathNotFound = 3,
-    TooManyOpenFiles = 4,
-    AccessDenied = 5,
-    InvalidHandle = 6,
-    InvalidAccessCode = 12,
-    InvalidDrive = 15,
-    CurrentDirectory = 16,
-    NotSameDevice = 17,
-    NoMoreFiles = 18,
-    DriveNotReady = 21,
-    WriteFault = 29,
-    ReadFault = 30,
-    SharingViolation = 32,
-};
+// The codes are the same on both sides of the DOS call.
+using DosError = kesto::DosError;
 
 // A value or the DOS error that prevented it.
 template <class T>
