@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "run_tool.h"
 #include "support/scripted_host.h"
 
 extern char** environ;
@@ -43,14 +44,6 @@ const fs::path& SourceFolder() {
         return f;
     }();
     return folder;
-}
-
-void RunTool(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0) waitpid(pid, nullptr, 0);
 }
 
 void BM_CopyThroughTheHost(benchmark::State& state) {
@@ -87,7 +80,7 @@ void BM_Cp(benchmark::State& state) {
         fs::remove(copy);
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
-        RunTool({"cp", source.string(), copy.string()});
+        kesto::bench::RunTool({"cp", source.string(), copy.string()});
         spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     fs::remove(copy);

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "run_tool.h"
 #include "frame/host_services.h"
 #include "platform/dos/dos.h"
 #include "platform/memory/host_memory.h"
@@ -176,18 +177,6 @@ size_t Walk(Dos& dos, const std::string& directory, bool recurse) {
     return count;
 }
 
-void RunTool(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) waitpid(pid, nullptr, 0);
-    posix_spawn_file_actions_destroy(&actions);
-}
-
 void BM_DosListFlat(benchmark::State& state) {
     std::string directory = "C:\\FLAT" + std::to_string(state.range(0) / 1000) + "K";
     size_t entries = 0;
@@ -216,7 +205,7 @@ BENCHMARK(BM_DosListFlatAgain)->Unit(benchmark::kMillisecond);
 void BM_LsFlat(benchmark::State& state) {
     std::string directory = (TheCorpus().root / "flat10k").string();
     Stopwatch watch(state, "ls -f flat");
-    for (auto _ : state) RunTool({"ls", "-f", directory});
+    for (auto _ : state) kesto::bench::RunTool({"ls", "-f", directory});
 }
 BENCHMARK(BM_LsFlat)->Unit(benchmark::kMillisecond);
 
@@ -247,7 +236,7 @@ BENCHMARK(BM_DosOpenDrive)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_FindTree(benchmark::State& state) {
     std::string tree = (TheCorpus().root / "tree").string();
     Stopwatch watch(state, "find tree");
-    for (auto _ : state) RunTool({"find", tree});
+    for (auto _ : state) kesto::bench::RunTool({"find", tree});
 }
 BENCHMARK(BM_FindTree)->Unit(benchmark::kMillisecond);
 

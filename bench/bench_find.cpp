@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "run_tool.h"
 #include "platform/host/host.h"
 #include "platform/host/line_services.h"
 #include "platform/term/recording_terminal.h"
@@ -52,18 +53,6 @@ const fs::path& Tree() {
         return r;
     }();
     return root;
-}
-
-void RunTool(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) waitpid(pid, nullptr, 0);
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 // A host of its own with the tree as drive C: and one line that types the
@@ -106,7 +95,7 @@ void BM_HostFind(benchmark::State& state) {
     double spent = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        RunTool({"find", Tree().string(), "-iname", "nosuch.xyz"});
+        kesto::bench::RunTool({"find", Tree().string(), "-iname", "nosuch.xyz"});
         spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     hostFindSeconds = spent / static_cast<double>(state.iterations());
