@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/quiet_host.h"
 #include "frame/line_state.h"
 #include "frame/module_header.h"
 #include "frame/module_shared.h"
@@ -22,27 +23,10 @@ using namespace kesto;
 // DOS as the path builder sees it: drive C is current with \BBS as its
 // current directory, drive D's is \DATA, drive X does not exist, and a
 // search finds only the directory C:\BBS\FILES\SUB.
-class QuietHost : public HostServices {
+class PathHost : public testing::QuietHost {
 public:
     uint8_t* transferArea = nullptr;
 
-    void WaitForEvent(EventCode) override {}
-    void Yield() override {}
-    uint16_t ReadKey() override { throw LineDropped{}; }
-    std::optional<uint8_t> PeekKey() override { return std::nullopt; }
-    void PrintHostText(const uint8_t*) override {}
-    void PrintText(const uint8_t*) override {}
-    void EndOutputHook() override {}
-    uint8_t* SwitchLineContext(uint8_t) override { return nullptr; }
-    void SetTimer(uint16_t) override {}
-    void SetTerminalMode(uint8_t) override {}
-    bool RunHostFunction(uint16_t, const uint8_t*) override { return false; }
-    bool UserDataStore(UserDataOp, uint8_t, uint8_t*) override { return false; }
-    bool MapLineContext(uint16_t, uint16_t, uint16_t) override { return false; }
-    uint16_t HostRequest(HostRequestCode, uint16_t, uint8_t*) override { return 0; }
-    LineControlResult LineControl(LineControlOp, uint8_t, uint8_t) override { return {}; }
-    bool Printer(PrinterOp, uint8_t, const uint8_t*) override { return false; }
-    IndexResult IndexUserName(const uint8_t*, uint16_t proposed) override { return {false, proposed}; }
 
     void DosCall(DosRegisters& regs) override {
         regs.carry = false;
@@ -133,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> udata(header::kUdataSize);
     std::fill(udata.begin(), udata.end(), uint8_t{0});
     LineState& state = *reinterpret_cast<LineState*>(udata.data());
-    QuietHost host;
+    PathHost host;
     Session s{host, memory, shared, state, 0x1000};
 
     // The first byte chooses the mode: listing or not, level 5 or 10, and

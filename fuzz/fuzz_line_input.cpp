@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/quiet_host.h"
 #include "frame/module.h"
 #include "frame/session.h"
 #include "platform/host/header_writer.h"
@@ -39,7 +40,7 @@ struct Key {
     uint32_t atTick;
 };
 
-class FuzzHost : public HostServices {
+class FuzzHost : public testing::QuietHost {
 public:
     std::deque<Key> keys;
     uint32_t now = 0;
@@ -53,7 +54,6 @@ public:
         }
         now = deadline;
     }
-    void Yield() override {}
     uint16_t ReadKey() override {
         if (keys.empty()) throw LineDropped{};
         Key key = keys.front();
@@ -67,18 +67,8 @@ public:
     }
     void PrintHostText(const uint8_t* text) override { CheckText(text); }
     void PrintText(const uint8_t* text) override { CheckText(text); }
-    void EndOutputHook() override {}
-    uint8_t* SwitchLineContext(uint8_t) override { return nullptr; }
     void SetTimer(uint16_t count) override { timer = count; }
-    void SetTerminalMode(uint8_t) override {}
     void DosCall(DosRegisters& regs) override { regs.carry = true; }
-    bool RunHostFunction(uint16_t, const uint8_t*) override { return false; }
-    bool UserDataStore(UserDataOp, uint8_t, uint8_t*) override { return false; }
-    bool MapLineContext(uint16_t, uint16_t, uint16_t) override { return false; }
-    uint16_t HostRequest(HostRequestCode, uint16_t, uint8_t*) override { return 0; }
-    LineControlResult LineControl(LineControlOp, uint8_t, uint8_t) override { return {}; }
-    bool Printer(PrinterOp, uint8_t, const uint8_t*) override { return false; }
-    IndexResult IndexUserName(const uint8_t*, uint16_t proposed) override { return {false, proposed}; }
 
 private:
     // Every piece the module hands over ends within a short distance.

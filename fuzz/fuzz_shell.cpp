@@ -19,6 +19,7 @@
 
 #include <stdlib.h>
 
+#include "support/quiet_host.h"
 #include "frame/host_info_import.h"
 #include "frame/module.h"
 #include "frame/optdata.h"
@@ -46,13 +47,11 @@ constexpr char kHome[] = "C:\\HOME";
 
 // The caller: keys from the input (then the caller drops), output checked
 // for its terminator and dropped, DOS calls to the stand-in.
-class FuzzHost : public HostServices {
+class FuzzHost : public testing::QuietHost {
 public:
     dos::Dos* dos = nullptr;
     std::deque<uint8_t> keys;
 
-    void WaitForEvent(EventCode) override {}
-    void Yield() override {}
     uint16_t ReadKey() override {
         if (keys.empty()) throw LineDropped{};
         uint8_t key = keys.front();
@@ -65,18 +64,8 @@ public:
     }
     void PrintHostText(const uint8_t* text) override { CheckText(text); }
     void PrintText(const uint8_t* text) override { CheckText(text); }
-    void EndOutputHook() override {}
-    uint8_t* SwitchLineContext(uint8_t) override { return nullptr; }
-    void SetTimer(uint16_t) override {}
-    void SetTerminalMode(uint8_t) override {}
     void DosCall(DosRegisters& regs) override { dos->Call(kLine, regs); }
-    bool RunHostFunction(uint16_t, const uint8_t*) override { return false; }
-    bool UserDataStore(UserDataOp, uint8_t, uint8_t*) override { return false; }
     bool MapLineContext(uint16_t, uint16_t, uint16_t) override { return true; }
-    uint16_t HostRequest(HostRequestCode, uint16_t, uint8_t*) override { return 0; }
-    LineControlResult LineControl(LineControlOp, uint8_t, uint8_t) override { return {}; }
-    bool Printer(PrinterOp, uint8_t, const uint8_t*) override { return false; }
-    IndexResult IndexUserName(const uint8_t*, uint16_t proposed) override { return {false, proposed}; }
 
 private:
     // Every piece the module hands over must end within its staging buffer.
