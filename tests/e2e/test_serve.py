@@ -1,4 +1,5 @@
 """kesto serve with the real telnet client and with raw sockets."""
+import os
 import socket
 import sys
 import time
@@ -163,6 +164,53 @@ class ServeTest(unittest.TestCase):
         d.send(b"G")
         d.expect(b"Goodbye.")
         d.close()
+
+
+class DescriptorShortageTest(unittest.TestCase):
+    """With the host out of file descriptors, accepting must not spin."""
+
+    def setUp(self):
+        self.data = k.DataDir()
+
+    def tearDown(self):
+        self.data.remove()
+
+    def cpu_seconds(self, pid):
+        with open("/proc/%d/stat" % pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def test_running_out_of_descriptors_pauses_accepting(self):
+        import subprocess
+        import re
+        process = subprocess.Popen(
+            ["bash", "-c", 'ulimit -n 16; exec "$0" serve --data "$1" --listen 127.0.0.1:0 --no-console --lines 16',
+             k.BINARY, self.data.path],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            port = int(re.search(r"telnet 127\.0\.0\.1 (\d+)", process.stderr.readline()).group(1))
+            holders = []
+            for _ in range(40):
+                try:
+                    holders.append(socket.create_connection(("127.0.0.1", port), timeout=5))
+                except OSError:
+                    break
+            time.sleep(1.0)
+            before = self.cpu_seconds(process.pid)
+            time.sleep(2.0)
+            spent = self.cpu_seconds(process.pid) - before
+            self.assertLess(spent, 0.5, "the accept loop spins while descriptors are short")
+            with open(self.data.path + "/kesto.log") as log:
+                self.assertIn("out of file descriptors; accepting paused", log.read())
+            for h in holders:
+                h.close()
+            time.sleep(1.5)
+            c = RawClient(port)
+            c.expect(b"Name: ")
+            c.close()
+        finally:
+            process.terminate()
+            process.wait(timeout=10)
 
 
 class SlowClientTest(unittest.TestCase):
