@@ -166,6 +166,8 @@ class ServeTest(unittest.TestCase):
         d.close()
 
 
+@unittest.skipIf(os.environ.get("KESTO_SANITIZED") == "1",
+                 "the sanitizers' own checks need file descriptors and report falsely without them")
 class DescriptorShortageTest(unittest.TestCase):
     """With the host out of file descriptors, accepting must not spin."""
 
