@@ -16,7 +16,7 @@ uint64_t MonotonicNs() {
 // thread spins a little before it sleeps: waking a sleeping thread on
 // another core costs far more than the spin.
 void TakeBaton(std::binary_semaphore& baton) {
-    for (int spin = 0; spin < 4000; ++spin) {
+    for (int spin = 0; spin < 1000; ++spin) {
         if (baton.try_acquire()) return;
         __builtin_ia32_pause();
     }
