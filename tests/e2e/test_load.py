@@ -22,7 +22,9 @@ def rss_kb(pid):
 
 
 def session(port):
-    c = Caller(port)
+    # Logons queue for the password check, two at a time; under the
+    # sanitizers on a small machine that takes a while.
+    c = Caller(port, timeout=120)
     try:
         c.log_on("sysop", k.SYSOP_PASSWORD)
         c.send(b"S")

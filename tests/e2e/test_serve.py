@@ -222,7 +222,7 @@ class SlowClientTest(unittest.TestCase):
         with open(config) as f:
             text = f.read()
         with open(config, "w") as f:
-            f.write(text.replace("output_timeout_seconds = 60", "output_timeout_seconds = 2"))
+            f.write(text.replace("output_timeout_seconds = 60", "output_timeout_seconds = 15"))
         self.server = k.Server(self.data, lines=2)
 
     def tearDown(self):
@@ -242,10 +242,11 @@ class SlowClientTest(unittest.TestCase):
         other.expect(b"Choice: ")
         other.send(b"W")
         other.expect(b"Choice: ")
-        self.assertLess(time.time() - started, 2.0, "the silent caller held the others up")
+        # Well inside the silent line's output time-out: nobody waited for it.
+        self.assertLess(time.time() - started, 10.0, "the silent caller held the others up")
         # The silent caller's line hangs up once its output has waited too
         # long; the test never reads from it, which would end the wait.
-        deadline = time.time() + 30
+        deadline = time.time() + 60
         closed = False
         while time.time() < deadline and not closed:
             with open(self.data.path + "/kesto.log") as log:
