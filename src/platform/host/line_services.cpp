@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <semaphore>
-#include <thread>
 #include <cstring>
+#include <thread>
 
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
@@ -95,9 +95,10 @@ uint16_t LineServices::ReadKey() {
     CheckOwnContext();
     ThrowIfDropped();
     while (line_.keys.empty()) {
+        // While the host runs Abort no key can come any more.
+        if (aborting) return 0;
         if (line_.inputEnded) {
-            if (aborting) return 0;
-            host_.GetScheduler().Drop(line_.number);
+            host_.DropLine(line_.number);
             throw LineDropped{};
         }
         Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, std::nullopt);
@@ -136,7 +137,7 @@ void LineServices::SendToTerminal(const uint8_t* text, bool endLine) {
     }
     if (bytes.empty()) return;
     if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
-        host_.GetScheduler().Drop(line_.number);
+        host_.DropLine(line_.number);
         throw LineDropped{};
     }
     WaitWhileBacklogged();
@@ -150,7 +151,7 @@ void LineServices::WaitWhileBacklogged() {
     auto drained = [terminal] { return !terminal->Backlogged() || terminal->Closed(); };
     if (Wait(drained, deadline) == WakeReason::TimedOut || terminal->Closed()) {
         if (!terminal->Closed()) host_.Log().Line(line_.number, "the caller takes no output; hanging up");
-        host_.GetScheduler().Drop(line_.number);
+        host_.DropLine(line_.number);
         throw LineDropped{};
     }
 }
@@ -289,7 +290,7 @@ IndexResult LineServices::IndexUserName(const uint8_t* name, uint16_t proposedRe
 void LineServices::Send(std::string_view bytes) {
     if (line_.terminal == nullptr) return;
     if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
-        host_.GetScheduler().Drop(line_.number);
+        host_.DropLine(line_.number);
         throw LineDropped{};
     }
     WaitWhileBacklogged();
@@ -300,12 +301,12 @@ uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
     if (timeoutTicks) deadline = host_.GetScheduler().Now() + *timeoutTicks;
     while (line_.keys.empty()) {
         if (line_.inputEnded) {
-            host_.GetScheduler().Drop(line_.number);
+            host_.DropLine(line_.number);
             throw LineDropped{};
         }
         if (Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, deadline) ==
             WakeReason::TimedOut) {
-            host_.GetScheduler().Drop(line_.number);
+            host_.DropLine(line_.number);
             throw LineDropped{};
         }
     }
