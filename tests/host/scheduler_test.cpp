@@ -62,3 +62,28 @@ TEST(Scheduler, ReadyPredicateSeesEventsFromTheLoop) {
 
 }  // namespace
 }  // namespace kesto::host
+
+namespace kesto::host {
+namespace {
+
+// A line that only yields while it waits for something the loop delivers
+// (a scripted key, an input) must still let the loop run.
+TEST(Scheduler, ALineThatPollsByYieldingStillLetsTheLoopRun) {
+    Scheduler scheduler(ClockMode::Virtual);
+    bool delivered = false;
+    int polls = 0;
+    scheduler.Start(1, [&] {
+        // Only the loop runs this event, and only when it gets a turn.
+        scheduler.At(scheduler.Now(), [&] { delivered = true; });
+        while (!delivered && polls < 100000) {
+            ++polls;
+            scheduler.Yield(1);
+        }
+    });
+    scheduler.Run();
+    EXPECT_TRUE(delivered);
+    EXPECT_LT(polls, 100);
+}
+
+}  // namespace
+}  // namespace kesto::host

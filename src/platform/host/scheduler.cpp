@@ -94,8 +94,11 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
     // one, which halves the hand-offs of a busy host; the loop gets a turn
     // at least every kDirectTurns so that input, timers and events go on.
     Participant* next = nullptr;
-    if (LoopMayWait()) next = PickNext();
+    if (MayHandOffDirectly()) next = PickNext();
     if (next == p) {
+        // Nobody else is ready: the line goes on, but this counts as a turn,
+        // so a line that polls in a loop still lets the loop run.
+        ++directTurns_;
         p->waiting = false;
         p->ready = nullptr;
         return p->reason;
@@ -133,10 +136,10 @@ bool Scheduler::IsDropped(int id) const {
 
 bool Scheduler::IsRunning(int id) const { return Find(id) != nullptr; }
 
-bool Scheduler::LoopMayWait() const {
+bool Scheduler::MayHandOffDirectly() const {
     if (directTurns_ >= kDirectTurns) return false;
-    // On the real clock the loop also gets a turn every quarter millisecond, to read
-    // what callers typed.
+    // On the real clock the loop also gets a turn every quarter millisecond,
+    // to read what callers typed.
     return mode_ == ClockMode::Virtual || MonotonicNs() - loopTurnNs_ < kLoopTurnNs;
 }
 

@@ -106,7 +106,7 @@ private:
     std::vector<std::unique_ptr<Participant>> participants_;
     std::binary_semaphore mainGo_{0};
     std::multimap<Ticks, std::function<void()>> events_;
-    bool LoopMayWait() const;
+    bool MayHandOffDirectly() const;
     static constexpr int kDirectTurns = 16;
     static constexpr uint64_t kLoopTurnNs = 250'000;
     uint64_t loopTurnNs_ = 0;
