@@ -11,8 +11,8 @@
 namespace kesto {
 
 // BuildFullPath with its refusals shown ("Invalid parameter\r" for a name
-// too long or holding control characters, "Invalid drive specification\r"
-// for a bad drive letter). The result says whether the path has wildcards.
+// too long or holding control characters, kInvalidDrive for a bad drive
+// letter). The result says whether the path has wildcards.
 std::optional<bool> BuildArgumentPath(Session& s, const uint8_t* name, PathBuffer& out);
 
 // CheckConfinement, showing "Access Denied!\r" when it fails.

@@ -39,8 +39,8 @@ bool SelectDrive(Session& s, uint8_t letter);
 // changed, when it is not a full path or is longer than kMaxHomeDirLength.
 bool SetHomeDir(Session& s, const uint8_t* path);
 
-// Asks DOS whether the drive is usable. On failure shows, as a line,
-// "Invalid drive specification\r" (DOS error 15 or a letter outside A-Z) or
+// Asks DOS whether the drive is usable. On failure shows, as a line, the
+// bad-drive message kInvalidDrive (DOS error 15 or a letter outside A-Z) or
 // "Drive not ready!\r" (any other error), and returns false.
 bool CheckDrive(Session& s, uint8_t letter);
 
@@ -49,7 +49,7 @@ enum class BuildStatus : uint8_t {
     // Too long for a path buffer, or a name holding a control character:
     // callers show "Invalid parameter\r".
     InvalidParameter,
-    // A drive letter outside A-Z: callers show "Invalid drive specification\r".
+    // A drive letter outside A-Z: callers show kInvalidDrive.
     InvalidDrive,
 };
 
