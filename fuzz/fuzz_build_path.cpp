@@ -14,7 +14,7 @@
 #include "frame/module_header.h"
 #include "frame/module_shared.h"
 #include "frame/session.h"
-#include "shell/paths.h"
+#include "shell/paths/paths.h"
 
 namespace {
 

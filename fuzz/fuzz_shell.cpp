@@ -27,8 +27,8 @@
 #include "platform/dos/dos.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host_memory_map.h"
-#include "shell/batch.h"
-#include "shell/shell.h"
+#include "shell/batch/batch.h"
+#include "shell/loop/shell.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "frame/frame_state.h"
 #include "frame/module_header.h"
-#include "shell/batch_state.h"
-#include "shell/copy_state.h"
-#include "shell/find_state.h"
-#include "shell/path_state.h"
-#include "shell/shell_state.h"
+#include "shell/batch/batch_state.h"
+#include "shell/copy/copy_state.h"
+#include "shell/find/find_state.h"
+#include "shell/paths/path_state.h"
+#include "shell/loop/shell_state.h"
 #include "termio/input_state.h"
 #include "termio/output_state.h"
 

@@ -1,7 +1,7 @@
 // The home directory from the OPTDATA parameter, with its fallbacks.
 #include "frame/optdata.h"
-#include "shell/paths.h"
-#include "shell/paths_text.h"
+#include "shell/paths/paths.h"
+#include "shell/paths/paths_text.h"
 #include "termio/format.h"
 
 namespace kesto {

@@ -1,9 +1,9 @@
 #include "frame/tool_dispatch.h"
 
 #include "frame/optdata.h"
-#include "shell/arguments.h"
-#include "shell/shell.h"
-#include "shell/shell_texts.h"
+#include "shell/loop/arguments.h"
+#include "shell/loop/shell.h"
+#include "shell/loop/shell_texts.h"
 #include "termio/keys.h"
 #include "termio/output.h"
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "attack_world.h"
-#include "shell/dos_errors.h"
-#include "shell/messages.h"
-#include "shell/paths.h"
-#include "shell/paths_search.h"
+#include "shell/paths/dos_errors.h"
+#include "shell/loop/messages.h"
+#include "shell/paths/paths.h"
+#include "shell/paths/paths_search.h"
 #include "termio/output.h"
 
 namespace kesto::testing {

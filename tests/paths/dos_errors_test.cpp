@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/dos_errors.h"
+#include "shell/paths/dos_errors.h"
 #include "support/test_session.h"
 
 namespace kesto::testing {

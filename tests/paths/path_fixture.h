@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_dos.h"
-#include "shell/paths.h"
+#include "shell/paths/paths.h"
 #include "support/test_session.h"
 
 namespace kesto::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/arguments.h"
+#include "shell/loop/arguments.h"
 #include "shell/shell_fixture.h"
 
 namespace kesto::testing {

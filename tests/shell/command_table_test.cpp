@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/command_table.h"
+#include "shell/loop/command_table.h"
 #include "shell/shell_fixture.h"
 
 namespace kesto::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/dir_entry_line.h"
-#include "shell/dos_calls.h"
+#include "shell/commands/dir_entry_line.h"
+#include "shell/paths/dos_calls.h"
 #include "shell/shell_fixture.h"
 
 namespace kesto::testing {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/tool_dispatch.h"
-#include "shell/arguments.h"
+#include "shell/loop/arguments.h"
 #include "shell/shell_fixture.h"
 
 namespace kesto::testing {

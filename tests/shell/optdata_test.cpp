@@ -7,7 +7,7 @@
 
 #include "frame/optdata.h"
 #include "frame/tool_dispatch.h"
-#include "shell/arguments.h"
+#include "shell/loop/arguments.h"
 #include "shell/shell_fixture.h"
 
 namespace kesto::testing {

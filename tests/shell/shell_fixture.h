@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
-#include "shell/shell.h"
+#include "shell/loop/shell.h"
 #include "support/temp_dir.h"
 #include "support/test_session.h"
 

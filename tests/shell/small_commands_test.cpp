@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/dos_calls.h"
-#include "shell/prompt.h"
+#include "shell/paths/dos_calls.h"
+#include "shell/commands/prompt.h"
 #include "shell/shell_fixture.h"
 
 namespace kesto::testing {

@@ -1,0 +1,173 @@
+// DEL (ERASE) path [/V]: one file, or every file a pattern or a directory
+// names, each confirmed first under /V.
+#include "shell/loop/arguments.h"
+#include "shell/paths/argument_paths.h"
+#include "shell/loop/commands.h"
+#include "shell/paths/dos_calls.h"
+#include "shell/loop/messages.h"
+#include "shell/paths/paths.h"
+#include "shell/paths/paths_search.h"
+#include "shell/paths/paths_text.h"
+#include "shell/loop/shell_texts.h"
+#include "termio/format.h"
+#include "termio/keys.h"
+#include "termio/line_input.h"
+#include "termio/output.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr uint8_t kAllFilesName[] = "????????.???";
+
+struct Deletion {
+    bool wildcards = false;
+    bool confirm = false;
+    bool skipped = false;
+    uint16_t count = 0;
+};
+
+enum class Step : uint8_t { Done, Stopped };
+
+Next Quietly(Session& s, const char* message) {
+    PrintConst(s, message);
+    return Next::ContinueQuietly;
+}
+
+Next Break(Session& s) {
+    PrintConst(s, msg::kBreak);
+    s.state.shell.breakSeen = 1;
+    return Next::ContinueQuietly;
+}
+
+bool NamesAllFiles(const uint8_t* path) {
+    const uint8_t* last = path + LastComponent(path).offset;
+    size_t i = 0;
+    for (; kAllFilesName[i] != 0; ++i)
+        if (last[i] != kAllFilesName[i]) return false;
+    return last[i] == 0;
+}
+
+// A path shown as a prompt: the cursor stays after it.
+void PrintPrompt(Session& s, const uint8_t* path) {
+    uint8_t* text = s.state.shell.listingLine;
+    static_assert(kListingLineSize > kMaxPathLength + 1);
+    size_t n = path_text::Length(path);
+    path_text::Copy(text, path, n);
+    text[n] = 0x80;
+    PrintData(s, text);
+}
+
+// "Are you sure(Y/N)? " until Y or N; the answer is echoed even under ECHO
+// OFF. Nothing when the caller broke off with ^C.
+std::optional<bool> AskAllFiles(Session& s) {
+    for (;;) {
+        PrintConst(s, text::kAreYouSure);
+        std::optional<uint8_t> length = InputCommandLine(s, Echo::On);
+        if (!length) return std::nullopt;
+        uint8_t first = *length > 0 ? ToUpper(s.state.input.lineBuffer[0]) : 0;
+        if (first == 'Y') return true;
+        if (first == 'N') return false;
+    }
+}
+
+// Deletes one file (asking first under /V). A Next when the command ends here.
+std::optional<Next> DeleteOne(Session& s, const uint8_t* path, Deletion& d) {
+    if (d.confirm) {
+        PrintPrompt(s, path);
+        PrintConst(s, text::kDeleteQuestion);
+        for (;;) {
+            KeyCode key = GetKey(s);
+            if (key == keys::kCtrlC) return Break(s);
+            uint8_t answer = IsExtended(key) ? 0 : ToUpper(CharacterOf(key));
+            if (answer == 'Y') {
+                PrintChar(s, 'Y');
+                PrintNewLine(s);
+                break;
+            }
+            if (answer == 'N') {
+                PrintChar(s, 'N');
+                PrintNewLine(s);
+                d.skipped = true;
+                if (d.wildcards) --d.count;
+                return std::nullopt;
+            }
+        }
+    }
+    if (!Confined(s, path)) return Next::ContinueQuietly;
+    if (DeleteFile(s, path) != DosError::None) return Quietly(s, msg::kFileNotFound);
+    return std::nullopt;
+}
+
+std::optional<Next> DeleteMatches(Session& s, const uint8_t* pattern, Deletion& d) {
+    ShellState& sh = s.state.shell;
+    s.host.Yield();
+    DosError error = FindFirst(s, pattern, kAttrDirectory);
+    while (error == DosError::None) {
+        if ((FoundAttributes(s) & kAttrDirectory) == 0) {
+            if (!ReplaceLastName(pattern, FoundName(s), sh.matchPath)) return Quietly(s, msg::kFileNotFound);
+            ++d.count;
+            if (std::optional<Next> end = DeleteOne(s, sh.matchPath, d)) return end;
+        }
+        s.host.Yield();
+        error = FindNext(s);
+    }
+    return std::nullopt;
+}
+
+Next Finish(Session& s, const Deletion& d) {
+    if (d.skipped || (d.wildcards && d.count > 0)) {
+        uint8_t field[6];
+        PrintConst(s, text::kFourSpaces);
+        FormatWord5(field, d.count);
+        field[5] = 0x80;
+        PrintData(s, field);
+        PrintConst(s, text::kFilesDeleted);
+    } else if (d.wildcards) {
+        return Quietly(s, msg::kFileNotFound);
+    }
+    return Next::Continue;
+}
+
+}  // namespace
+
+Next CmdDel(Session& s) {
+    ShellState& sh = s.state.shell;
+    Deletion d;
+    if (sh.argDelimiter == 0) {
+        PrintConst(s, msg::kInvalidParameterCount);
+        return Next::Continue;
+    }
+    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    NextArgument(s);
+    if (sh.argDelimiter != 0 && sh.argDelimiter != '/') return Quietly(s, msg::kInvalidParameter);
+
+    uint8_t* path = sh.sourcePath;
+    std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    if (!wildcards) return Next::ContinueQuietly;
+    d.wildcards = *wildcards;
+    while (NextArgument(s).present)
+        if (ToUpper(sh.argText[0]) == 'V') d.confirm = true;
+    if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
+
+    if (!d.wildcards) {
+        ProbeResult probe = ProbePath(s, path);
+        if (probe.kind != ProbeKind::Found) return Quietly(s, msg::kFileNotFound);
+        if (!probe.IsDirectory()) {
+            if (std::optional<Next> end = DeleteOne(s, path, d)) return *end;
+            return Finish(s, d);
+        }
+        if (!AppendAllFiles(sh.sourcePath)) return Quietly(s, msg::kInvalidParameter);
+        d.wildcards = true;
+    }
+
+    if (NamesAllFiles(path)) {
+        std::optional<bool> sure = AskAllFiles(s);
+        if (!sure) return Break(s);
+        if (!*sure) return Next::Continue;
+    }
+    if (std::optional<Next> end = DeleteMatches(s, path, d)) return *end;
+    return Finish(s, d);
+}
+
+}  // namespace kesto

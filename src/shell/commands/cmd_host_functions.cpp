@@ -1,0 +1,197 @@
+// D, U, REMSYSOP and DOVORN: requests handed to the host's own menu
+// functions, with the current directory or file names as their parameters.
+#include "shell/loop/arguments.h"
+#include "shell/paths/argument_paths.h"
+#include "shell/batch/batch.h"
+#include "shell/loop/commands.h"
+#include "shell/loop/messages.h"
+#include "shell/paths/paths.h"
+#include "shell/paths/paths_text.h"
+#include "termio/format.h"
+#include "termio/output.h"
+
+namespace kesto {
+
+namespace {
+
+// The host's menu functions these commands run.
+constexpr uint16_t kRemoveSysop = 21;   // 0x15
+constexpr uint16_t kUploadList = 29;    // 0x1D
+constexpr uint16_t kUploadFile = 30;    // 0x1E
+constexpr uint16_t kDownload = 34;      // 0x22
+constexpr uint16_t kOwnModuleType = 0xCD;
+constexpr uint16_t kHighestType = 255;
+constexpr size_t kMaxTypeDigits = 8;
+
+Next Quietly(Session& s, const char* message) {
+    PrintConst(s, message);
+    return Next::ContinueQuietly;
+}
+
+// Builds a host function's parameter text piece by piece; a text too long
+// for the buffer is refused rather than cut.
+class Parameter {
+public:
+    explicit Parameter(uint8_t* buffer) : text_(buffer) { text_[0] = 0; }
+    Parameter& Add(const uint8_t* text) {
+        for (; *text != 0; ++text) Add(*text);
+        return *this;
+    }
+    Parameter& Add(const char* text) { return Add(reinterpret_cast<const uint8_t*>(text)); }
+    Parameter& Add(uint8_t c) {
+        if (length_ + 1 >= kHostParameterSize) {
+            overflow_ = true;
+            return *this;
+        }
+        text_[length_++] = c;
+        text_[length_] = 0;
+        return *this;
+    }
+    bool Ok() const { return !overflow_; }
+    const uint8_t* Text() const { return text_; }
+
+private:
+    uint8_t* text_;
+    size_t length_ = 0;
+    bool overflow_ = false;
+};
+
+// The host byte that D and U clear before handing over, in the caller's context.
+void ClearTransferFlag(Session& s) {
+    s.memory.SetByte(s.CallerRecord() + s.shared.layout.transferFlagOffset, 0);
+}
+
+bool RunFunction(Session& s, uint16_t function, const uint8_t* parameter) {
+    return s.host.RunHostFunction(function, parameter);
+}
+
+bool Contains(const uint8_t* text, uint8_t c) {
+    for (; *text != 0; ++text)
+        if (*text == c) return true;
+    return false;
+}
+
+bool SameWord(const uint8_t* word, const char* expected) {
+    size_t i = 0;
+    for (; expected[i] != 0; ++i)
+        if (ToUpper(word[i]) != static_cast<uint8_t>(expected[i])) return false;
+    return word[i] == 0;
+}
+
+// DOVORN's next word, its letters in upper case.
+bool NextWord(Session& s) {
+    if (!NextArgument(s, Delimiters::Words).present) return false;
+    for (uint8_t* p = s.state.shell.argText; *p != 0; ++p) *p = ToUpper(*p);
+    return true;
+}
+
+// The function number from the word's leading digits (none gives 0).
+std::optional<uint16_t> TypeNumber(const uint8_t* word) {
+    while (*word == ' ') ++word;
+    unsigned value = 0;
+    size_t digits = 0;
+    for (; *word >= '0' && *word <= '9'; ++word) {
+        if (++digits > kMaxTypeDigits) return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(*word - '0');
+    }
+    if (value > kHighestType || value == kOwnModuleType) return std::nullopt;
+    return static_cast<uint16_t>(value);
+}
+
+Next InvalidType(Session& s) {
+    PrintConst(s, msg::kInvalidHostType);
+    return Next::Continue;
+}
+
+Next MissingParameters(Session& s) {
+    PrintConst(s, msg::kMissingParameters);
+    return Next::Continue;
+}
+
+}  // namespace
+
+Next CmdD(Session& s) {
+    ShellState& sh = s.state.shell;
+    if (sh.argDelimiter == 0) return Quietly(s, msg::kInvalidParameterCount);
+    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    const uint8_t* list = RestOfLine(s);
+    // The list goes to the host between double quotes; a quote inside it
+    // would let the caller add parameters of his own.
+    if (Contains(list, '"')) return Quietly(s, msg::kInvalidParameter);
+    Parameter parameter(sh.hostParameter);
+    parameter.Add(s.state.paths.currentDir).Add(" /NL /I:\"").Add(list).Add('"');
+    if (!parameter.Ok()) return Quietly(s, msg::kInvalidParameter);
+    // Every name of the list must lie where the caller may go; an empty word
+    // (between two commas) names nothing.
+    for (Argument word = NextArgument(s); word.present; word = NextArgument(s)) {
+        if (word.empty) continue;
+        std::optional<bool> built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+        if (!built) return Next::ContinueQuietly;
+        if (!Confined(s, sh.sourcePath)) return Next::ContinueQuietly;
+    }
+    ClearTransferFlag(s);
+    RunFunction(s, kDownload, parameter.Text());
+    PrintNewLine(s);
+    return Next::Continue;
+}
+
+Next CmdU(Session& s) {
+    ShellState& sh = s.state.shell;
+    if (sh.argDelimiter == 0) {
+        Parameter parameter(sh.hostParameter);
+        parameter.Add(s.state.paths.currentDir).Add(" /M");
+        RunFunction(s, kUploadList, parameter.Text());
+        PrintNewLine(s);
+        return Next::Continue;
+    }
+    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    NextArgument(s);
+    if (sh.argDelimiter != 0) return Quietly(s, msg::kInvalidParameter);
+    std::optional<bool> built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    if (!built) return Next::ContinueQuietly;
+    if (!CheckDrive(s, sh.sourcePath[0])) return Next::ContinueQuietly;
+    if (!Confined(s, sh.sourcePath)) return Next::ContinueQuietly;
+    Parameter parameter(sh.hostParameter);
+    parameter.Add(sh.sourcePath).Add(" /F");
+    ClearTransferFlag(s);
+    RunFunction(s, kUploadFile, parameter.Text());
+    PrintNewLine(s);
+    return Next::Continue;
+}
+
+Next CmdRemSysop(Session& s) {
+    const uint8_t kEmpty[] = {0};
+    RunFunction(s, kRemoveSysop, kEmpty);
+    PrintNewLine(s);
+    return Next::Continue;
+}
+
+Next CmdDoVorn(Session& s) {
+    ShellState& sh = s.state.shell;
+    if (!NextWord(s)) return MissingParameters(s);
+    if (SameWord(sh.argText, "TYPE") && !NextWord(s)) return MissingParameters(s);
+    std::optional<uint16_t> function = TypeNumber(sh.argText);
+    if (!function) return InvalidType(s);
+
+    // The parameter text: the rest of the line, after an OPTDATA (or
+    // OPDATA) word when there is one; letters keep their case.
+    Parameter parameter(sh.hostParameter);
+    if (sh.argDelimiter != 0) {
+        uint16_t wordStart = sh.argPos;
+        NextWord(s);
+        bool named = SameWord(sh.argText, "OPTDATA") || SameWord(sh.argText, "OPDATA");
+        const uint8_t* rest = named ? RestOfLine(s) : sh.parseCopy + wordStart;
+        while (*rest == ' ') ++rest;
+        parameter.Add(rest);
+    }
+
+    bool batch = sh.batchActive != 0;
+    if (batch) SuspendBatchFile(s);
+    bool done = RunFunction(s, *function, parameter.Text());
+    if (batch && !ResumeBatchFile(s)) return Next::ContinueQuietly;
+    if (!done) return InvalidType(s);
+    ShowBanner(s);
+    return Next::Continue;
+}
+
+}  // namespace kesto

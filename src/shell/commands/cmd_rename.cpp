@@ -1,0 +1,140 @@
+// REN (RENAME) path newname and MOVE (MV) path newpath: one file, or every
+// file of a pattern under a name made from the destination pattern. REN stays
+// in the source's directory; MOVE may name another directory of the drive.
+#include "shell/loop/arguments.h"
+#include "shell/paths/argument_paths.h"
+#include "shell/loop/commands.h"
+#include "shell/paths/dos_calls.h"
+#include "shell/loop/messages.h"
+#include "shell/paths/paths.h"
+#include "shell/paths/paths_search.h"
+#include "shell/paths/paths_text.h"
+#include "termio/output.h"
+
+namespace kesto {
+
+namespace {
+
+enum class RenameCommand : uint8_t { Rename, Move };
+
+constexpr size_t kMaxNewNameLength = 12;
+
+Next Quietly(Session& s, const char* message) {
+    PrintConst(s, message);
+    return Next::ContinueQuietly;
+}
+
+Next ParameterCount(Session& s) {
+    PrintConst(s, msg::kInvalidParameterCount);
+    return Next::Continue;
+}
+
+bool IsPlainNewName(const uint8_t* name) {
+    size_t n = path_text::Length(name);
+    if (n > kMaxNewNameLength) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (name[i] == '\\' || name[i] == ':') return false;
+    return true;
+}
+
+// Whether two full paths have the same directory part (up to and including
+// the last backslash).
+bool SameDirectory(const uint8_t* a, const uint8_t* b) {
+    size_t n = LastComponent(a).offset;
+    if (LastComponent(b).offset != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// REN's destination: the new name in the source's directory. It must stay
+// there: a name such as ".." would otherwise lead out of it.
+bool BuildRenameTarget(Session& s) {
+    ShellState& sh = s.state.shell;
+    if (!IsPlainNewName(sh.argText)) {
+        PrintConst(s, msg::kInvalidParameter);
+        return false;
+    }
+    uint8_t* joined = sh.hostParameter;
+    size_t dir = LastComponent(sh.sourcePath).offset;
+    size_t name = path_text::Length(sh.argText);
+    static_assert(kPathBufferSize + kArgTextSize <= kHostParameterSize);
+    for (size_t i = 0; i < dir; ++i) joined[i] = sh.sourcePath[i];
+    path_text::Copy(joined + dir, sh.argText, name);
+    if (!BuildArgumentPath(s, joined, sh.destPath)) return false;
+    if (!SameDirectory(sh.sourcePath, sh.destPath)) {
+        PrintConst(s, msg::kInvalidParameter);
+        return false;
+    }
+    return true;
+}
+
+// Renames one source file to the destination pattern merged with its name.
+// A Next when the command ends here.
+std::optional<Next> RenameOne(Session& s, const uint8_t* source) {
+    ShellState& sh = s.state.shell;
+    if (!MergeWildcardName(source, sh.destPath, sh.targetPath)) return Quietly(s, msg::kInvalidParameter);
+    if (!Confined(s, source) || !Confined(s, sh.targetPath)) return Next::ContinueQuietly;
+    if (RenameFile(s, source, sh.targetPath) != DosError::None) return Quietly(s, msg::kDuplicateOrNotFound);
+    return std::nullopt;
+}
+
+std::optional<Next> RenameMatches(Session& s) {
+    ShellState& sh = s.state.shell;
+    uint16_t count = 0;
+    s.host.Yield();
+    DosError error = FindFirst(s, sh.sourcePath, kAttrDirectory);
+    while (error == DosError::None) {
+        if ((FoundAttributes(s) & kAttrDirectory) == 0) {
+            if (!ReplaceLastName(sh.sourcePath, FoundName(s), sh.matchPath)) {
+                return Quietly(s, msg::kDuplicateOrNotFound);
+            }
+            ++count;
+            if (std::optional<Next> end = RenameOne(s, sh.matchPath)) return end;
+        }
+        s.host.Yield();
+        error = FindNext(s);
+    }
+    if (count == 0) return Quietly(s, msg::kDuplicateOrNotFound);
+    return std::nullopt;
+}
+
+Next RenameOrMove(Session& s, RenameCommand command) {
+    ShellState& sh = s.state.shell;
+    if (sh.argDelimiter == 0) return ParameterCount(s);
+    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    NextArgument(s);
+    if (sh.argDelimiter == 0) return ParameterCount(s);
+    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+
+    std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    if (!wildcards) return Next::ContinueQuietly;
+    NextArgument(s);
+    if (sh.argDelimiter != 0) return ParameterCount(s);
+
+    if (command == RenameCommand::Rename) {
+        if (!BuildRenameTarget(s)) return Next::ContinueQuietly;
+    } else if (!BuildArgumentPath(s, sh.argText, sh.destPath)) {
+        return Next::ContinueQuietly;
+    }
+    if (sh.destPath[0] != sh.sourcePath[0]) return Quietly(s, msg::kRenameOtherDrive);
+    if (!CheckDrive(s, sh.sourcePath[0])) return Next::ContinueQuietly;
+
+    if (*wildcards) {
+        if (std::optional<Next> end = RenameMatches(s)) return *end;
+        return Next::Continue;
+    }
+    if (command == RenameCommand::Rename) {
+        ProbeResult probe = ProbePath(s, sh.sourcePath);
+        if (probe.kind != ProbeKind::Found || probe.IsDirectory()) return Quietly(s, msg::kDuplicateOrNotFound);
+    }
+    if (std::optional<Next> end = RenameOne(s, sh.sourcePath)) return *end;
+    return Next::Continue;
+}
+
+}  // namespace
+
+Next CmdRen(Session& s) { return RenameOrMove(s, RenameCommand::Rename); }
+Next CmdMove(Session& s) { return RenameOrMove(s, RenameCommand::Move); }
+
+}  // namespace kesto

@@ -1,0 +1,65 @@
+// Closing COPY's destination and cleaning up after COPY, on every path out
+// of it and when the host aborts the line.
+#include "shell/copy/copy_steps.h"
+#include "shell/paths/dos_calls.h"
+#include "shell/paths/file_calls.h"
+#include "shell/loop/word_compare.h"
+#include "termio/block_file.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr uint8_t kCtrlZ = 0x1A;
+
+}  // namespace
+
+bool SamePath(const uint8_t* a, const uint8_t* b) { return SameText(a, b); }
+
+DosError CloseDestination(Session& s) {
+    CopyState& c = s.state.copy;
+    if (c.destOpen == 0) return DosError::None;
+    if (c.dstDevice != 0 || c.destHandle == 0) {
+        c.destOpen = 0;
+        return DosError::None;
+    }
+    // Every flag changes only after its DOS call is done: a caller who drops
+    // in the middle leaves the abort hook the rest of the work.
+    DosError error = DosError::None;
+    if (c.dstAppendEof != 0 && c.destCreated == 0 && c.destEofWritten == 0) {
+        ByteCount put = WriteHandle(s, c.destHandle, &kCtrlZ, 1);
+        error = put.error != DosError::None ? put.error : put.count < 1 ? DosError::DiskFull : DosError::None;
+        c.destEofWritten = 1;
+        if (error != DosError::None) c.destCreated = 1;
+    }
+    if (c.destReplacement != 0) {
+        // A destination that is not complete never takes the place of the
+        // file it was to replace.
+        if (c.destCreated == 0) {
+            error = CommitReplacement(s, c.destHandle, c.destPath);
+            if (error == DosError::None) c.destHandle = 0;
+        }
+        if (c.destHandle != 0) DiscardReplacement(s, c.destHandle, c.destPath);
+    } else {
+        CloseFile(s, c.destHandle);
+        if (c.destCreated != 0) DeleteFile(s, c.destPath);
+    }
+    c.destHandle = 0;
+    c.destOpen = 0;
+    c.destCreated = 0;
+    c.destReplacement = 0;
+    c.destEofWritten = 0;
+    return error;
+}
+
+void CopyCleanup(Session& s) {
+    CopyState& c = s.state.copy;
+    CloseHeldHandle(s, c.sourceHandle);
+    CloseDestination(s);
+    s.state.frame.abortHook = nullptr;
+    // Closing the printer is harmless when none is open, so it is always done.
+    s.host.Printer(PrinterOp::Close, c.destDeviceCode, nullptr);
+    c.printerOpen = 0;
+}
+
+}  // namespace kesto

@@ -1,0 +1,233 @@
+// COPY's sources, one after the other: a file, each match of a pattern, each
+// source of a "+" list, or the caller's typing (CON), each to its own
+// destination or all into one.
+#include "shell/paths/argument_paths.h"
+#include "shell/copy/copy_steps.h"
+#include "shell/paths/dos_errors.h"
+#include "shell/paths/file_calls.h"
+#include "shell/loop/messages.h"
+#include "shell/paths/paths.h"
+#include "shell/paths/paths_search.h"
+#include "shell/paths/paths_text.h"
+#include "shell/loop/shell_texts.h"
+#include "termio/block_file.h"
+#include "termio/format.h"
+#include "termio/output.h"
+
+#include <cstring>
+
+namespace kesto {
+
+namespace {
+
+constexpr char kSkippedDestination[] = "Destination skipped as a source - \x80";
+constexpr char kFilesCopied[] = " File(s) copied";
+
+Next Refuse(Session& s, const char* message) {
+    PrintConst(s, message);
+    return StopCopy(s);
+}
+
+Next NotFound(Session& s, const uint8_t* path) {
+    PrintConst(s, msg::kFileNotFoundDash);
+    PrintData(s, path);
+    PrintNewLine(s);
+    return StopCopy(s);
+}
+
+Next Break(Session& s) {
+    PrintConst(s, msg::kBreak);
+    s.state.shell.breakSeen = 1;
+    return StopCopy(s);
+}
+
+// Cleanup first, so the destination is gone before the report waits.
+Next ReportError(Session& s, DosError error, const uint8_t* path) {
+    CopyCleanup(s);
+    ShowDosErrorAndWait(s, error, path);
+    return Next::Continue;
+}
+
+void SaveMatch(Session& s) { std::memcpy(s.state.copy.matchRecord, s.state.paths.searchRecord, kSearchRecordSize); }
+void RestoreMatch(Session& s) {
+    std::memcpy(s.state.paths.searchRecord, s.state.copy.matchRecord, kSearchRecordSize);
+}
+
+const uint8_t* MatchName(Session& s) {
+    RestoreMatch(s);
+    return FoundName(s);
+}
+
+// Whether the destination file, open across sources or about to be, is this
+// source: it is then not read while it is being written.
+bool SourceIsDestination(Session& s) {
+    const CopyState& c = s.state.copy;
+    if (c.concatMode == ConcatMode::None || c.srcDevice != 0) return false;
+    if (c.destOpen != 0) return c.dstDevice == 0 && SamePath(c.sourcePath, c.destPath);
+    // The first file of a "+" list opens the destination and, when it is the
+    // destination, is appended to.
+    return c.concatMode == ConcatMode::Combine && c.dstPattern == 0 && SamePath(c.sourcePath, c.destSpec);
+}
+
+// Opens a device destination; false when refused (message shown).
+bool OpenDevice(Session& s) {
+    CopyState& c = s.state.copy;
+    DeviceName device = ParseDeviceName(c.destSpec);
+    if (device.kind != DeviceKind::Permitted) {
+        PrintConst(s, msg::kDeviceIllegalOnline);
+        return false;
+    }
+    c.destDeviceCode = device.code;
+    if (device.code != kConsoleDevice) {
+        if (!s.host.Printer(PrinterOp::Open, device.code, nullptr)) {
+            PrintConst(s, msg::kPrinterNotAvailable);
+            return false;
+        }
+        c.printerOpen = 1;
+    }
+    c.destOpen = 1;
+    return true;
+}
+
+// Opens the destination file for this source. A Next when the command ends.
+std::optional<Next> OpenDestinationFile(Session& s, bool& appendToFirst) {
+    CopyState& c = s.state.copy;
+    if (!MergeWildcardName(c.sourcePath, c.destSpec, c.destPath)) return Refuse(s, msg::kInvalidParameter);
+    bool same = SamePath(c.destPath, c.sourcePath);
+    if (c.concatMode == ConcatMode::None && same) return Refuse(s, msg::kCopyOntoItself);
+    appendToFirst = c.concatMode == ConcatMode::Plus && same;
+    if (!Confined(s, c.destPath)) return StopCopy(s);
+
+    // The destination is written beside the file it replaces and put in its
+    // place only when complete, so a COPY that stops never costs the old
+    // contents.
+    HandleResult opened = CreateReplacement(s, c.destPath);
+    c.destReplacement = 1;
+    if (opened.error == DosError::InvalidFunction) {
+        c.destReplacement = 0;
+        opened = CreateFile(s, c.destPath);
+    }
+    if (!opened.ok()) return ReportError(s, opened.error, c.destPath);
+    c.destHandle = opened.handle;
+    c.destOpen = 1;
+    c.destCreated = 1;
+    // The first source's bytes go into the destination that replaces it,
+    // so that the following sources are appended to them.
+    if (appendToFirst && !CopyRawSource(s)) return StopCopy(s);
+    return std::nullopt;
+}
+
+// One source file (or CON) to its destination. A Next when the command ends.
+std::optional<Next> CopyOneSource(Session& s) {
+    CopyState& c = s.state.copy;
+    if (c.srcDevice != 0) {
+        DeviceName device = ParseDeviceName(c.sourcePattern);
+        if (device.kind != DeviceKind::Permitted || device.code != kConsoleDevice) {
+            return Refuse(s, msg::kDeviceIllegalInput);
+        }
+        path_text::Copy(c.sourcePath, c.sourcePattern, path_text::Length(c.sourcePattern));
+    } else {
+        if (c.srcWild != 0) {
+            if (!ReplaceLastName(c.sourcePattern, MatchName(s), c.sourcePath)) return NotFound(s, c.sourcePattern);
+        } else {
+            path_text::Copy(c.sourcePath, c.sourcePattern, path_text::Length(c.sourcePattern));
+        }
+        if (SourceIsDestination(s)) {
+            PrintConst(s, kSkippedDestination);
+            PrintData(s, c.sourcePath);
+            if (CountShownLine(s) == TextResult::Aborted) return Break(s);
+            return std::nullopt;
+        }
+        if (!Confined(s, c.sourcePath)) return StopCopy(s);
+        HandleResult opened = OpenForReading(s, c.sourcePath);
+        if (!opened.ok()) return NotFound(s, c.sourcePath);
+        c.sourceHandle = opened.handle;
+    }
+
+    if (c.concatMode != ConcatMode::None || c.srcWild != 0) {
+        const uint8_t* shown = c.srcDevice != 0 ? c.sourcePath + LastComponent(c.sourcePath).offset : c.sourcePath;
+        PrintData(s, shown);
+        if (CountShownLine(s) == TextResult::Aborted) return Break(s);
+    }
+    ++c.copyCount;
+
+    bool appendToFirst = false;
+    if (c.destOpen == 0) {
+        if (c.dstDevice != 0) {
+            if (!OpenDevice(s)) return StopCopy(s);
+        } else if (std::optional<Next> end = OpenDestinationFile(s, appendToFirst)) {
+            return end;
+        }
+    }
+    if (!appendToFirst && !TransferSource(s)) return StopCopy(s);
+
+    CloseHeldHandle(s, c.sourceHandle);
+    if (c.concatMode == ConcatMode::None) {
+        c.destCreated = 0;
+        if (DosError error = CloseDestination(s); error != DosError::None) return ReportError(s, error, c.destPath);
+    }
+    return std::nullopt;
+}
+
+// Every match of the current source argument, or the one file.
+std::optional<Next> CopySpecification(Session& s) {
+    CopyState& c = s.state.copy;
+    if (c.srcWild == 0) return CopyOneSource(s);
+    // Files only, read-only ones included.
+    if (FindFirst(s, c.sourcePattern, 0) != DosError::None) return NotFound(s, c.sourcePattern);
+    for (;;) {
+        SaveMatch(s);
+        if (std::optional<Next> end = CopyOneSource(s)) return end;
+        RestoreMatch(s);
+        if (FindNext(s) != DosError::None) return std::nullopt;
+    }
+}
+
+// The next source of a "+" list; missing ones are skipped silently.
+SourceSpec NextPlusSource(Session& s) {
+    ShellState& sh = s.state.shell;
+    CopyState& c = s.state.copy;
+    while (c.nextSourcePos != 0) {
+        sh.argPos = c.nextSourcePos;
+        sh.argDelimiter = '+';
+        c.nextSourcePos = 0;
+        SourceSpec spec = ReadSourceSpec(s);
+        if (spec == SourceSpec::Stopped) return spec;
+        if (sh.argDelimiter == '+') c.nextSourcePos = sh.argPos;
+        if (c.srcModeGiven == 0) c.srcAscii = 1;
+        ++c.sourceIndex;
+        if (spec != SourceSpec::Missing) return spec;
+    }
+    return SourceSpec::Missing;
+}
+
+Next Finish(Session& s) {
+    CopyState& c = s.state.copy;
+    c.destCreated = 0;
+    CloseHeldHandle(s, c.sourceHandle);
+    if (DosError error = CloseDestination(s); error != DosError::None) return ReportError(s, error, c.destPath);
+    CopyCleanup(s);
+    uint8_t field[6];
+    PrintConst(s, text::kFourSpaces);
+    FormatWord5(field, c.copyCount);
+    field[5] = 0x80;
+    PrintData(s, field);
+    PrintConst(s, kFilesCopied);
+    return Next::Continue;
+}
+
+}  // namespace
+
+Next CopySources(Session& s) {
+    CopyState& c = s.state.copy;
+    for (;;) {
+        if (std::optional<Next> end = CopySpecification(s)) return *end;
+        if (c.concatMode != ConcatMode::Plus) break;
+        SourceSpec next = NextPlusSource(s);
+        if (next == SourceSpec::Stopped) return StopCopy(s);
+        if (next == SourceSpec::Missing) break;
+    }
+    return Finish(s);
+}
+
+}  // namespace kesto

@@ -1,0 +1,88 @@
+// Per-line state of COPY and TYPE: the open handles, the flags of the
+// source and destination being copied, the console input left over, the
+// text output shared with TYPE (pager and tab column) and the buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/paths/path_state.h"
+
+namespace kesto {
+
+// TYPE and copies to or from a device read this much at a time, into
+// CopyState's buffer.
+inline constexpr uint16_t kDeviceChunkSize = 4096;
+// Copies between files move the largest multiple of 4 KiB one DOS read can
+// take, through a buffer on the line's own stack (UDATA has no room for it):
+// eight times fewer DOS calls than 8 KiB chunks, which doubles the speed.
+inline constexpr uint16_t kFileChunkSize = 61440;
+// One collected output line (screen or printer) and its terminator.
+inline constexpr int kTextLineSize = 256;
+// The rest of a typed line (128 characters and CR LF) when CON is a source.
+inline constexpr int kConsoleRestSize = 132;
+
+enum class ConcatMode : uint8_t {
+    None,
+    Plus,     // sources joined with "+"
+    Combine,  // the matches of a wildcard into one destination file
+};
+
+// The screen side of TypeText: paging and the tab column.
+struct TextOutput {
+    uint8_t paging;      // a "-more- " after every page
+    uint8_t pageLines;   // lines left on this page
+    uint8_t column;      // characters since the last CR or form feed
+    uint16_t length;     // bytes collected in line
+    uint8_t line[kTextLineSize + 2];
+};
+
+struct CopyState {
+    uint16_t sourceHandle;  // 0 = not open
+    uint16_t destHandle;    // 0 = not open
+    uint16_t copyCount;
+
+    // The source being copied.
+    uint8_t srcAscii;      // stop at its first ^Z
+    uint8_t srcModeGiven;  // /A or /B was given for it
+    uint8_t srcWild;       // its path is a pattern whose matches are copied
+    uint8_t srcDevice;     // it is a device (CON)
+
+    // The destination.
+    uint8_t dstDevice;     // CON or a printer
+    uint8_t dstPattern;    // each source gets its own destination name
+    uint8_t dstAppendEof;  // end the destination with a ^Z
+    uint8_t destDeviceCode;  // 0 console, 1-4 printer
+
+    ConcatMode concatMode;
+
+    // Run flags.
+    uint8_t destOpen;         // a destination (file or device) is open across sources
+    uint8_t destCreated;      // made by this COPY and not finished: deleted on a stop
+    uint8_t destReplacement;  // destHandle is a temporary that replaces destPath
+    uint8_t destEofWritten;   // the closing ^Z of /A is written
+    uint8_t printerOpen;
+    uint8_t firstSourceWild;
+    uint8_t sourceIndex;  // 0 for the first source argument
+
+    // Where the next "+" source argument starts in parseCopy; 0 = none.
+    uint16_t nextSourcePos;
+
+    PathBuffer firstSource;    // the first source argument, built
+    PathBuffer sourcePattern;  // the current source argument, built
+    PathBuffer sourcePath;     // the file being read
+    PathBuffer destSpec;       // the destination as given, built
+    PathBuffer destPath;       // the file being written
+    uint8_t matchRecord[kSearchRecordSize];  // the wildcard search of the source
+
+    // CON as a source: the unread rest of the last typed line.
+    uint8_t consoleRest[kConsoleRestSize];
+    uint8_t consoleRestLength;
+    uint8_t consoleRestPos;
+
+    TextOutput text;
+    uint16_t printLength;
+    uint8_t printLine[kTextLineSize + 2];
+    uint8_t buffer[kDeviceChunkSize];
+};
+
+}  // namespace kesto

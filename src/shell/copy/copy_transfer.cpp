@@ -1,0 +1,149 @@
+// Moving one source of COPY to its destination, chunk by chunk: from a file
+// or from the caller's typed lines (CON), to a file, the screen or a printer.
+#include <cstring>
+
+#include "shell/copy/copy_steps.h"
+#include "shell/paths/dos_errors.h"
+#include "shell/paths/file_calls.h"
+#include "shell/paths/paths.h"
+#include "shell/loop/messages.h"
+#include "termio/keys.h"
+#include "termio/line_input.h"
+#include "termio/output.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr uint8_t kCtrlZ = 0x1A;
+
+bool Break(Session& s) {
+    PrintConst(s, msg::kBreak);
+    s.state.shell.breakSeen = 1;
+    return false;
+}
+
+// ESC or ^C typed during a copy between files stops it; other keys typed
+// meanwhile are dropped.
+bool StopKeyTyped(Session& s) {
+    std::optional<uint8_t> waiting = s.host.PeekKey();
+    if (!waiting) return false;
+    uint8_t key = CharacterOf(s.host.ReadKey());
+    return key == keys::kEsc || key == keys::kCtrlC;
+}
+
+// Up to length bytes of the caller's typing: one line read when nothing is
+// left over, CR LF added, and nothing after a ^Z. Nothing when the caller
+// broke off with ^C.
+std::optional<uint16_t> ReadConsole(Session& s, uint8_t* buffer, uint16_t length) {
+    CopyState& c = s.state.copy;
+    if (c.consoleRestPos >= c.consoleRestLength) {
+        // The typing is echoed even under ECHO OFF.
+        std::optional<uint8_t> typed = InputCommandLine(s, Echo::On);
+        if (!typed) return std::nullopt;
+        std::memcpy(c.consoleRest, s.state.input.lineBuffer, *typed);
+        c.consoleRest[*typed] = '\r';
+        c.consoleRest[*typed + 1] = '\n';
+        c.consoleRestLength = static_cast<uint8_t>(*typed + 2);
+        c.consoleRestPos = 0;
+    }
+    uint16_t n = 0;
+    while (n < length && c.consoleRestPos < c.consoleRestLength) {
+        uint8_t byte = c.consoleRest[c.consoleRestPos++];
+        buffer[n++] = byte;
+        if (byte == kCtrlZ) break;
+    }
+    return n;
+}
+
+// Writes a chunk to the destination file; false after the error report.
+bool WriteChunk(Session& s, const uint8_t* data, uint16_t length) {
+    CopyState& c = s.state.copy;
+    ByteCount put = WriteHandle(s, c.destHandle, data, length);
+    if (put.error != DosError::None) {
+        ShowDosErrorAndWait(s, put.error, c.destPath);
+        return false;
+    }
+    if (put.count < length) {
+        ShowDosErrorAndWait(s, DosError::DiskFull, c.destPath);
+        return false;
+    }
+    return true;
+}
+
+// A plain one-to-one binary copy keeps the source's date and time.
+void KeepDate(Session& s) {
+    CopyState& c = s.state.copy;
+    bool plain = c.concatMode == ConcatMode::None && c.srcAscii == 0 && c.dstAppendEof == 0 && c.srcDevice == 0 &&
+                 c.dstDevice == 0;
+    if (!plain) return;
+    if (std::optional<FileStamp> stamp = GetFileStamp(s, c.sourceHandle)) SetFileStamp(s, c.destHandle, *stamp);
+}
+
+}  // namespace
+
+bool TransferSource(Session& s) {
+    CopyState& c = s.state.copy;
+    TextMode mode = c.srcAscii != 0 ? TextMode::Ascii : TextMode::Binary;
+    bool betweenFiles = c.srcDevice == 0 && c.dstDevice == 0;
+    uint8_t fileChunk[kFileChunkSize];
+    uint8_t* buffer = betweenFiles ? fileChunk : c.buffer;
+    uint16_t chunk = betweenFiles ? kFileChunkSize : kDeviceChunkSize;
+    for (;;) {
+        if (betweenFiles && StopKeyTyped(s)) return Break(s);
+        s.host.Yield();
+        uint16_t got = 0;
+        if (c.srcDevice != 0) {
+            std::optional<uint16_t> typed = ReadConsole(s, buffer, chunk);
+            if (!typed) return Break(s);
+            got = *typed;
+        } else {
+            ByteCount read = ReadHandle(s, c.sourceHandle, buffer, chunk);
+            if (read.error != DosError::None) {
+                ShowDosErrorAndWait(s, read.error, c.sourcePath);
+                return false;
+            }
+            got = read.count;
+        }
+        if (got == 0) break;
+
+        if (c.dstDevice != 0) {
+            TextResult result = c.destDeviceCode == kConsoleDevice ? TypeText(s, buffer, got, mode)
+                                                                   : PrintToPrinter(s, buffer, got, mode);
+            if (result == TextResult::Aborted) return Break(s);
+            if (result == TextResult::EndOfText) break;
+            continue;
+        }
+
+        uint16_t length = got;
+        bool ended = false;
+        if (mode == TextMode::Ascii) {
+            if (const void* z = std::memchr(buffer, kCtrlZ, got)) {
+                length = static_cast<uint16_t>(static_cast<const uint8_t*>(z) - buffer);
+                ended = true;
+            }
+        }
+        if (length > 0 && !WriteChunk(s, buffer, length)) return false;
+        if (ended) break;
+    }
+    KeepDate(s);
+    return true;
+}
+
+bool CopyRawSource(Session& s) {
+    CopyState& c = s.state.copy;
+    uint8_t fileChunk[kFileChunkSize];
+    for (;;) {
+        if (StopKeyTyped(s)) return Break(s);
+        s.host.Yield();
+        ByteCount read = ReadHandle(s, c.sourceHandle, fileChunk, kFileChunkSize);
+        if (read.error != DosError::None) {
+            ShowDosErrorAndWait(s, read.error, c.sourcePath);
+            return false;
+        }
+        if (read.count == 0) return true;
+        if (!WriteChunk(s, fileChunk, read.count)) return false;
+    }
+}
+
+}  // namespace kesto

@@ -1,0 +1,125 @@
+#include "shell/copy/type_text.h"
+
+#include "termio/keys.h"
+#include "termio/output.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kFormFeed = 0x0C;
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kPromptEnd = 0x80;
+constexpr uint8_t kTabWidth = 8;
+constexpr uint8_t kDefaultPageLength = 23;
+
+constexpr char kMore[] = "-more- \x80";
+
+// 0x00 and 0x80 end a text on its way to the host, so a file's own bytes of
+// those values cannot be sent; they show as a period.
+uint8_t Printable(uint8_t c) { return (c == 0x00 || c == kPromptEnd) ? '.' : c; }
+
+// "-more- " and a key: ^C stops, any other key clears the screen for the
+// next page. The output hook is off while waiting and on again after.
+TextResult Pause(Session& s) {
+    TextOutput& t = s.state.copy.text;
+    t.pageLines = PageLength(s);
+    PrintConst(s, kMore);
+    EndHookedOutput(s);
+    if (GetKey(s) == keys::kCtrlC) return TextResult::Aborted;
+    PrintChar(s, kFormFeed);
+    InstallOutputHook(s, CtrlCHook);
+    return TextResult::GoOn;
+}
+
+TextResult AfterPrinting(Session& s) {
+    TextOutput& t = s.state.copy.text;
+    if (t.paging == 0 || t.pageLines != 0) return TextResult::GoOn;
+    return Pause(s);
+}
+
+TextResult Flush(Session& s) {
+    TextOutput& t = s.state.copy.text;
+    if (t.length == 0) return TextResult::GoOn;
+    t.line[t.length] = kPromptEnd;
+    t.length = 0;
+    PrintData(s, t.line);
+    return AfterPrinting(s);
+}
+
+// Adds a byte to the line, printing the line first when it is full.
+TextResult Put(Session& s, uint8_t c) {
+    TextOutput& t = s.state.copy.text;
+    TextResult result = TextResult::GoOn;
+    if (t.length >= kTextLineSize) result = Flush(s);
+    t.line[t.length++] = Printable(c);
+    return result;
+}
+
+TextResult TypeBytes(Session& s, const uint8_t* chunk, size_t length, TextMode mode) {
+    TextOutput& t = s.state.copy.text;
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t c = chunk[i];
+        TextResult result = TextResult::GoOn;
+        if (c == kLf) continue;
+        if (c == kTab) {
+            do {
+                result = Put(s, ' ');
+                ++t.column;
+            } while (result == TextResult::GoOn && t.column % kTabWidth != 0);
+        } else if (c == kCr) {
+            result = Put(s, c);
+            t.column = 0;
+            if (t.pageLines > 0) --t.pageLines;
+            if (result == TextResult::GoOn) result = Flush(s);
+        } else if (c == kCtrlZ && mode == TextMode::Ascii) {
+            result = Flush(s);
+            return result == TextResult::GoOn ? TextResult::EndOfText : result;
+        } else if (c == kFormFeed) {
+            result = Put(s, c);
+            t.column = 0;
+            t.pageLines = PageLength(s);
+        } else {
+            result = Put(s, c);
+            ++t.column;
+        }
+        if (result != TextResult::GoOn) return result;
+    }
+    return Flush(s);
+}
+
+}  // namespace
+
+uint8_t PageLength(Session& s) {
+    uint8_t more = s.CallerByte(caller::kMore);
+    return more != 0 ? more : kDefaultPageLength;
+}
+
+void LoadPageLines(Session& s) { s.state.copy.text.pageLines = PageLength(s); }
+
+TextResult TypeText(Session& s, const uint8_t* chunk, size_t length, TextMode mode) {
+    InstallOutputHook(s, CtrlCHook);
+    try {
+        TextResult result = TypeBytes(s, chunk, length, mode);
+        EndHookedOutput(s);
+        return result;
+    } catch (const OutputInterrupted&) {
+        s.state.copy.text.length = 0;
+        return TextResult::Aborted;
+    }
+}
+
+TextResult CountShownLine(Session& s) {
+    TextOutput& t = s.state.copy.text;
+    if (t.paging == 0) return TextResult::GoOn;
+    if (t.pageLines > 0) --t.pageLines;
+    if (t.pageLines != 0) return TextResult::GoOn;
+    TextResult result = Pause(s);
+    EndHookedOutput(s);
+    return result;
+}
+
+}  // namespace kesto

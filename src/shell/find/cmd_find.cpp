@@ -1,0 +1,243 @@
+// FIND name [/P] [/W]: walks the drive from its root, depth first, with one
+// frame per directory level, and lists each directory's matches in DIR's
+// line format. Callers below level 15 see only matches in directories they
+// may use.
+#include <cstring>
+
+#include "shell/loop/arguments.h"
+#include "shell/find/cmd_find.h"
+#include "shell/commands/dir_entry_line.h"
+#include "shell/loop/messages.h"
+#include "shell/paths/paths.h"
+#include "shell/paths/paths_search.h"
+#include "shell/paths/paths_text.h"
+#include "shell/copy/type_text.h"
+#include "termio/format.h"
+#include "termio/keys.h"
+#include "termio/output.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr size_t kMaxFindName = kFindNameSize - 1;
+constexpr uint8_t kSearchAttributes = kAttrHidden | kAttrSystem | kAttrDirectory;
+constexpr uint8_t kScanCallsPerYield = 5;
+constexpr size_t kWideEntries = 5;
+constexpr size_t kWideColumn = 16;
+constexpr uint8_t kAllFiles[] = "????????.???";
+
+constexpr char kSearching[] = "Find File - Searching...";
+constexpr char kEntryIndent[] = "        \x80";
+constexpr char kWideIndent[] = "   \x80";
+constexpr char kMore[] = "-more- \x80";
+
+Next Syntax(Session& s) {
+    PrintConst(s, msg::kSyntaxError);
+    return Next::Continue;
+}
+
+// dir plus a backslash (none after a root) plus name; false when it would
+// not fit a path buffer.
+bool Join(const uint8_t* dir, const uint8_t* name, PathBuffer& out) {
+    size_t d = path_text::Length(dir);
+    size_t n = path_text::Length(name);
+    bool root = path_text::IsRoot(dir);
+    if (d + (root ? 0 : 1) + n > kMaxPathLength) return false;
+    std::memcpy(out, dir, d);
+    if (!root) out[d++] = path_text::kBackslash;
+    path_text::Copy(out + d, name, n);
+    return true;
+}
+
+// Every step of the walk says whether it goes on; false: the caller's ^C
+// ended it.
+using Going = bool;
+
+// Pause mode: a full page waits for a key.
+Going PageCheck(Session& s) {
+    FindState& f = s.state.find;
+    if (f.pause == 0) return true;
+    if (++f.pageLines < PageLength(s)) return true;
+    f.pageLines = 0;
+    PrintConst(s, kMore);
+    EndHookedOutput(s);
+    if (GetKey(s) == keys::kCtrlC) return false;
+    InstallOutputHook(s, CtrlCHook);
+    PrintNewLine(s);
+    return true;
+}
+
+Going ShowWideLine(Session& s) {
+    FindState& f = s.state.find;
+    f.wideLine[f.wideCount * kWideColumn] = 0;
+    f.wideCount = 0;
+    PrintConst(s, kWideIndent);
+    PrintData(s, f.wideLine);
+    return PageCheck(s);
+}
+
+Going ShowEntry(Session& s) {
+    FindState& f = s.state.find;
+    DirEntryLine(s, f.entryLine);
+    if (f.wide == 0) {
+        PrintConst(s, kEntryIndent);
+        PrintData(s, f.entryLine);
+        return PageCheck(s);
+    }
+    uint8_t* at = f.wideLine + f.wideCount * kWideColumn;
+    for (size_t i = 0; i < kWideColumn; ++i) at[i] = i < kDirEntryNameWidth ? f.entryLine[i] : ' ';
+    if (++f.wideCount < kWideEntries) return true;
+    return ShowWideLine(s);
+}
+
+// The matches of the pattern in one directory, headed by its path.
+Going ListMatches(Session& s, const uint8_t* dir, const uint8_t* pattern) {
+    FindState& f = s.state.find;
+    if (!Join(dir, pattern, f.searchPath)) return true;
+    InstallOutputHook(s, CtrlCHook);
+    bool headed = false;
+    for (DosError error = FindFirst(s, f.searchPath, kSearchAttributes); error == DosError::None;
+         error = FindNext(s)) {
+        // A match counts only where a file of this directory may be used.
+        if (!Join(dir, FoundName(s), f.matchPath) || !CheckConfinement(s, f.matchPath)) continue;
+        if (!headed) {
+            headed = true;
+            PrintNewLine(s);
+            if (!PageCheck(s)) return false;
+            PrintData(s, dir);
+            if (!PageCheck(s)) return false;
+        }
+        if (!ShowEntry(s)) return false;
+    }
+    if (f.wideCount != 0 && !ShowWideLine(s)) return false;
+    EndHookedOutput(s);
+    return true;
+}
+
+// Gives the other lines a turn before every fifth directory search; a ^C
+// waiting then ends the walk, any other key is dropped.
+Going BeforeScanCall(Session& s) {
+    FindState& f = s.state.find;
+    if (++f.scanCalls < kScanCallsPerYield) return true;
+    f.scanCalls = 0;
+    s.host.Yield();
+    if (!s.host.PeekKey()) return true;
+    return CharacterOf(s.host.ReadKey()) != keys::kCtrlC;
+}
+
+bool IsDotEntry(const uint8_t* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
+
+enum class Scan : uint8_t { Entered, Done, Stopped };
+
+// The next subdirectory of the top frame's scan, entered at once.
+Scan EnterNextSubdirectory(Session& s, const uint8_t* pattern) {
+    FindState& f = s.state.find;
+    DirFrame& top = f.frames[f.depth - 1];
+    for (;;) {
+        if (!BeforeScanCall(s)) return Scan::Stopped;
+        DosError error;
+        if (top.scanStarted == 0) {
+            top.scanStarted = 1;
+            if (!Join(top.path, kAllFiles, f.searchPath)) return Scan::Done;
+            error = FindFirst(s, f.searchPath, kSearchAttributes);
+        } else {
+            std::memcpy(s.state.paths.searchRecord, top.record, kSearchRecordSize);
+            error = FindNext(s);
+        }
+        if (error != DosError::None) return Scan::Done;
+        std::memcpy(top.record, s.state.paths.searchRecord, kSearchRecordSize);
+        const uint8_t* name = FoundName(s);
+        if ((FoundAttributes(s) & kAttrDirectory) == 0 || IsDotEntry(name)) continue;
+        if (f.depth >= kMaxFindDepth) continue;
+        DirFrame& child = f.frames[f.depth];
+        if (!Join(top.path, name, child.path)) continue;
+        child.scanStarted = 0;
+        ++f.depth;
+        return ListMatches(s, child.path, pattern) ? Scan::Entered : Scan::Stopped;
+    }
+}
+
+Going Walk(Session& s, uint8_t drive, const uint8_t* pattern) {
+    FindState& f = s.state.find;
+    DirFrame& root = f.frames[0];
+    const uint8_t rootPath[] = {drive, ':', path_text::kBackslash, 0};
+    path_text::Copy(root.path, rootPath, 3);
+    root.scanStarted = 0;
+    f.depth = 1;
+    PrintConst(s, kSearching);
+    if (!ListMatches(s, root.path, pattern)) return false;
+    while (f.depth > 0) {
+        switch (EnterNextSubdirectory(s, pattern)) {
+            case Scan::Entered: break;
+            case Scan::Done: --f.depth; break;
+            case Scan::Stopped: return false;
+        }
+    }
+    return true;
+}
+
+Next Break(Session& s) {
+    s.state.find.depth = 0;
+    EndHookedOutput(s);
+    PrintConst(s, msg::kBreak);
+    s.state.shell.breakSeen = 1;
+    return Next::ContinueQuietly;
+}
+
+}  // namespace
+
+Next CmdFind(Session& s) {
+    ShellState& sh = s.state.shell;
+    FindState& f = s.state.find;
+    f.pause = 0;
+    f.wide = 0;
+    f.pageLines = 0;
+    f.scanCalls = 0;
+    f.wideCount = 0;
+    f.depth = 0;
+    // A switch right after the command name leaves no name to find.
+    if (sh.argDelimiter != ' ') return Syntax(s);
+    NextArgument(s);
+    size_t n = path_text::Length(sh.argText);
+    if (n == 0 || n > kMaxFindName) return Syntax(s);
+    for (size_t i = 0; i < n; ++i) {
+        if (sh.argText[i] == path_text::kBackslash) return Syntax(s);
+        f.findName[i] = ToUpper(sh.argText[i]);
+    }
+    f.findName[n] = 0;
+    if (sh.argDelimiter != 0 && sh.argDelimiter != '/') return Syntax(s);
+    while (sh.argDelimiter == '/') {
+        NextArgument(s);
+        uint8_t letter = sh.argText[1] == 0 ? ToUpper(sh.argText[0]) : 0;
+        if (letter == 'P') {
+            f.pause = 1;
+        } else if (letter == 'W') {
+            f.wide = 1;
+        } else {
+            return Syntax(s);
+        }
+    }
+    if (sh.argDelimiter != 0) return Syntax(s);
+
+    bool hasDrive = f.findName[1] == ':';
+    const uint8_t* pattern = hasDrive ? f.findName + 2 : f.findName;
+    if (ParseDeviceName(f.findName).kind != DeviceKind::NotDevice ||
+        ParseDeviceName(pattern).kind != DeviceKind::NotDevice) {
+        PrintConst(s, msg::kDeviceNamesInvalid);
+        return Next::Continue;
+    }
+    if (*pattern == 0) return Syntax(s);
+    uint8_t drive = hasDrive ? f.findName[0] : CurrentDrive(s);
+    if (!CheckDrive(s, drive)) return Next::ContinueQuietly;
+
+    try {
+        if (!Walk(s, drive, pattern)) return Break(s);
+    } catch (const OutputInterrupted&) {
+        // A ^C typed while a directory's matches were shown.
+        return Break(s);
+    }
+    return Next::Continue;
+}
+
+}  // namespace kesto

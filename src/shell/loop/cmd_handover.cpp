@@ -1,0 +1,72 @@
+// CONSOLE, EDIT and ULEDIT: the shell's checks, then the other tool, then
+// back to the loop. A tool this build does not have is skipped.
+#include "frame/tool_dispatch.h"
+#include "shell/loop/commands.h"
+#include "shell/loop/shell.h"
+#include "shell/loop/shell_texts.h"
+#include "termio/output.h"
+
+namespace kesto {
+
+namespace {
+
+const ToolEntries& Tools(const Session& s) {
+    const ToolEntries* tools = s.state.shell.tools;
+    return tools != nullptr ? *tools : BuiltInTools();
+}
+
+// The clear-screen text the host's information table names, sent as is.
+void SendHostClearText(Session& s) {
+    const HostLayout& layout = s.shared.layout;
+    if (layout.clearTextOffset == 0) return;
+    uint8_t text[128];
+    size_t n = s.memory.ReadText(FarPtr{layout.clearTextOffset, layout.clearTextSegment},
+                                 {text, sizeof text - 1});
+    text[n] = 0;
+    s.host.PrintHostText(text);
+}
+
+}  // namespace
+
+Next CmdConsole(Session& s) {
+    uint8_t flags = s.CallerByte(caller::kTerminalFlags);
+    if ((flags & caller::kGraphicsBit) == 0) {
+        PrintConst(s, text::kConsoleNeedsGraphics);
+        return Next::Continue;
+    }
+    // Newer hosts grant the full screen themselves; older ones go by the
+    // caller's ANSI flag.
+    bool ansi = s.shared.layout.layoutVariant >= 2
+                    ? s.host.HostRequest(HostRequestCode::FullScreen, 1, nullptr) == 0
+                    : (flags & caller::kAnsiBit) != 0;
+    if (!ansi) {
+        PrintConst(s, text::kConsoleNeedsAnsi);
+        return Next::Continue;
+    }
+    const ToolEntries& tools = Tools(s);
+    if (tools.runConsole == nullptr) {
+        s.host.HostRequest(HostRequestCode::FullScreen, 0, nullptr);
+        return Next::ContinueQuietly;
+    }
+    tools.runConsole(s, ToolStart::FromShell);
+    SendHostClearText(s);
+    s.host.HostRequest(HostRequestCode::FullScreen, 0, nullptr);
+    ShowBanner(s);
+    return Next::ContinueQuietly;
+}
+
+Next CmdEdit(Session& s) {
+    const ToolEntries& tools = Tools(s);
+    if (tools.editFile != nullptr) tools.editFile(s, 0);
+    return Next::ContinueQuietly;
+}
+
+Next CmdUlEdit(Session& s) {
+    const ToolEntries& tools = Tools(s);
+    if (tools.runUserlogEditor == nullptr) return Next::ContinueQuietly;
+    tools.runUserlogEditor(s);
+    PrintNewLine(s);
+    return Next::Continue;
+}
+
+}  // namespace kesto

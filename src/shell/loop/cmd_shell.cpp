@@ -1,0 +1,52 @@
+// HELP (and ?), CLS and EXIT.
+#include "shell/batch/batch.h"
+#include "shell/loop/command_table.h"
+#include "shell/loop/commands.h"
+#include "shell/loop/shell_texts.h"
+#include "termio/output.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr size_t kNamesPerLine = 7;
+constexpr size_t kNameColumn = kCommandNameLength + 2;
+
+}  // namespace
+
+Next CmdHelp(Session& s) {
+    PrintConst(s, text::kHelpHeading);
+    uint8_t* line = s.state.shell.listingLine;
+    static_assert(kNamesPerLine * kNameColumn < kListingLineSize);
+    size_t names = 0;
+    for (const CommandEntry& row : CommandTable().first(kHelpListedRows)) {
+        if (!CommandPermitted(s, row)) continue;
+        uint8_t* at = line + names * kNameColumn;
+        for (size_t i = 0; i < kCommandNameLength; ++i) at[i] = row.name.text[i];
+        at[kCommandNameLength] = ' ';
+        at[kCommandNameLength + 1] = ' ';
+        if (++names == kNamesPerLine) {
+            line[names * kNameColumn] = 0;
+            PrintData(s, line);
+            names = 0;
+        }
+    }
+    if (names != 0) {
+        line[names * kNameColumn] = 0;
+        PrintData(s, line);
+    }
+    PrintConst(s, text::kHelpFooter);
+    return Next::Continue;
+}
+
+Next CmdCls(Session& s) {
+    ShowBanner(s);
+    return Next::ContinueQuietly;
+}
+
+Next CmdExit(Session& s) {
+    if (s.state.shell.batchActive != 0) EndBatchFile(s);
+    return Next::Exit;
+}
+
+}  // namespace kesto

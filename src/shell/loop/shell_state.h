@@ -1,0 +1,70 @@
+// The shell's per-line state: the caller's rights from OPTDATA (the access
+// level and home directory live with the path state), the command line being
+// parsed, the loop's flags and the commands' buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/paths/path_state.h"
+
+namespace kesto {
+
+struct ToolEntries;
+
+// featureMask bits: the command groups the caller may use.
+inline constexpr uint8_t kFeatureEdit = 0x80;
+inline constexpr uint8_t kFeatureConsole = 0x40;
+inline constexpr uint8_t kFeatureUserlog = 0x20;
+inline constexpr uint8_t kFeatureFiles = 0x10;
+inline constexpr uint8_t kFeatureHostFunction = 0x08;
+inline constexpr uint8_t kFeatureAll = 0xF8;
+
+inline constexpr int kParseCopySize = 256;
+inline constexpr int kMaxCommandLine = 128;
+inline constexpr int kCommandNameLength = 8;
+inline constexpr int kArgTextSize = kMaxCommandLine + 1;
+// A DIR listing line or a wide line of five 16-character entries.
+inline constexpr int kListingLineSize = 84;
+// Expanded prompt text goes out in pieces of this buffer.
+inline constexpr int kPromptPieceSize = 256;
+// The parameter text handed to a host function.
+inline constexpr int kHostParameterSize = 256;
+
+struct ShellState {
+    // Rights worked out from OPTDATA before the shell starts.
+    uint8_t featureMask;
+    uint8_t editSwitches;  // 0x80 = /P, 0x40 = /W, for the editor
+    uint8_t oneShot;       // run the OPTDATA text as one command line (/B)
+    // The tools the shell hands over to (console, editor, userlog editor);
+    // set by the OPTDATA dispatch.
+    const ToolEntries* tools;
+
+    // The line the parser walks: a 0-terminated copy of the command line with
+    // its letters as typed.
+    uint8_t parseCopy[kParseCopySize];
+    uint8_t commandName[kCommandNameLength];  // upper case, blank-padded
+    uint16_t argPos;      // where the next argument starts in parseCopy
+    uint8_t argDelimiter;  // 0 end of line, ' ' another argument, else that delimiter
+    uint8_t argText[kArgTextSize];
+
+    // Loop flags.
+    uint8_t batchActive;
+    uint8_t echoOff;    // ECHO OFF is in force: no prompt, no echo of typed lines
+    uint8_t breakSeen;  // a ^C has been seen and not yet dealt with
+    uint8_t commandFlags;
+
+    // Command buffers.
+    PathBuffer sourcePath;
+    PathBuffer destPath;
+    PathBuffer matchPath;
+    PathBuffer targetPath;
+    uint8_t savedRecord[kSearchRecordSize];  // DIR's single entry, kept across the label search
+    uint8_t listingLine[kListingLineSize];
+    uint8_t wideLine[kListingLineSize];
+    uint8_t wideCount;
+    uint8_t pageLines;  // lines shown since the last pause, header included
+    uint8_t promptPiece[kPromptPieceSize];
+    uint8_t hostParameter[kHostParameterSize];
+};
+
+}  // namespace kesto

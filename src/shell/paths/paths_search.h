@@ -1,0 +1,34 @@
+// DOS find-first/find-next through the line's own transfer area
+// (searchRecord in PathState), and the fields of the entry found.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/session.h"
+#include "shell/paths/dos_errors.h"
+
+namespace kesto {
+
+// DOS attribute bits of a directory entry and of a search.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolumeLabel = 0x08;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+inline constexpr uint8_t kAttrDevice = 0x40;
+
+// Starts a search for the pattern (a full path, 0-terminated); the first
+// entry found is left in searchRecord.
+DosError FindFirst(Session& s, const uint8_t* pattern, uint8_t attributes);
+// The next entry of the search searchRecord holds.
+DosError FindNext(Session& s);
+
+// Fields of the entry in searchRecord.
+uint8_t FoundAttributes(const Session& s);
+uint16_t FoundTime(const Session& s);  // DOS packed time
+uint16_t FoundDate(const Session& s);  // DOS packed date; 0 = none
+uint32_t FoundSize(const Session& s);
+const uint8_t* FoundName(const Session& s);  // NAME.EXT, 0-terminated, at most 12 characters
+
+}  // namespace kesto
