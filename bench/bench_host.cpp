@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "module/module_session.h"
 #include "frame/session.h"
 #include "support/scripted_host.h"
 #include "termio/output.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kRounds = 2000;
 
-void YieldLoop(Session& s) {
+void YieldLoop(ModuleSession& s) {
     for (int i = 0; i < kRounds; ++i) s.host.Yield();
 }
 
@@ -36,7 +37,7 @@ constexpr int kLines = 20000;
 const char kEightyColumns[] =
     "C:\\BBS\\FILES\\DEMO.ZIP      123456  12-22-26  10:30a  An eighty column line\r";
 
-void PrintLoop(Session& s) {
+void PrintLoop(ModuleSession& s) {
     for (int i = 0; i < kLines; ++i) PrintConst(s, kEightyColumns);
 }
 

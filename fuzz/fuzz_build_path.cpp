@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/quiet_host.h"
-#include "frame/line_state.h"
+#include "module/module_session.h"
 #include "frame/module_header.h"
 #include "frame/module_shared.h"
 #include "frame/session.h"
@@ -116,9 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ModuleShared shared;
     static std::vector<uint8_t> udata(header::kUdataSize);
     std::fill(udata.begin(), udata.end(), uint8_t{0});
-    LineState& state = *reinterpret_cast<LineState*>(udata.data());
     PathHost host;
-    Session s{host, memory, shared, state, 0x1000};
+    ModuleSession line = SessionFor(host, memory, shared, udata, 0x1000);
+    ShellSession s = line.Shell();
+    ShellLineState& state = s.state;
 
     // The first byte chooses the mode: listing or not, level 5 or 10, and
     // whether the caller stands in the home directory or somewhere below it.

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "support/quiet_host.h"
-#include "frame/module.h"
-#include "frame/session.h"
+#include "module/module.h"
+#include "module/module_session.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host_memory_map.h"
 #include "platform/term/pc_keyboard.h"
@@ -140,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keyboard.Timeout();
     drain();
 
-    Session s{host, world->memory, world->module.Shared(), state, world->map.ModuleSegment()};
-    state.frame.session = &s;
+    ModuleSession s = SessionFor(host, world->memory, world->module.Shared(), world->udata, world->map.ModuleSegment());
+    s.output.session = &s;
     size_t next = 0;
     bool lineStarted = false;  // the buffers are set up by the first line input
     try {

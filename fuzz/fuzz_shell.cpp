@@ -20,10 +20,10 @@
 #include <stdlib.h>
 
 #include "support/quiet_host.h"
-#include "frame/host_info_import.h"
-#include "frame/module.h"
-#include "frame/optdata.h"
-#include "frame/session.h"
+#include "module/host_info_import.h"
+#include "module/module.h"
+#include "module/optdata.h"
+#include "module/module_session.h"
 #include "platform/dos/dos.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host_memory_map.h"
@@ -161,15 +161,16 @@ std::string Text(const uint8_t* text, size_t capacity) {
     return std::string(reinterpret_cast<const char*>(text));
 }
 
-void CheckState(const LineState& state) {
+void CheckState(const LineState& line) {
+    const ShellLineState& state = line.shell;
     if (Text(state.paths.homeDir, sizeof state.paths.homeDir) != kHome) Fault("home directory changed");
     if (Text(state.paths.currentDir, sizeof state.paths.currentDir) != kHome)
         Fault("current directory left home", Text(state.paths.currentDir, sizeof state.paths.currentDir));
     if (state.paths.accessLevel != kLevelHomeOnly || state.shell.featureMask != kFeatureFiles)
         Fault("rights changed");
     if (state.paths.listingMode != 0) Fault("listing mode left on");
-    if (state.output.outputHook != nullptr) Fault("output hook left installed");
-    Text(state.frame.promptText, sizeof state.frame.promptText);
+    if (line.output.outputHook != nullptr) Fault("output hook left installed");
+    Text(state.promptText, sizeof state.promptText);
     for (const auto& dir : state.paths.driveDirs) Text(dir, sizeof dir);
 }
 
@@ -180,18 +181,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
 
     std::fill(play.udata.begin(), play.udata.end(), uint8_t{0});
-    LineState& state = *reinterpret_cast<LineState*>(play.udata.data());
     FuzzHost host;
     host.dos = play.dos.get();
-    Session s{host, play.memory, play.module->Shared(), state, play.map->ModuleSegment()};
-    state.frame.session = &s;
-    std::memcpy(state.frame.promptText, "$p $g", 6);
+    ModuleSession line = SessionFor(host, play.memory, play.module->Shared(), play.udata, play.map->ModuleSegment());
+    LineState& state = line.state;
+    ShellSession s = line.Shell();
+    state.output.session = &line;
+    std::memcpy(state.shell.promptText, "$p $g", 6);
 
     ImportHostInfo(s);
     ReadCountry(s);
-    std::memcpy(state.frame.optText, "C:\\HOME /L", 11);
-    OptResult opt = ParseOptData(s);
-    SetUpHomeDir(s, opt.paramLength);
+    std::memcpy(state.module.optText, "C:\\HOME /L", 11);
+    OptData opt = ParseOptData(state.module.optText);
+    EnterShell(s, opt.rights, state.module.optText, opt.paramLength);
     CheckState(state);
 
     size_t keyCount = std::min<size_t>(data[0] & 0x1F, size - 1);
@@ -213,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             start = end + 1;
         }
         // A batch file started by a line is not run here; close it.
-        if (state.shell.batchActive != 0) EndBatchFile(s);
+        if (state.shell.shell.batchActive != 0) EndBatchFile(s);
     } catch (const LineDropped&) {
         // The caller ran out of keys: the host aborts the line, which closes
         // what the command held open.

@@ -9,7 +9,7 @@
 #include "app/data_dir.h"
 #include "app/run_command.h"
 #include "app/serve_command.h"
-#include "frame/module.h"
+#include "module/module.h"
 
 namespace kesto {
 

@@ -1,12 +1,14 @@
-// One invocation's view of its line: the host's services, host memory, the
-// state shared by all lines and the line's own state in UDATA. Every module
-// routine takes it.
+// One invocation's view of its line as the contract gives it: the host's
+// services, host memory, the state shared by all lines, the line's frame
+// fields and its UDATA. The layers above extend it with their own state
+// (termio/io_session.h, each tool's session).
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "frame/frame_state.h"
 #include "frame/host_services.h"
-#include "frame/line_state.h"
 #include "frame/module_header.h"
 #include "frame/module_shared.h"
 #include "platform/memory/host_memory.h"
@@ -17,7 +19,9 @@ struct Session {
     HostServices& host;
     HostMemory& memory;
     ModuleShared& shared;
-    LineState& state;
+    FrameState& frame;
+    // The line's whole module data area, as the host handed it over.
+    std::span<uint8_t> udata;
     uint16_t imageSegment;
 
     FarPtr Header(uint16_t offset) const { return FarPtr{offset, imageSegment}; }

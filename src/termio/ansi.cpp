@@ -1,3 +1,4 @@
+#include "termio/io_session.h"
 #include "termio/ansi.h"
 
 #include "frame/session.h"
@@ -41,8 +42,8 @@ private:
 
 }  // namespace
 
-void MoveCursor(Session& s, uint8_t row, uint8_t column) {
-    uint8_t* buffer = s.state.output.cursorBuffer;
+void MoveCursor(IoSession& s, uint8_t row, uint8_t column) {
+    uint8_t* buffer = s.output.cursorBuffer;
     size_t n = 0;
     buffer[n++] = kEsc;
     buffer[n++] = '[';
@@ -54,11 +55,11 @@ void MoveCursor(Session& s, uint8_t row, uint8_t column) {
     s.host.PrintText(buffer);
 }
 
-void SetColour(Session& s, uint8_t attribute) {
-    const uint8_t reference = s.state.input.referenceAttribute;
+void SetColour(IoSession& s, uint8_t attribute) {
+    const uint8_t reference = s.input.referenceAttribute;
     if (attribute == reference) return;
 
-    uint8_t* buffer = s.state.output.colourBuffer;
+    uint8_t* buffer = s.output.colourBuffer;
     buffer[0] = kEsc;
     buffer[1] = '[';
     ElementList list(buffer + 2);

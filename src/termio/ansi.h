@@ -6,17 +6,17 @@
 
 namespace kesto {
 
-struct Session;
+struct IoSession;
 
 // Attribute byte: bits 0-2 foreground, 3 bold, 4-6 background, 7 blink; the
 // colour numbers are the ANSI ones. 0x07 is the terminal's plain state.
 inline constexpr uint8_t kPlainAttribute = 0x07;
 
 // Row and column counted from 0, both below 255: sends ESC [ row+1 ; col+1 H.
-void MoveCursor(Session& s, uint8_t row, uint8_t column);
+void MoveCursor(IoSession& s, uint8_t row, uint8_t column);
 
 // Sends the shortest SGR sequence that takes the terminal from
-// s.state.input.referenceAttribute to the attribute, or nothing.
-void SetColour(Session& s, uint8_t attribute);
+// s.input.referenceAttribute to the attribute, or nothing.
+void SetColour(IoSession& s, uint8_t attribute);
 
 }  // namespace kesto

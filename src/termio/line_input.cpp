@@ -1,3 +1,4 @@
+#include "termio/io_session.h"
 #include "termio/line_input.h"
 
 #include <cstring>
@@ -23,7 +24,7 @@ enum class TemplateStep : uint8_t { AsTyped, Always };
 
 class LineEditor {
 public:
-    LineEditor(Session& s, Echo echo) : s_(s), in_(s.state.input), echo_(echo) {}
+    LineEditor(IoSession& s, Echo echo) : s_(s), in_(s.input), echo_(echo) {}
 
     void Start() {
         std::memset(in_.lineBuffer, kBlank, sizeof in_.lineBuffer);
@@ -74,7 +75,7 @@ private:
     Outcome NewTemplate();
     Outcome EndOfFile();
 
-    Session& s_;
+    IoSession& s_;
     InputState& in_;
     Echo echo_;
 };
@@ -243,7 +244,7 @@ Outcome LineEditor::EndOfFile() {
 }
 
 // Reads keys until the line is accepted or broken.
-std::optional<uint8_t> RunEditor(Session& s, Echo echo) {
+std::optional<uint8_t> RunEditor(IoSession& s, Echo echo) {
     LineEditor editor(s, echo);
     editor.Start();
     for (;;) {
@@ -251,7 +252,7 @@ std::optional<uint8_t> RunEditor(Session& s, Echo echo) {
             case Outcome::Continue:
                 break;
             case Outcome::Accepted:
-                return s.state.input.lineLength;
+                return s.input.lineLength;
             case Outcome::Broken:
                 return std::nullopt;
         }
@@ -260,21 +261,21 @@ std::optional<uint8_t> RunEditor(Session& s, Echo echo) {
 
 }  // namespace
 
-std::optional<uint8_t> InputCommandLine(Session& s, Echo echo) {
-    s.state.input.commandMode = 1;
-    s.state.input.maxLength = kCommandLineLength;
+std::optional<uint8_t> InputCommandLine(IoSession& s, Echo echo) {
+    s.input.commandMode = 1;
+    s.input.maxLength = kCommandLineLength;
     return RunEditor(s, echo);
 }
 
-uint8_t InputLine(Session& s, uint8_t maxLength) {
-    s.state.input.commandMode = 0;
-    s.state.input.maxLength = maxLength;
+uint8_t InputLine(IoSession& s, uint8_t maxLength) {
+    s.input.commandMode = 0;
+    s.input.maxLength = maxLength;
     // Ctrl-C does not break plain input, so the line is always accepted.
     return RunEditor(s, Echo::On).value_or(0);
 }
 
-std::span<const uint8_t> InputText(const Session& s) {
-    return {s.state.input.lineBuffer, s.state.input.lineLength};
+std::span<const uint8_t> InputText(const IoSession& s) {
+    return {s.input.lineBuffer, s.input.lineLength};
 }
 
 }  // namespace kesto

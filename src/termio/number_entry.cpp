@@ -1,3 +1,4 @@
+#include "termio/io_session.h"
 #include "termio/number_entry.h"
 
 #include "frame/session.h"
@@ -5,7 +6,7 @@
 
 namespace kesto {
 
-NumberEntry ReadNumber(Session& s, KeyReader readKey) {
+NumberEntry ReadNumber(IoSession& s, KeyReader readKey) {
     NumberEntry entry;
     uint32_t digits = 0;
     for (;;) {

@@ -9,6 +9,7 @@
 namespace kesto {
 
 struct Session;
+struct IoSession;
 
 using KeyReader = KeyCode (*)(Session&);
 
@@ -18,6 +19,6 @@ struct NumberEntry {
 };
 
 // Reads keys with readKey until CR; prints a line break at the end.
-NumberEntry ReadNumber(Session& s, KeyReader readKey = &GetKey);
+NumberEntry ReadNumber(IoSession& s, KeyReader readKey = &GetKey);
 
 }  // namespace kesto

@@ -11,8 +11,8 @@ constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kPromptEnd = 0x80;
 constexpr uint8_t kMessageEnd = 0x00;
 
-void SetCallback(Session& s) {
-    uint16_t entry = s.state.output.outputHook != nullptr ? header::kOutputCallbackEntry : 0;
+void SetCallback(IoSession& s) {
+    uint16_t entry = s.output.outputHook != nullptr ? header::kOutputCallbackEntry : 0;
     s.memory.SetWord(s.Header(header::kOutputCallback), entry);
 }
 
@@ -22,9 +22,9 @@ size_t TrimBlanks(const uint8_t* piece, size_t length) {
     return length;
 }
 
-void PrintText(Session& s, const uint8_t* text) {
+void PrintText(IoSession& s, const uint8_t* text) {
     SetCallback(s);
-    uint8_t* staging = s.state.output.stagingBuffer;
+    uint8_t* staging = s.output.stagingBuffer;
     // Room for the piece, a line break and the terminator after it.
     constexpr size_t kRoom = kStagingBufferSize - 2;
     size_t used = 0;
@@ -62,20 +62,20 @@ void PrintText(Session& s, const uint8_t* text) {
 
 }  // namespace
 
-void PrintConst(Session& s, const char* text) { PrintText(s, reinterpret_cast<const uint8_t*>(text)); }
-void PrintConst(Session& s, const uint8_t* text) { PrintText(s, text); }
-void PrintData(Session& s, const uint8_t* text) { PrintText(s, text); }
+void PrintConst(IoSession& s, const char* text) { PrintText(s, reinterpret_cast<const uint8_t*>(text)); }
+void PrintConst(IoSession& s, const uint8_t* text) { PrintText(s, text); }
+void PrintData(IoSession& s, const uint8_t* text) { PrintText(s, text); }
 
-void PrintChar(Session& s, uint8_t c) {
-    s.state.output.charBuffer[0] = c;
-    s.state.output.charBuffer[1] = kPromptEnd;
-    PrintData(s, s.state.output.charBuffer);
+void PrintChar(IoSession& s, uint8_t c) {
+    s.output.charBuffer[0] = c;
+    s.output.charBuffer[1] = kPromptEnd;
+    PrintData(s, s.output.charBuffer);
 }
 
-void PrintNewLine(Session& s) { PrintChar(s, kCr); }
-void PrintBackspace(Session& s) { PrintChar(s, 0x08); }
+void PrintNewLine(IoSession& s) { PrintChar(s, kCr); }
+void PrintBackspace(IoSession& s) { PrintChar(s, 0x08); }
 
-void ClearScreen(Session& s) {
+void ClearScreen(IoSession& s) {
     const HostLayout& layout = s.shared.layout;
     bool ansi = (s.CallerByte(caller::kTerminalFlags) & caller::kAnsiBit) != 0;
     if (ansi && layout.clearTextOffset != 0) {
@@ -89,24 +89,24 @@ void ClearScreen(Session& s) {
     PrintChar(s, kFormFeed);
 }
 
-void EndHookedOutput(Session& s) {
-    if (s.state.output.outputHook == nullptr) return;
+void EndHookedOutput(IoSession& s) {
+    if (s.output.outputHook == nullptr) return;
     s.host.EndOutputHook();
-    s.state.output.outputHook = nullptr;
+    s.output.outputHook = nullptr;
     s.memory.SetWord(s.Header(header::kOutputCallback), 0);
     static const uint8_t kEmptyPrompt[] = {kPromptEnd};
     s.host.PrintHostText(kEmptyPrompt);
 }
 
-void InstallOutputHook(Session& s, OutputHook hook) {
-    s.state.output.outputHook = hook;
-    s.state.output.resumePoint = 0;
+void InstallOutputHook(IoSession& s, OutputHook hook) {
+    s.output.outputHook = hook;
+    s.output.resumePoint = 0;
 }
 
-bool CtrlCHook(Session& s, uint16_t key) {
+bool CtrlCHook(IoSession& s, uint16_t key) {
     if ((key & 0xFF) != 0x03) return false;
-    s.state.output.interruptKey = 0x03;
-    s.state.output.resumePoint = 1;
+    s.output.interruptKey = 0x03;
+    s.output.resumePoint = 1;
     return true;
 }
 

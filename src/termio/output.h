@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frame/session.h"
+#include "termio/io_session.h"
 
 namespace kesto {
 
@@ -16,19 +16,19 @@ struct OutputInterrupted {
     uint8_t key;
 };
 
-void PrintConst(Session& s, const char* text);
-void PrintConst(Session& s, const uint8_t* text);
-void PrintData(Session& s, const uint8_t* text);
-void PrintChar(Session& s, uint8_t c);
-void PrintNewLine(Session& s);
-void PrintBackspace(Session& s);
-void ClearScreen(Session& s);
-void EndHookedOutput(Session& s);
+void PrintConst(IoSession& s, const char* text);
+void PrintConst(IoSession& s, const uint8_t* text);
+void PrintData(IoSession& s, const uint8_t* text);
+void PrintChar(IoSession& s, uint8_t c);
+void PrintNewLine(IoSession& s);
+void PrintBackspace(IoSession& s);
+void ClearScreen(IoSession& s);
+void EndHookedOutput(IoSession& s);
 
 // Installs a tool's interruption hook before hooked output.
-void InstallOutputHook(Session& s, OutputHook hook);
+void InstallOutputHook(IoSession& s, OutputHook hook);
 
 // A hook that interrupts on Ctrl-C only, as the paging listings use.
-bool CtrlCHook(Session& s, uint16_t key);
+bool CtrlCHook(IoSession& s, uint16_t key);
 
 }  // namespace kesto

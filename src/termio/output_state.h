@@ -5,12 +5,12 @@
 
 namespace kesto {
 
-struct Session;
+struct IoSession;
 
 // A tool's interruption hook: called with a key typed during hooked output.
 // Returning true interrupts the output; the hook names where to go on by
 // setting resumePoint.
-using OutputHook = bool (*)(Session&, uint16_t key);
+using OutputHook = bool (*)(IoSession&, uint16_t key);
 
 inline constexpr int kStagingBufferSize = 2400;
 
@@ -18,6 +18,8 @@ struct OutputState {
     uint8_t stagingBuffer[kStagingBufferSize];
     uint8_t charBuffer[2];
     OutputHook outputHook;
+    // The running invocation's session, for the output callback.
+    IoSession* session;
     uint16_t resumePoint;
     uint16_t resumeStack;  // nesting level of the tool that installed the hook
     uint8_t interruptKey;  // the key that interrupted, for the resume point

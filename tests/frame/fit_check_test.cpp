@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frame/module.h"
+#include "module/module.h"
 
 namespace kesto {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "module/module_session.h"
 #include "frame/module_header.h"
 #include "frame/session.h"
 #include "support/test_session.h"
@@ -13,7 +14,7 @@ namespace {
 using testing::TestSession;
 
 int toolRuns = 0;
-void CountingTool(Session&) { ++toolRuns; }
+void CountingTool(ModuleSession&) { ++toolRuns; }
 
 uint8_t StatusFlags(TestSession& t) {
     return t.memory().Byte(t.session().Header(header::kStatusFlags));
@@ -53,8 +54,8 @@ TEST(Invoke, ClearsStatusBitsSevenFiveFourAndKeepsTheHostsOwn) {
 
 uint8_t seenOptText[kOptTextSize];
 uint8_t seenInModule = 0;
-void RecordingTool(Session& s) {
-    std::memcpy(seenOptText, s.state.frame.optText, sizeof seenOptText);
+void RecordingTool(ModuleSession& s) {
+    std::memcpy(seenOptText, s.state.module.optText, sizeof seenOptText);
     seenInModule = s.shared.inModuleFlags[s.LineNumber()];
 }
 
@@ -73,11 +74,11 @@ TEST(Invoke, CopiesOptDataAndMarksTheLineInsideTheModule) {
     EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(seenOptText)), 127u);
 }
 
-void SetPromptTool(Session& s) {
-    std::memcpy(s.state.frame.promptText, "$t$_$p$g", 9);
+void SetPromptTool(ModuleSession& s) {
+    std::memcpy(s.state.shell.promptText, "$t$_$p$g", 9);
 }
 uint8_t loadedPrompt[kPromptTextSize + 2];
-void ReadPromptTool(Session& s) { std::memcpy(loadedPrompt, s.state.frame.promptText, sizeof loadedPrompt); }
+void ReadPromptTool(ModuleSession& s) { std::memcpy(loadedPrompt, s.state.shell.promptText, sizeof loadedPrompt); }
 
 TEST(SettingsBlock, SavedPromptHasItsLengthsAndComesBack) {
     TestSession t;
@@ -132,11 +133,11 @@ TEST(Abort, FreesOnlyTheLocksThisLineHolds) {
 }
 
 int abortHookRuns = 0;
-void CountingAbortHook(Session&) { ++abortHookRuns; }
-void ToolThatHoldsAFile(Session& s) {
-    s.state.frame.abortHook = &CountingAbortHook;
+void CountingAbortHook(ShellSession&) { ++abortHookRuns; }
+void ToolThatHoldsAFile(ModuleSession& s) {
+    s.state.shell.shell.abortHook = &CountingAbortHook;
     s.host.ReadKey();  // the caller drops here
-    s.state.frame.abortHook = nullptr;
+    s.state.shell.shell.abortHook = nullptr;
 }
 
 TEST(Abort, RunsTheRegisteredHookOnceWhenTheCallerDrops) {
@@ -144,7 +145,7 @@ TEST(Abort, RunsTheRegisteredHookOnceWhenTheCallerDrops) {
     abortHookRuns = 0;
     t.Invoke("", &ToolThatHoldsAFile);
     EXPECT_EQ(abortHookRuns, 1);
-    EXPECT_EQ(t.state().frame.abortHook, nullptr);
+    EXPECT_EQ(t.state().shell.shell.abortHook, nullptr);
     EXPECT_EQ(t.module().Shared().inModuleFlags[1], 0);
 }
 

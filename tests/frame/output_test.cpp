@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "module/module_session.h"
 #include "frame/module_header.h"
 #include "support/test_session.h"
 #include "termio/output.h"
@@ -73,7 +74,7 @@ TEST(ClearScreen, FormFeedWithoutAnsi) {
 // A listing with a Ctrl-C hook: counts the lines it got out and where it resumed.
 int linesPrinted = 0;
 int resumedAt = -1;
-void HookedListing(Session& s) {
+void HookedListing(ModuleSession& s) {
     InstallOutputHook(s, &CtrlCHook);
     try {
         for (int i = 0; i < 5; ++i) {
@@ -112,7 +113,7 @@ TEST(OutputInterruption, CtrlCEndsAHookedListingOtherKeysDoNot) {
     }
 }
 
-void UnhookedPrint(Session& s) { PrintConst(s, "plain\r"); }
+void UnhookedPrint(ModuleSession& s) { PrintConst(s, "plain\r"); }
 
 TEST(OutputInterruption, NoCallbackWithoutAHook) {
     TestSession t;

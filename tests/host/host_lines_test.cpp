@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "module/module_session.h"
 #include "frame/session.h"
 #include "support/scripted_host.h"
 #include "termio/output.h"
@@ -15,7 +16,7 @@ using testing::ScriptedHost;
 using testing::ScriptedHostOptions;
 
 // Echoes keys until "q", printing each as a message.
-void EchoTool(Session& s) {
+void EchoTool(ModuleSession& s) {
     for (;;) {
         uint8_t key = static_cast<uint8_t>(s.host.ReadKey());
         if (key == 'q') return;
@@ -51,9 +52,9 @@ TEST(HostLines, LineFeedFlagAddsLfAfterEveryCr) {
 
 int afterDrop = 0;
 int abortHookCalls = 0;
-void CountAbort(Session&) { ++abortHookCalls; }
-void ToolThatWaits(Session& s) {
-    s.state.frame.abortHook = &CountAbort;
+void CountAbort(ShellSession&) { ++abortHookCalls; }
+void ToolThatWaits(ModuleSession& s) {
+    s.state.shell.shell.abortHook = &CountAbort;
     s.shared.userlogEditLock = static_cast<uint8_t>(s.LineNumber() + 1);
     s.host.SetTimer(1000);
     s.host.WaitForEvent(EventCode::KeyOrTimer);
@@ -77,7 +78,7 @@ TEST(HostLines, ADroppedCallerUnwindsAndAbortReleasesTheLine) {
 }
 
 uint64_t wokeAt = 0;
-void TimerTool(Session& s) {
+void TimerTool(ModuleSession& s) {
     s.host.SetTimer(40);
     s.host.WaitForEvent(EventCode::KeyOrTimer);
     wokeAt = static_cast<uint64_t>(s.memory.Dword(s.memory.Far(s.Header(header::kTickCounterPtr))));
@@ -90,9 +91,9 @@ TEST(HostLines, TimerEndsTheWaitAndTheTickCounterFollows) {
     EXPECT_EQ(wokeAt, 40u);
 }
 
-void SavePrompt(Session& s) { std::memcpy(s.state.frame.promptText, "$n$g", 5); }
+void SavePrompt(ModuleSession& s) { std::memcpy(s.state.shell.promptText, "$n$g", 5); }
 uint8_t prompt[8];
-void ReadPrompt(Session& s) { std::memcpy(prompt, s.state.frame.promptText, sizeof prompt); }
+void ReadPrompt(ModuleSession& s) { std::memcpy(prompt, s.state.shell.promptText, sizeof prompt); }
 
 TEST(HostLines, StoredPromptSurvivesARestartOfTheHost) {
     testing::TempDir data;
@@ -112,7 +113,7 @@ TEST(HostLines, StoredPromptSurvivesARestartOfTheHost) {
 }
 
 uint8_t* otherData = nullptr;
-void LookAtLineTwo(Session& s) {
+void LookAtLineTwo(ModuleSession& s) {
     otherData = s.host.SwitchLineContext(2);
     s.host.SwitchLineContext(s.LineNumber());
 }

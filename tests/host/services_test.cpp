@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "module/module_session.h"
 #include "frame/session.h"
 #include "support/scripted_host.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using testing::ScriptedHost;
 
-void LogTwoLines(Session& s) {
+void LogTwoLines(ModuleSession& s) {
     uint8_t text[] = "caller did a thing";
     s.host.HostRequest(HostRequestCode::LogLine, 0, text);
     uint8_t forged[] = "x\nline  9 forged entry";
@@ -40,7 +41,7 @@ TEST(HostRequest, LogLineGoesToTheHostLogWithTheLineNumber) {
     EXPECT_EQ(text.str().find("\nline  9 forged"), std::string::npos) << "a line break in the text starts no entry";
 }
 
-void LeaveOtherContextMapped(Session& s) {
+void LeaveOtherContextMapped(ModuleSession& s) {
     s.host.MapLineContext(0, static_cast<uint16_t>(2 * 0x50), 0);
     s.host.Yield();
 }

@@ -1,4 +1,4 @@
-#include "frame/host_info_import.h"
+#include "module/host_info_import.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include "module/module_session.h"
 #include "frame/host_info.h"
-#include "frame/host_info_import.h"
+#include "module/host_info_import.h"
 #include "support/test_session.h"
 #include "termio/output.h"
 
@@ -130,7 +131,7 @@ TEST(HostLayout, InvokeOnAnOlderHostClearsTheScreenWithTheHostsText) {
     testing::TestSession t(settings);
     t.SetCallerByte(caller::kTerminalFlags, caller::kAnsiBit);
     static uint8_t variant = 0xFF;
-    t.Invoke("", [](Session& s) {
+    t.Invoke("", [](ModuleSession& s) {
         variant = s.shared.layout.layoutVariant;
         ClearScreen(s);
     });

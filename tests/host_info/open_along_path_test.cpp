@@ -1,4 +1,4 @@
-#include "frame/open_along_path.h"
+#include "termio/open_along_path.h"
 
 #include <gtest/gtest.h>
 

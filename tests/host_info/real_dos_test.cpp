@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/host_info_import.h"
-#include "frame/open_along_path.h"
+#include "module/host_info_import.h"
+#include "termio/open_along_path.h"
 #include "platform/dos/dos.h"
 #include "support/temp_dir.h"
 #include "support/test_session.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/host_info_import.h"
+#include "module/host_info_import.h"
 #include "support/test_session.h"
 
 namespace kesto {

@@ -35,7 +35,7 @@ struct Outcome {
 
 class Caller {
 public:
-    explicit Caller(Session& s) : s_(s) {}
+    explicit Caller(ShellSession& s) : s_(s) {}
 
     Outcome Try(const std::string& typed, Use use) {
         Outcome o;
@@ -147,7 +147,7 @@ private:
         s_.host.DosCall(close);
     }
 
-    Session& s_;
+    ShellSession& s_;
 };
 
 // What the module itself must do with the name below level 15, before DOS
@@ -237,7 +237,7 @@ void RunRow(const AttackRow& row, uint8_t level) {
     SCOPED_TRACE(std::string(row.name) + " at level " + std::to_string(level));
     TestSession t;
     AttackWorld world(t);
-    Session& s = t.session();
+    ShellSession& s = t.session();
     ASSERT_TRUE(SetHomeDir(s, Bytes("C:\\BBS\\FILES")));
     s.state.paths.accessLevel = level;
     std::map<std::string, std::string> before = world.Snapshot(Reach(level));
@@ -304,7 +304,7 @@ TEST(Attack, LinksInsideTheDriveLeadNowhereBeyondTheLevel) {
 TEST(Attack, TheHomeDirectoryStaysUsable) {
     TestSession t;
     AttackWorld world(t);
-    Session& s = t.session();
+    ShellSession& s = t.session();
     ASSERT_TRUE(SetHomeDir(s, Bytes("C:\\BBS\\FILES")));
     s.state.paths.accessLevel = kLevelBelowHome;
     Outcome file = Caller(s).Try("home.txt", Use::ReadOnly);

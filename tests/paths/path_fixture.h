@@ -24,8 +24,8 @@ protected:
         t.host().dos = [this](DosRegisters& regs) { dos.Call(regs); };
     }
 
-    Session& s() { return t.session(); }
-    PathState& paths() { return t.state().paths; }
+    ShellSession& s() { return t.session(); }
+    PathState& paths() { return t.state().shell.paths; }
 
     static const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
     static const uint8_t* Bytes(const std::string& text) { return Bytes(text.c_str()); }

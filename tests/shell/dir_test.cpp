@@ -156,7 +156,7 @@ TEST_F(DirTest, CtrlCWhileListingInterruptsIt) {
     EXPECT_EQ(run.output.find("bytes free"), std::string::npos);
     EXPECT_EQ(run.output.substr(run.output.size() - 4), "^C\r\r");
     EXPECT_EQ(run.next, Next::ContinueQuietly);
-    EXPECT_EQ(State().output.outputHook, nullptr);
+    EXPECT_EQ(S().output.outputHook, nullptr);
 }
 
 TEST_F(DirTest, NamesAndPatterns) {
@@ -284,7 +284,7 @@ TEST_F(DirEntryLineTest, CountryFormatsAndOddEntries) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        State().frame.country = row.country;
+        S().frame.country = row.country;
         SetEntry(row.entry, row.attributes, row.time, row.date, row.size);
         EXPECT_EQ(Line(), row.line);
     }

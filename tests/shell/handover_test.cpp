@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "frame/tool_dispatch.h"
-#include "shell/loop/arguments.h"
+#include "module/tool_dispatch.h"
 #include "shell/shell_fixture.h"
 
 namespace kesto::testing {
@@ -26,20 +25,19 @@ struct Calls {
 Calls calls;
 
 const ToolEntries kTools = {
-    [](Session& s, ToolStart start) {
+    [](IoSession& s, ToolStart start) {
         ++calls.console;
         calls.consoleStart = start;
         static const uint8_t kDrawn[] = "[console]";
         s.host.PrintText(kDrawn);
     },
-    [](Session& s, uint8_t flags) {
+    [](IoSession&, uint8_t flags, const uint8_t* name) {
         ++calls.editor;
         calls.editorFlags = flags;
-        NextArgument(s);
-        calls.editorArgument = reinterpret_cast<const char*>(s.state.shell.argText);
+        calls.editorArgument = reinterpret_cast<const char*>(name);
         return true;
     },
-    [](Session&) {
+    [](IoSession&) {
         ++calls.userlog;
         return false;
     },

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "frame/optdata.h"
-#include "frame/tool_dispatch.h"
-#include "shell/loop/arguments.h"
+#include "module/optdata.h"
+#include "module/tool_dispatch.h"
 #include "shell/shell_fixture.h"
 
 namespace kesto::testing {
@@ -17,10 +16,10 @@ std::string Text(const uint8_t* t) { return reinterpret_cast<const char*>(t); }
 
 class OptDataTest : public ShellFixture {
 protected:
-    OptResult Parse(std::string_view text) {
-        std::memcpy(State().frame.optText, text.data(), text.size());
-        State().frame.optText[text.size()] = 0;
-        return ParseOptData(S());
+    OptData Parse(std::string_view text) {
+        std::memcpy(Ts().state().module.optText, text.data(), text.size());
+        Ts().state().module.optText[text.size()] = 0;
+        return ParseOptData(Ts().state().module.optText);
     }
 };
 
@@ -53,21 +52,19 @@ TEST_F(OptDataTest, SwitchesGiveRightsAndEditSwitches) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::memset(&State().shell, 0, sizeof State().shell);
-        State().paths.accessLevel = 0;
-        OptResult r = Parse(row.text);
+        OptData r = Parse(row.text);
         EXPECT_EQ(r.status, OptStatus::Parsed);
-        EXPECT_EQ(State().shell.featureMask, row.featureMask);
-        EXPECT_EQ(State().paths.accessLevel, row.level);
-        EXPECT_EQ(State().shell.editSwitches, row.editSwitches);
-        EXPECT_EQ(State().shell.oneShot, row.oneShot);
+        EXPECT_EQ(r.rights.featureMask, row.featureMask);
+        EXPECT_EQ(r.rights.accessLevel, row.level);
+        EXPECT_EQ(r.editSwitches, row.editSwitches);
+        EXPECT_EQ(r.rights.oneShot, row.oneShot != 0);
         EXPECT_EQ(r.paramLength, row.paramLength);
     }
 }
 
 TEST_F(OptDataTest, ParameterIsUpperCasedSwitchListKeptAsTyped) {
     Parse("c:\\bbs\\files /l/x");
-    EXPECT_EQ(Text(State().frame.optText), "C:\\BBS\\FILES /l/x");
+    EXPECT_EQ(Text(Ts().state().module.optText), "C:\\BBS\\FILES /l/x");
 }
 
 TEST_F(OptDataTest, InvalidSwitchShowsTheTextWithACaretUnderTheLetterAndWaitsForAKey) {
@@ -146,24 +143,23 @@ struct ToolCalls {
 ToolCalls calls;
 
 const ToolEntries kRecordingTools = {
-    [](Session&, ToolStart start) {
+    [](IoSession&, ToolStart start) {
         ++calls.console;
         calls.consoleStart = start;
     },
-    [](Session& s, uint8_t flags) {
+    [](IoSession&, uint8_t flags, const uint8_t* name) {
         ++calls.editor;
         calls.editorFlags = flags;
-        NextArgument(s);
-        calls.editorFile = reinterpret_cast<const char*>(s.state.shell.argText);
+        calls.editorFile = reinterpret_cast<const char*>(name);
         return true;
     },
-    [](Session&) {
+    [](IoSession&) {
         ++calls.userlog;
         return calls.userlogFree;
     },
 };
 
-void RunWithRecordingTools(Session& s) { RunSelectedTool(s, kRecordingTools); }
+void RunWithRecordingTools(ModuleSession& s) { RunSelectedTool(s, kRecordingTools); }
 
 TEST_F(OptDataTest, EachTextStartsItsTool) {
     struct Row {

@@ -7,8 +7,8 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "frame/host_info_import.h"
-#include "frame/optdata.h"
+#include "module/host_info_import.h"
+#include "module/optdata.h"
 
 namespace kesto::testing {
 
@@ -53,15 +53,16 @@ dos::Dos& ShellFixture::Dos() {
 }
 
 void ShellFixture::Enter(std::string_view optData) {
-    Session& s = S();
+    ShellSession& s = S();
     ImportHostInfo(s);
     ReadCountry(s);
-    size_t n = std::min(optData.size(), sizeof s.state.frame.optText - 1);
-    std::memcpy(s.state.frame.optText, optData.data(), n);
-    s.state.frame.optText[n] = 0;
-    OptResult opt = ParseOptData(s);
+    uint8_t* optText = ts_.state().module.optText;
+    size_t n = std::min<size_t>(optData.size(), kOptTextSize - 1);
+    std::memcpy(optText, optData.data(), n);
+    optText[n] = 0;
+    OptData opt = ParseOptData(optText);
     ASSERT_EQ(opt.status, OptStatus::Parsed) << optData;
-    SetUpHomeDir(s, opt.paramLength);
+    EnterShell(s, opt.rights, optText, opt.paramLength);
 }
 
 ShellRun ShellFixture::Run(std::string_view line) { return Run(line, ""); }
@@ -69,8 +70,8 @@ ShellRun ShellFixture::Run(std::string_view line) { return Run(line, ""); }
 ShellRun ShellFixture::Run(std::string_view line, std::string_view keys) {
     ts_.host().ClearOutput();
     ts_.host().Type(keys);
-    size_t n = std::min<size_t>(line.size(), sizeof State().input.lineBuffer);
-    std::memcpy(State().input.lineBuffer, line.data(), n);
+    size_t n = std::min<size_t>(line.size(), sizeof S().input.lineBuffer);
+    std::memcpy(S().input.lineBuffer, line.data(), n);
     Next next = ExecuteLine(S(), static_cast<uint8_t>(std::min<size_t>(n, 255)));
     return ShellRun{next, ts_.host().Output()};
 }

@@ -59,8 +59,8 @@ protected:
     static std::vector<std::string> Snapshot(const std::filesystem::path& folder);
 
     TestSession& Ts() { return ts_; }
-    Session& S() { return ts_.session(); }
-    LineState& State() { return ts_.state(); }
+    ShellSession& S() { return ts_.session(); }
+    ShellLineState& State() { return ts_.state().shell; }
 
     // The machine's clock as DOS starts from it: 1995-06-15 14:05:09.00 UTC
     // (a Thursday).

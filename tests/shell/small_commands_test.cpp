@@ -73,7 +73,7 @@ TEST_F(SmallCommandsTest, PromptCodes) {
 
 TEST_F(SmallCommandsTest, PromptOnATwentyFourHourClock) {
     Enter("C:\\BBS /S");
-    State().frame.country = CountrySettings{1, '.', '.', 1};
+    S().frame.country = CountrySettings{1, '.', '.', 1};
     Run("prompt $t|$d");
     // The 24-hour suffix is a blank, kept inside the prompt.
     EXPECT_EQ(Prompt(), "14.05.09.00 |Thu 15.06.95");
@@ -189,7 +189,7 @@ TEST_F(SmallCommandsTest, DateInTheCountrysOrder) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetDate(S(), DosDate{1995, 6, 15, 0});
-        State().frame.country = row.country;
+        S().frame.country = row.country;
         ShellRun run = Run(row.line, row.keys);
         EXPECT_EQ(run.output, row.output);
         DosDate now = GetDate(S());

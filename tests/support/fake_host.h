@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frame/host_services.h"
-#include "frame/module.h"
+#include "module/module.h"
 
 namespace kesto::testing {
 

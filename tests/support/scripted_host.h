@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/module.h"
+#include "module/module.h"
 #include "platform/host/host.h"
 #include "platform/host/line_services.h"
 #include "platform/term/recording_terminal.h"

@@ -4,12 +4,6 @@
 
 namespace kesto::testing {
 
-namespace {
-
-LineState& StateIn(std::vector<uint8_t>& udata) { return *reinterpret_cast<LineState*>(udata.data()); }
-
-}  // namespace
-
 TestSession::TestSession(host::HostSettings settings, uint8_t line)
     : settings_(settings),
       line_(line),
@@ -17,13 +11,14 @@ TestSession::TestSession(host::HostSettings settings, uint8_t line)
       map_(std::make_unique<host::HostMemoryMap>(*memory_, settings_)),
       module_(std::make_unique<Module>(*memory_, map_->ModuleSegment())),
       udata_(header::kUdataSize, 0),
-      session_{host_, *memory_, module_->Shared(), StateIn(udata_), map_->ModuleSegment()} {
+      session_(SessionFor(host_, *memory_, module_->Shared(), udata_, map_->ModuleSegment())),
+      shell_(session_.Shell()) {
     host::WriteServiceSlots(*memory_, *map_, settings_);
     host::WriteLineValues(*memory_, *map_, settings_, line_);
     host_.module = module_.get();
     host_.udata = udata_;
     host_.ownLine = line_;
-    session_.state.frame.session = &session_;
+    session_.state.output.session = &session_;
     session_.state.frame.attachedLine = 0xFF;
 }
 
@@ -40,7 +35,7 @@ void TestSession::Invoke(std::string_view optData, Module::Tool tool) {
         module_->Abort(host_, udata_);
     }
     // Invoke leaves the session pointer cleared; tests go on using this one.
-    session_.state.frame.session = &session_;
+    session_.state.output.session = &session_;
 }
 
 }  // namespace kesto::testing

@@ -1,14 +1,15 @@
 // A module session for unit tests: host memory laid out as the host stand-in
 // lays it out, the module header written for one line, a zeroed UDATA with
 // its LineState, and a FakeHost behind it. Construct, then call module code
-// with `session()`.
+// with `session()` (the shell's session, which serves the layers below too)
+// or `moduleSession()`.
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "frame/module.h"
-#include "frame/session.h"
+#include "module/module.h"
+#include "module/module_session.h"
 #include "platform/host/host_memory_map.h"
 #include "platform/host/host_settings.h"
 #include "support/fake_host.h"
@@ -19,7 +20,8 @@ class TestSession {
 public:
     explicit TestSession(host::HostSettings settings = {}, uint8_t line = 1);
 
-    Session& session() { return session_; }
+    ShellSession& session() { return shell_; }
+    ModuleSession& moduleSession() { return session_; }
     FakeHost& host() { return host_; }
     HostMemory& memory() { return *memory_; }
     Module& module() { return *module_; }
@@ -40,7 +42,8 @@ private:
     std::unique_ptr<Module> module_;
     std::vector<uint8_t> udata_;
     FakeHost host_;
-    Session session_;
+    ModuleSession session_;
+    ShellSession shell_;
 };
 
 }  // namespace kesto::testing

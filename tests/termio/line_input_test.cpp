@@ -15,13 +15,13 @@ namespace {
 
 using namespace keys;
 
-std::string Text(const Session& s) {
+std::string Text(const ShellSession& s) {
     std::span<const uint8_t> text = InputText(s);
     return std::string(text.begin(), text.end());
 }
 
-std::string Template(const Session& s) {
-    return std::string(reinterpret_cast<const char*>(s.state.input.templateText));
+std::string Template(const IoSession& s) {
+    return std::string(reinterpret_cast<const char*>(s.input.templateText));
 }
 
 // Keys as a remote terminal sends them: an extended key as 0 and its scan code.

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "frame/module.h"
+#include "module/module.h"
 #include "platform/dos/dos.h"
 #include "platform/host/host_line.h"
 #include "platform/host/host_log.h"

@@ -6,30 +6,30 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 
 namespace kesto {
 
 // Inside a running batch file: deals with a pending ^C (asks whether to
 // terminate the batch file).
-void BatchBreakCheck(Session& s);
+void BatchBreakCheck(ShellSession& s);
 
 // The next line of the running batch file, placed in lineBuffer; nothing
 // when the file has ended (batchActive is then clear).
-std::optional<uint8_t> ReadBatchLine(Session& s);
+std::optional<uint8_t> ReadBatchLine(ShellSession& s);
 
 // Tries to start the batch file that the command line names (its name in
 // commandName or, for a path, the line itself); false when none starts.
-bool StartBatchFile(Session& s);
+bool StartBatchFile(ShellSession& s);
 
 // Closes a running batch file and clears the batch state (EXIT).
-void EndBatchFile(Session& s);
+void EndBatchFile(ShellSession& s);
 
 // Closes the running batch file's handle while a host function runs; its
 // read position stays.
-void SuspendBatchFile(Session& s);
+void SuspendBatchFile(ShellSession& s);
 // Reopens it; false when that failed (the DOS error report has been shown
 // and the batch file has ended).
-bool ResumeBatchFile(Session& s);
+bool ResumeBatchFile(ShellSession& s);
 
 }  // namespace kesto

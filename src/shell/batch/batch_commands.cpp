@@ -28,7 +28,7 @@ bool LabelMatches(const uint8_t* line, size_t length, const uint8_t* word) {
     return true;
 }
 
-Next LabelNotFound(Session& s) {
+Next LabelNotFound(ShellSession& s) {
     PrintConst(s, msg::kLabelNotFound);
     EndBatchFile(s);
     return Next::Continue;
@@ -36,7 +36,7 @@ Next LabelNotFound(Session& s) {
 
 }  // namespace
 
-Next CmdGoto(Session& s) {
+Next CmdGoto(ShellSession& s) {
     ShellState& sh = s.state.shell;
     BatchState& b = s.state.batch;
     if (sh.batchActive == 0) return Next::Continue;
@@ -48,7 +48,7 @@ Next CmdGoto(Session& s) {
     b.batchBlock = 0;
     b.batchOffset = 0;
     ForgetBatchBlock(s);
-    uint8_t* line = s.state.input.lineBuffer;
+    uint8_t* line = s.input.lineBuffer;
     for (;;) {
         BuiltLine built = BuildBatchLine(s, line, Parameters::Keep);
         if (built.end != LineEnd::Line) return LabelNotFound(s);
@@ -56,7 +56,7 @@ Next CmdGoto(Session& s) {
     }
 }
 
-Next CmdEcho(Session& s) {
+Next CmdEcho(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == 0) return Next::Continue;
     // The text as typed: after a delimiter other than a space, from that
@@ -78,9 +78,9 @@ Next CmdEcho(Session& s) {
     return Next::Continue;
 }
 
-Next CmdRem(Session&) { return Next::Continue; }
+Next CmdRem(ShellSession&) { return Next::Continue; }
 
-Next CmdPause(Session& s) {
+Next CmdPause(ShellSession& s) {
     PrintConst(s, text::kStrikeAKey);
     if (GetKey(s) == keys::kCtrlC) {
         PrintConst(s, kCtrlCShown);

@@ -2,15 +2,15 @@
 // cmd_if.cpp). IF, ECHO, REM and PAUSE work at the prompt as well.
 #pragma once
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/loop/shell.h"
 
 namespace kesto {
 
-Next CmdGoto(Session& s);
-Next CmdIf(Session& s);
-Next CmdEcho(Session& s);
-Next CmdRem(Session& s);
-Next CmdPause(Session& s);
+Next CmdGoto(ShellSession& s);
+Next CmdIf(ShellSession& s);
+Next CmdEcho(ShellSession& s);
+Next CmdRem(ShellSession& s);
+Next CmdPause(ShellSession& s);
 
 }  // namespace kesto

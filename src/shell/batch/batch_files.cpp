@@ -20,11 +20,11 @@ constexpr char kTerminateQuestion[] = "\rTerminate batch file (Y/N)? \x80";
 constexpr char kCtrlCShown[] = "^C\x80";
 constexpr uint8_t kBatchExtension[] = ".BAT";
 
-void CloseBatchHandle(Session& s) { CloseHeldHandle(s, s.state.batch.batchHandle); }
+void CloseBatchHandle(ShellSession& s) { CloseHeldHandle(s, s.state.batch.batchHandle); }
 
 // The file name a command line names: the command name, or the typed path
 // when it holds a backslash or ":", with .BAT added. False when too long.
-bool BatchName(Session& s, uint8_t* name, size_t room) {
+bool BatchName(ShellSession& s, uint8_t* name, size_t room) {
     const ShellState& sh = s.state.shell;
     const uint8_t* line = sh.parseCopy;
     size_t start = 0;
@@ -47,7 +47,7 @@ bool BatchName(Session& s, uint8_t* name, size_t room) {
 }
 
 // A read failure: the report, and the batch file ends.
-std::optional<uint8_t> Failed(Session& s, DosError error) {
+std::optional<uint8_t> Failed(ShellSession& s, DosError error) {
     ShowDosErrorAndWait(s, error, s.state.batch.batchPath);
     EndBatchFile(s);
     return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<uint8_t> Failed(Session& s, DosError error) {
 
 }  // namespace
 
-bool StartBatchFile(Session& s) {
+bool StartBatchFile(ShellSession& s) {
     ShellState& sh = s.state.shell;
     BatchState& b = s.state.batch;
     uint8_t name[kParseCopySize + sizeof kBatchExtension];
@@ -80,13 +80,13 @@ bool StartBatchFile(Session& s) {
     if (n > kMaxCommandLine) n = kMaxCommandLine;
     path_text::Copy(b.invokingLine, typed, n);
     sh.batchActive = 1;
-    s.state.frame.batchCloser = &EndBatchFile;
+    s.state.shell.batchCloser = &EndBatchFile;
     return true;
 }
 
-std::optional<uint8_t> ReadBatchLine(Session& s) {
+std::optional<uint8_t> ReadBatchLine(ShellSession& s) {
     ShellState& sh = s.state.shell;
-    uint8_t* line = s.state.input.lineBuffer;
+    uint8_t* line = s.input.lineBuffer;
     for (;;) {
         // A ^C typed while the batch file runs is dealt with before the
         // next line; other keys wait for whoever reads them.
@@ -117,7 +117,7 @@ std::optional<uint8_t> ReadBatchLine(Session& s) {
     }
 }
 
-void BatchBreakCheck(Session& s) {
+void BatchBreakCheck(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.batchActive == 0) {
         sh.breakSeen = 0;
@@ -151,18 +151,18 @@ void BatchBreakCheck(Session& s) {
     }
 }
 
-void EndBatchFile(Session& s) {
+void EndBatchFile(ShellSession& s) {
     ShellState& sh = s.state.shell;
     CloseBatchHandle(s);
     sh.batchActive = 0;
     sh.echoOff = 0;
     sh.breakSeen = 0;
-    s.state.frame.batchCloser = nullptr;
+    s.state.shell.batchCloser = nullptr;
 }
 
-void SuspendBatchFile(Session& s) { CloseBatchHandle(s); }
+void SuspendBatchFile(ShellSession& s) { CloseBatchHandle(s); }
 
-bool ResumeBatchFile(Session& s) {
+bool ResumeBatchFile(ShellSession& s) {
     BatchState& b = s.state.batch;
     if (s.state.shell.batchActive == 0) return true;
     HandleResult opened = OpenForReading(s, b.batchPath);

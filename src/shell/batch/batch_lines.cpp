@@ -18,7 +18,7 @@ constexpr uint8_t kTabWidth = 8;
 
 // The character at the position, its block read when needed; a short read
 // leaves zeros, so the end of the data reads as NUL.
-std::optional<uint8_t> Current(Session& s, DosError& error) {
+std::optional<uint8_t> Current(ShellSession& s, DosError& error) {
     BatchState& b = s.state.batch;
     if (b.batchOffset >= kBatchBlockSize) {
         ++b.batchBlock;
@@ -35,7 +35,7 @@ std::optional<uint8_t> Current(Session& s, DosError& error) {
     return b.batchBuffer[b.batchOffset];
 }
 
-void Step(Session& s) { ++s.state.batch.batchOffset; }
+void Step(ShellSession& s) { ++s.state.batch.batchOffset; }
 
 class LineBuilder {
 public:
@@ -61,7 +61,7 @@ private:
     size_t length_ = 0;
 };
 
-void AddParameter(Session& s, LineBuilder& line, int n) {
+void AddParameter(ShellSession& s, LineBuilder& line, int n) {
     uint8_t word[kMaxCommandLine + 1];
     size_t length = WordOf(s.state.batch.invokingLine, n, word, sizeof word);
     for (size_t i = 0; i < length; ++i) line.Add(word[i]);
@@ -69,9 +69,9 @@ void AddParameter(Session& s, LineBuilder& line, int n) {
 
 }  // namespace
 
-void ForgetBatchBlock(Session& s) { s.state.batch.blockLoaded = 0; }
+void ForgetBatchBlock(ShellSession& s) { s.state.batch.blockLoaded = 0; }
 
-BuiltLine BuildBatchLine(Session& s, uint8_t* out, Parameters parameters) {
+BuiltLine BuildBatchLine(ShellSession& s, uint8_t* out, Parameters parameters) {
     LineBuilder line(out);
     BuiltLine built;
     for (;;) {

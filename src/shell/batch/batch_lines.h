@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/paths/dos_errors.h"
 
 namespace kesto {
@@ -29,10 +29,10 @@ struct BuiltLine {
 // kMaxCommandLine + 1 bytes, 0-terminated), at most 128 characters; the
 // position moves after the line end. The end of the file is met again by the
 // next call.
-BuiltLine BuildBatchLine(Session& s, uint8_t* out, Parameters parameters);
+BuiltLine BuildBatchLine(ShellSession& s, uint8_t* out, Parameters parameters);
 
 // Forgets the block held, so the next read takes it from the file again.
-void ForgetBatchBlock(Session& s);
+void ForgetBatchBlock(ShellSession& s);
 
 // Word n of the text, read as the argument parser reads words in the
 // standard set; empty when there is no such word. Copies at most room - 1

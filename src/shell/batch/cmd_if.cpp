@@ -16,7 +16,7 @@ namespace kesto {
 
 namespace {
 
-Next Syntax(Session& s) {
+Next Syntax(ShellSession& s) {
     PrintConst(s, msg::kSyntaxError);
     return Next::Continue;
 }
@@ -32,7 +32,7 @@ Word Keep(const uint8_t* text) {
 }
 
 // left=right or left==right, read after the "=" that ended the left word.
-std::optional<bool> StringAfterEquals(Session& s, const Word& left) {
+std::optional<bool> StringAfterEquals(ShellSession& s, const Word& left) {
     ShellState& sh = s.state.shell;
     if (!NextArgument(s).present || sh.argText[0] != '=') return std::nullopt;
     if (sh.argText[1] != 0) return SameText(left.text, sh.argText + 1);
@@ -42,7 +42,7 @@ std::optional<bool> StringAfterEquals(Session& s, const Word& left) {
 
 // A file (files only, read-only ones included) matches the pattern. What a
 // caller may not reach counts as not there, so confinement holds for IF too.
-bool AnyFileMatches(Session& s, const uint8_t* name) {
+bool AnyFileMatches(ShellSession& s, const uint8_t* name) {
     PathBuffer path;
     if (!BuildFullPath(s, name, path).Ok()) return false;
     if (!CheckConfinement(s, path)) return false;
@@ -57,7 +57,7 @@ bool AllDigits(const uint8_t* text) {
 }
 
 // The condition whose first word is in argText; nothing for a syntax error.
-std::optional<bool> Condition(Session& s) {
+std::optional<bool> Condition(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == '=') return StringAfterEquals(s, Keep(sh.argText));
     if (SameWordIgnoringCase(sh.argText, "EXIST")) {
@@ -81,7 +81,7 @@ std::optional<bool> Condition(Session& s) {
 
 }  // namespace
 
-Next CmdIf(Session& s) {
+Next CmdIf(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter != ' ') return Syntax(s);
     NextArgument(s, Delimiters::Compare);
@@ -97,7 +97,7 @@ Next CmdIf(Session& s) {
 
     // The rest of the line, as typed, is a command line of its own.
     const uint8_t* rest = RestOfLine(s);
-    uint8_t* line = s.state.input.lineBuffer;
+    uint8_t* line = s.input.lineBuffer;
     size_t n = path_text::Length(rest);
     if (n > kMaxCommandLine) n = kMaxCommandLine;
     for (size_t i = 0; i < n; ++i) line[i] = rest[i];

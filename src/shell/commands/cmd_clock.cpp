@@ -17,7 +17,7 @@ constexpr uint8_t kAnswerLength = 40;
 constexpr unsigned kFieldLimit = 256;
 
 // One field of a time or date: digits only (none counts as 0), below 256.
-std::optional<uint8_t> ReadField(Session& s) {
+std::optional<uint8_t> ReadField(ShellSession& s) {
     NextArgument(s, Delimiters::Numeric);
     unsigned value = 0;
     for (const uint8_t* p = s.state.shell.argText; *p != 0; ++p) {
@@ -29,7 +29,7 @@ std::optional<uint8_t> ReadField(Session& s) {
 }
 
 // Up to four fields: hours, minutes, seconds, hundredths.
-std::optional<DosTime> ParseTime(Session& s) {
+std::optional<DosTime> ParseTime(ShellSession& s) {
     uint8_t fields[4] = {};
     for (uint8_t& field : fields) {
         std::optional<uint8_t> value = ReadField(s);
@@ -42,7 +42,7 @@ std::optional<DosTime> ParseTime(Session& s) {
 
 // Exactly three fields in the country's order; two-digit years 80-99 are
 // 1980-1999 and 0-79 are 2000-2079.
-std::optional<DosDate> ParseDate(Session& s) {
+std::optional<DosDate> ParseDate(ShellSession& s) {
     uint8_t fields[3] = {};
     for (size_t i = 0; i < 3; ++i) {
         std::optional<uint8_t> value = ReadField(s);
@@ -52,7 +52,7 @@ std::optional<DosDate> ParseDate(Session& s) {
         if (more != (i < 2)) return std::nullopt;
     }
     uint8_t month = fields[0], day = fields[1], year = fields[2];
-    uint8_t order = s.state.frame.country.dateOrder;
+    uint8_t order = s.frame.country.dateOrder;
     if (order == 1) {
         day = fields[0];
         month = fields[1];
@@ -69,26 +69,26 @@ std::optional<DosDate> ParseDate(Session& s) {
 enum class Answer : uint8_t { Given, Empty };
 
 // Shows the question and reads the answer; the parser then walks it.
-Answer Ask(Session& s, const uint8_t* question) {
+Answer Ask(ShellSession& s, const uint8_t* question) {
     PrintData(s, question);
     uint8_t length = InputLine(s, kAnswerLength);
-    SetArgumentText(s, s.state.input.lineBuffer, length);
+    SetArgumentText(s, s.input.lineBuffer, length);
     return s.state.shell.argDelimiter == 0 ? Answer::Empty : Answer::Given;
 }
 
 // An answer whose first word starts with a delimiter is refused unread.
-bool StartsWithDelimiter(const Session& s) {
+bool StartsWithDelimiter(const ShellSession& s) {
     const ShellState& sh = s.state.shell;
     return IsDelimiter(sh.parseCopy[sh.argPos], Delimiters::Standard);
 }
 
-void DateQuestion(Session& s, uint8_t* out) {
+void DateQuestion(ShellSession& s, uint8_t* out) {
     const char kQuestion[] = "Enter new date (mm-dd-yy): ";
     size_t n = 0;
     for (; kQuestion[n] != 0; ++n) out[n] = static_cast<uint8_t>(kQuestion[n]);
     out[n] = 0x80;
     out[n + 1] = 0;
-    const CountrySettings& country = s.state.frame.country;
+    const CountrySettings& country = s.frame.country;
     uint8_t* field = out + 16;  // the "mm-dd-yy" in the parenthesis
     const char* order = country.dateOrder == 1 ? "ddmmyy" : country.dateOrder == 2 ? "yymmdd" : "mmddyy";
     for (size_t f = 0; f < 3; ++f) {
@@ -101,12 +101,12 @@ void DateQuestion(Session& s, uint8_t* out) {
 
 }  // namespace
 
-Next CmdTime(Session& s) {
+Next CmdTime(ShellSession& s) {
     ShellState& sh = s.state.shell;
     bool fromArguments = false;
     if (sh.argDelimiter == 0) {
         uint8_t field[kTimeTextWidth + 1];
-        TimeText(s.state.frame.country, GetTime(s), field);
+        TimeText(s.frame.country, GetTime(s), field);
         field[kTimeTextWidth] = 0;
         PrintConst(s, text::kCurrentTime);
         PrintData(s, field);
@@ -133,13 +133,13 @@ Next CmdTime(Session& s) {
     }
 }
 
-Next CmdDate(Session& s) {
+Next CmdDate(ShellSession& s) {
     ShellState& sh = s.state.shell;
     bool fromArguments = false;
     if (sh.argDelimiter == 0) {
         DosDate date = GetDate(s);
         uint8_t field[kDateTextWidth + 1];
-        DateText(s.state.frame.country, date.month, date.day, static_cast<uint8_t>(date.year % 100), field);
+        DateText(s.frame.country, date.month, date.day, static_cast<uint8_t>(date.year % 100), field);
         field[kDateTextWidth] = 0;
         uint8_t day[kDayNameWidth + 1];
         for (size_t i = 0; i < kDayNameWidth; ++i) day[i] = static_cast<uint8_t>(DayName(date.dayOfWeek)[i]);

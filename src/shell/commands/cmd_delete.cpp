@@ -29,12 +29,12 @@ struct Deletion {
 
 enum class Step : uint8_t { Done, Stopped };
 
-Next Quietly(Session& s, const char* message) {
+Next Quietly(ShellSession& s, const char* message) {
     PrintConst(s, message);
     return Next::ContinueQuietly;
 }
 
-Next Break(Session& s) {
+Next Break(ShellSession& s) {
     PrintConst(s, msg::kBreak);
     s.state.shell.breakSeen = 1;
     return Next::ContinueQuietly;
@@ -49,7 +49,7 @@ bool NamesAllFiles(const uint8_t* path) {
 }
 
 // A path shown as a prompt: the cursor stays after it.
-void PrintPrompt(Session& s, const uint8_t* path) {
+void PrintPrompt(ShellSession& s, const uint8_t* path) {
     uint8_t* text = s.state.shell.listingLine;
     static_assert(kListingLineSize > kMaxPathLength + 1);
     size_t n = path_text::Length(path);
@@ -60,19 +60,19 @@ void PrintPrompt(Session& s, const uint8_t* path) {
 
 // "Are you sure(Y/N)? " until Y or N; the answer is echoed even under ECHO
 // OFF. Nothing when the caller broke off with ^C.
-std::optional<bool> AskAllFiles(Session& s) {
+std::optional<bool> AskAllFiles(ShellSession& s) {
     for (;;) {
         PrintConst(s, text::kAreYouSure);
         std::optional<uint8_t> length = InputCommandLine(s, Echo::On);
         if (!length) return std::nullopt;
-        uint8_t first = *length > 0 ? ToUpper(s.state.input.lineBuffer[0]) : 0;
+        uint8_t first = *length > 0 ? ToUpper(s.input.lineBuffer[0]) : 0;
         if (first == 'Y') return true;
         if (first == 'N') return false;
     }
 }
 
 // Deletes one file (asking first under /V). A Next when the command ends here.
-std::optional<Next> DeleteOne(Session& s, const uint8_t* path, Deletion& d) {
+std::optional<Next> DeleteOne(ShellSession& s, const uint8_t* path, Deletion& d) {
     if (d.confirm) {
         PrintPrompt(s, path);
         PrintConst(s, text::kDeleteQuestion);
@@ -99,7 +99,7 @@ std::optional<Next> DeleteOne(Session& s, const uint8_t* path, Deletion& d) {
     return std::nullopt;
 }
 
-std::optional<Next> DeleteMatches(Session& s, const uint8_t* pattern, Deletion& d) {
+std::optional<Next> DeleteMatches(ShellSession& s, const uint8_t* pattern, Deletion& d) {
     ShellState& sh = s.state.shell;
     s.host.Yield();
     DosError error = FindFirst(s, pattern, kAttrDirectory);
@@ -115,7 +115,7 @@ std::optional<Next> DeleteMatches(Session& s, const uint8_t* pattern, Deletion& 
     return std::nullopt;
 }
 
-Next Finish(Session& s, const Deletion& d) {
+Next Finish(ShellSession& s, const Deletion& d) {
     if (d.skipped || (d.wildcards && d.count > 0)) {
         uint8_t field[6];
         PrintConst(s, text::kFourSpaces);
@@ -131,7 +131,7 @@ Next Finish(Session& s, const Deletion& d) {
 
 }  // namespace
 
-Next CmdDel(Session& s) {
+Next CmdDel(ShellSession& s) {
     ShellState& sh = s.state.shell;
     Deletion d;
     if (sh.argDelimiter == 0) {

@@ -35,7 +35,7 @@ struct Listing {
 
 // The label's name part, blank-padded to 8 when an extension follows, then
 // the extension, without the period.
-void ShowVolumeLabel(Session& s, uint8_t drive) {
+void ShowVolumeLabel(ShellSession& s, uint8_t drive) {
     uint8_t* pattern = s.state.shell.matchPath;
     const uint8_t kRootAll[] = "?:\\????????.???";
     std::memcpy(pattern, kRootAll, sizeof kRootAll);
@@ -62,7 +62,7 @@ void ShowVolumeLabel(Session& s, uint8_t drive) {
     PrintData(s, label);
 }
 
-void ShowHeader(Session& s, const uint8_t* path) {
+void ShowHeader(ShellSession& s, const uint8_t* path) {
     ShowVolumeLabel(s, path[0]);
     PrintConst(s, text::kDirectoryOf);
     uint8_t* dir = s.state.shell.matchPath;
@@ -75,7 +75,7 @@ void ShowHeader(Session& s, const uint8_t* path) {
 
 // After a shown line in pause mode: every full page waits for a key. False
 // when ^C ended the listing.
-bool PauseAfterLine(Session& s, const Listing& listing) {
+bool PauseAfterLine(ShellSession& s, const Listing& listing) {
     ShellState& sh = s.state.shell;
     if (!listing.pause) return true;
     if (++sh.pageLines < kLinesPerPage) return true;
@@ -92,7 +92,7 @@ bool PauseAfterLine(Session& s, const Listing& listing) {
     return true;
 }
 
-bool ShowWideLine(Session& s, const Listing& listing) {
+bool ShowWideLine(ShellSession& s, const Listing& listing) {
     ShellState& sh = s.state.shell;
     sh.wideLine[sh.wideCount * kWideColumn] = 0;
     sh.wideCount = 0;
@@ -100,7 +100,7 @@ bool ShowWideLine(Session& s, const Listing& listing) {
     return PauseAfterLine(s, listing);
 }
 
-bool ShowEntry(Session& s, Listing& listing) {
+bool ShowEntry(ShellSession& s, Listing& listing) {
     ShellState& sh = s.state.shell;
     ++listing.count;
     DirEntryLine(s, sh.listingLine);
@@ -114,7 +114,7 @@ bool ShowEntry(Session& s, Listing& listing) {
     return ShowWideLine(s, listing);
 }
 
-Next ShowSummary(Session& s, const uint8_t* path, const Listing& listing) {
+Next ShowSummary(ShellSession& s, const uint8_t* path, const Listing& listing) {
     ShellState& sh = s.state.shell;
     if (sh.wideCount != 0 && !ShowWideLine(s, listing)) return Next::ContinueQuietly;
     uint8_t field[11] = {};
@@ -132,13 +132,13 @@ Next ShowSummary(Session& s, const uint8_t* path, const Listing& listing) {
     return Next::Continue;
 }
 
-Next Stop(Session& s, const char* message) {
+Next Stop(ShellSession& s, const char* message) {
     EndHookedOutput(s);
     PrintConst(s, message);
     return Next::ContinueQuietly;
 }
 
-Next List(Session& s, const uint8_t* path, Listing& listing) {
+Next List(ShellSession& s, const uint8_t* path, Listing& listing) {
     ShellState& sh = s.state.shell;
     ShowHeader(s, path);
     if (listing.singleEntry) {
@@ -158,7 +158,7 @@ Next List(Session& s, const uint8_t* path, Listing& listing) {
 
 }  // namespace
 
-Next CmdDir(Session& s) {
+Next CmdDir(ShellSession& s) {
     ShellState& sh = s.state.shell;
     sh.argText[0] = '*';
     sh.argText[1] = 0;

@@ -14,14 +14,14 @@ namespace kesto {
 
 namespace {
 
-Next Quietly(Session& s, const char* message) {
+Next Quietly(ShellSession& s, const char* message) {
     PrintConst(s, message);
     return Next::ContinueQuietly;
 }
 
 bool IsDriveOnly(const uint8_t* text) { return text[0] != 0 && text[1] == ':' && text[2] == 0; }
 
-Next ShowDirectory(Session& s, const uint8_t* dir) {
+Next ShowDirectory(ShellSession& s, const uint8_t* dir) {
     PrintData(s, dir);
     PrintNewLine(s);
     return Next::ContinueQuietly;
@@ -29,7 +29,7 @@ Next ShowDirectory(Session& s, const uint8_t* dir) {
 
 enum class DirectoryCommand : uint8_t { Make, Remove };
 
-Next MakeOrRemove(Session& s, DirectoryCommand command) {
+Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
     ShellState& sh = s.state.shell;
     const char* failure =
         command == DirectoryCommand::Make ? msg::kCannotCreateDirectory : msg::kCannotRemoveDirectory;
@@ -58,7 +58,7 @@ Next MakeOrRemove(Session& s, DirectoryCommand command) {
 
 }  // namespace
 
-Next CmdCd(Session& s) {
+Next CmdCd(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == 0) return ShowDirectory(s, s.state.paths.currentDir);
     if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidDirectory);
@@ -83,7 +83,7 @@ Next CmdCd(Session& s) {
     return Next::Continue;
 }
 
-Next CmdMd(Session& s) { return MakeOrRemove(s, DirectoryCommand::Make); }
-Next CmdRd(Session& s) { return MakeOrRemove(s, DirectoryCommand::Remove); }
+Next CmdMd(ShellSession& s) { return MakeOrRemove(s, DirectoryCommand::Make); }
+Next CmdRd(ShellSession& s) { return MakeOrRemove(s, DirectoryCommand::Remove); }
 
 }  // namespace kesto

@@ -23,7 +23,7 @@ constexpr uint16_t kOwnModuleType = 0xCD;
 constexpr uint16_t kHighestType = 255;
 constexpr size_t kMaxTypeDigits = 8;
 
-Next Quietly(Session& s, const char* message) {
+Next Quietly(ShellSession& s, const char* message) {
     PrintConst(s, message);
     return Next::ContinueQuietly;
 }
@@ -57,11 +57,11 @@ private:
 };
 
 // The host byte that D and U clear before handing over, in the caller's context.
-void ClearTransferFlag(Session& s) {
+void ClearTransferFlag(ShellSession& s) {
     s.memory.SetByte(s.CallerRecord() + s.shared.layout.transferFlagOffset, 0);
 }
 
-bool RunFunction(Session& s, uint16_t function, const uint8_t* parameter) {
+bool RunFunction(ShellSession& s, uint16_t function, const uint8_t* parameter) {
     return s.host.RunHostFunction(function, parameter);
 }
 
@@ -79,7 +79,7 @@ bool SameWord(const uint8_t* word, const char* expected) {
 }
 
 // DOVORN's next word, its letters in upper case.
-bool NextWord(Session& s) {
+bool NextWord(ShellSession& s) {
     if (!NextArgument(s, Delimiters::Words).present) return false;
     for (uint8_t* p = s.state.shell.argText; *p != 0; ++p) *p = ToUpper(*p);
     return true;
@@ -98,19 +98,19 @@ std::optional<uint16_t> TypeNumber(const uint8_t* word) {
     return static_cast<uint16_t>(value);
 }
 
-Next InvalidType(Session& s) {
+Next InvalidType(ShellSession& s) {
     PrintConst(s, msg::kInvalidHostType);
     return Next::Continue;
 }
 
-Next MissingParameters(Session& s) {
+Next MissingParameters(ShellSession& s) {
     PrintConst(s, msg::kMissingParameters);
     return Next::Continue;
 }
 
 }  // namespace
 
-Next CmdD(Session& s) {
+Next CmdD(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == 0) return Quietly(s, msg::kInvalidParameterCount);
     if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
@@ -135,7 +135,7 @@ Next CmdD(Session& s) {
     return Next::Continue;
 }
 
-Next CmdU(Session& s) {
+Next CmdU(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == 0) {
         Parameter parameter(sh.hostParameter);
@@ -159,14 +159,14 @@ Next CmdU(Session& s) {
     return Next::Continue;
 }
 
-Next CmdRemSysop(Session& s) {
+Next CmdRemSysop(ShellSession& s) {
     const uint8_t kEmpty[] = {0};
     RunFunction(s, kRemoveSysop, kEmpty);
     PrintNewLine(s);
     return Next::Continue;
 }
 
-Next CmdDoVorn(Session& s) {
+Next CmdDoVorn(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (!NextWord(s)) return MissingParameters(s);
     if (SameWord(sh.argText, "TYPE") && !NextWord(s)) return MissingParameters(s);

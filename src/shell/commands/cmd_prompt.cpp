@@ -21,7 +21,7 @@ constexpr char kVersionText[] = "KESTO Version 1.2";
 // on the line, so no expansion can overrun the buffer.
 class PromptWriter {
 public:
-    explicit PromptWriter(Session& s) : s_(s), buffer_(s.state.shell.promptPiece) {}
+    explicit PromptWriter(ShellSession& s) : s_(s), buffer_(s.state.shell.promptPiece) {}
 
     void Put(uint8_t c) {
         // 0x80 would end the piece: it cannot be sent in a text.
@@ -45,13 +45,13 @@ public:
     }
 
 private:
-    Session& s_;
+    ShellSession& s_;
     uint8_t* buffer_;
     size_t used_ = 0;
 };
 
-void ExpandCode(Session& s, PromptWriter& out, uint8_t code) {
-    const CountrySettings& country = s.state.frame.country;
+void ExpandCode(ShellSession& s, PromptWriter& out, uint8_t code) {
+    const CountrySettings& country = s.frame.country;
     uint8_t field[kTimeTextWidth];
     switch (ToUpper(code)) {
         case 'Q': out.Put('='); break;
@@ -82,8 +82,8 @@ void ExpandCode(Session& s, PromptWriter& out, uint8_t code) {
 
 }  // namespace
 
-void ShowPrompt(Session& s) {
-    const uint8_t* prompt = s.state.frame.promptText;
+void ShowPrompt(ShellSession& s) {
+    const uint8_t* prompt = s.state.promptText;
     PromptWriter out(s);
     for (size_t i = 0; i < kPromptTextSize && prompt[i] != 0; ++i) {
         if (prompt[i] != '$') {
@@ -97,8 +97,8 @@ void ShowPrompt(Session& s) {
     out.Flush();
 }
 
-Next CmdPrompt(Session& s) {
-    uint8_t* prompt = s.state.frame.promptText;
+Next CmdPrompt(ShellSession& s) {
+    uint8_t* prompt = s.state.promptText;
     if (s.state.shell.argDelimiter != ' ') {
         std::memcpy(prompt, kDefaultPrompt, sizeof kDefaultPrompt);
         return Next::Continue;

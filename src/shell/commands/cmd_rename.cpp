@@ -19,12 +19,12 @@ enum class RenameCommand : uint8_t { Rename, Move };
 
 constexpr size_t kMaxNewNameLength = 12;
 
-Next Quietly(Session& s, const char* message) {
+Next Quietly(ShellSession& s, const char* message) {
     PrintConst(s, message);
     return Next::ContinueQuietly;
 }
 
-Next ParameterCount(Session& s) {
+Next ParameterCount(ShellSession& s) {
     PrintConst(s, msg::kInvalidParameterCount);
     return Next::Continue;
 }
@@ -49,7 +49,7 @@ bool SameDirectory(const uint8_t* a, const uint8_t* b) {
 
 // REN's destination: the new name in the source's directory. It must stay
 // there: a name such as ".." would otherwise lead out of it.
-bool BuildRenameTarget(Session& s) {
+bool BuildRenameTarget(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (!IsPlainNewName(sh.argText)) {
         PrintConst(s, msg::kInvalidParameter);
@@ -71,7 +71,7 @@ bool BuildRenameTarget(Session& s) {
 
 // Renames one source file to the destination pattern merged with its name.
 // A Next when the command ends here.
-std::optional<Next> RenameOne(Session& s, const uint8_t* source) {
+std::optional<Next> RenameOne(ShellSession& s, const uint8_t* source) {
     ShellState& sh = s.state.shell;
     if (!MergeWildcardName(source, sh.destPath, sh.targetPath)) return Quietly(s, msg::kInvalidParameter);
     if (!Confined(s, source) || !Confined(s, sh.targetPath)) return Next::ContinueQuietly;
@@ -79,7 +79,7 @@ std::optional<Next> RenameOne(Session& s, const uint8_t* source) {
     return std::nullopt;
 }
 
-std::optional<Next> RenameMatches(Session& s) {
+std::optional<Next> RenameMatches(ShellSession& s) {
     ShellState& sh = s.state.shell;
     uint16_t count = 0;
     s.host.Yield();
@@ -99,7 +99,7 @@ std::optional<Next> RenameMatches(Session& s) {
     return std::nullopt;
 }
 
-Next RenameOrMove(Session& s, RenameCommand command) {
+Next RenameOrMove(ShellSession& s, RenameCommand command) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == 0) return ParameterCount(s);
     if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
@@ -134,7 +134,7 @@ Next RenameOrMove(Session& s, RenameCommand command) {
 
 }  // namespace
 
-Next CmdRen(Session& s) { return RenameOrMove(s, RenameCommand::Rename); }
-Next CmdMove(Session& s) { return RenameOrMove(s, RenameCommand::Move); }
+Next CmdRen(ShellSession& s) { return RenameOrMove(s, RenameCommand::Rename); }
+Next CmdMove(ShellSession& s) { return RenameOrMove(s, RenameCommand::Move); }
 
 }  // namespace kesto

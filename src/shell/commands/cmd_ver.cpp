@@ -7,7 +7,7 @@
 
 namespace kesto {
 
-Next CmdVer(Session& s) {
+Next CmdVer(ShellSession& s) {
     const HostLayout& layout = s.shared.layout;
     PrintConst(s, layout.layoutVariant >= 2 ? text::kVersionNewHost : text::kVersionOldHost);
     uint8_t field[8];

@@ -27,7 +27,7 @@ void PutName(const uint8_t* found, uint8_t* out) {
 
 }  // namespace
 
-size_t DirEntryLine(Session& s, uint8_t* out) {
+size_t DirEntryLine(ShellSession& s, uint8_t* out) {
     for (size_t i = 0; i < kDirEntryWidth; ++i) out[i] = ' ';
     PutName(FoundName(s), out);
     if ((FoundAttributes(s) & kAttrDirectory) != 0) {
@@ -41,7 +41,7 @@ size_t DirEntryLine(Session& s, uint8_t* out) {
         out[kDirEntryUndatedWidth] = 0;
         return kDirEntryUndatedWidth;
     }
-    const CountrySettings& country = s.state.frame.country;
+    const CountrySettings& country = s.frame.country;
     uint8_t year = static_cast<uint8_t>((1980 + (date >> 9)) % 100);
     uint8_t month = static_cast<uint8_t>((date >> 5) & 0x0F);
     uint8_t day = static_cast<uint8_t>(date & 0x1F);

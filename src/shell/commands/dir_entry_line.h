@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 
 namespace kesto {
 
@@ -17,6 +17,6 @@ inline constexpr size_t kDirEntryNameWidth = 12;
 
 // Builds the line for the entry in the line's search record into out (at
 // least kDirEntryWidth + 1 bytes, 0-terminated) and returns its length.
-size_t DirEntryLine(Session& s, uint8_t* out);
+size_t DirEntryLine(ShellSession& s, uint8_t* out);
 
 }  // namespace kesto

@@ -1,7 +1,7 @@
 // The shell's prompt: promptText expanded from its $ codes.
 #pragma once
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 
 namespace kesto {
 
@@ -9,6 +9,6 @@ namespace kesto {
 // time, $D the day name and date, $P the current directory, $V the
 // version, $N the current drive, $G ">", $L "<", $B "|", $_ a line break,
 // $E escape, $H backspace; a "$" before anything else is dropped.
-void ShowPrompt(Session& s);
+void ShowPrompt(ShellSession& s);
 
 }  // namespace kesto

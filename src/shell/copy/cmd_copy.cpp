@@ -16,7 +16,7 @@ namespace kesto {
 
 namespace {
 
-Next Refuse(Session& s, const char* message) {
+Next Refuse(ShellSession& s, const char* message) {
     PrintConst(s, message);
     return StopCopy(s);
 }
@@ -31,7 +31,7 @@ uint8_t SwitchLetter(const uint8_t* word) {
 bool AllFilesOf(PathBuffer& path) { return AppendAllFiles(path); }
 
 // The destination and its switches. False when refused (message shown).
-bool ReadDestination(Session& s) {
+bool ReadDestination(ShellSession& s) {
     ShellState& sh = s.state.shell;
     CopyState& c = s.state.copy;
     if (sh.argDelimiter == ' ') {
@@ -90,7 +90,7 @@ bool ReadDestination(Session& s) {
 
 }  // namespace
 
-SourceSpec ReadSourceSpec(Session& s) {
+SourceSpec ReadSourceSpec(ShellSession& s) {
     ShellState& sh = s.state.shell;
     CopyState& c = s.state.copy;
     c.srcAscii = 0;
@@ -140,12 +140,12 @@ SourceSpec ReadSourceSpec(Session& s) {
     return SourceSpec::File;
 }
 
-Next StopCopy(Session& s) {
+Next StopCopy(ShellSession& s) {
     CopyCleanup(s);
     return Next::ContinueQuietly;
 }
 
-Next CmdCopy(Session& s) {
+Next CmdCopy(ShellSession& s) {
     ShellState& sh = s.state.shell;
     CopyState& c = s.state.copy;
     std::memset(&c, 0, sizeof c);
@@ -184,7 +184,7 @@ Next CmdCopy(Session& s) {
         c.concatMode = ConcatMode::Combine;
         if (c.srcModeGiven == 0) c.srcAscii = 1;
     }
-    s.state.frame.abortHook = &CopyCleanup;
+    s.state.shell.abortHook = &CopyCleanup;
     return CopySources(s);
 }
 

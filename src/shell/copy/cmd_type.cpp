@@ -17,21 +17,21 @@ namespace {
 
 constexpr uint8_t kFormFeed = 0x0C;
 
-Next Quietly(Session& s, const char* message) {
+Next Quietly(ShellSession& s, const char* message) {
     PrintConst(s, message);
     return Next::ContinueQuietly;
 }
 
 // Also the abort hook while the file is open.
-void CloseTypedFile(Session& s) {
+void CloseTypedFile(ShellSession& s) {
     CopyState& c = s.state.copy;
     CloseHeldHandle(s, c.sourceHandle);
-    s.state.frame.abortHook = nullptr;
+    s.state.shell.abortHook = nullptr;
 }
 
 }  // namespace
 
-Next CmdType(Session& s) {
+Next CmdType(ShellSession& s) {
     ShellState& sh = s.state.shell;
     CopyState& c = s.state.copy;
     c.text.paging = 0;
@@ -58,7 +58,7 @@ Next CmdType(Session& s) {
     HandleResult opened = OpenForReading(s, c.sourcePath);
     if (!opened.ok()) return Quietly(s, msg::kFileNotFound);
     c.sourceHandle = opened.handle;
-    s.state.frame.abortHook = &CloseTypedFile;
+    s.state.shell.abortHook = &CloseTypedFile;
     if (c.text.paging != 0) {
         PrintChar(s, kFormFeed);
         LoadPageLines(s);

@@ -16,7 +16,7 @@ constexpr uint8_t kCtrlZ = 0x1A;
 
 bool SamePath(const uint8_t* a, const uint8_t* b) { return SameText(a, b); }
 
-DosError CloseDestination(Session& s) {
+DosError CloseDestination(ShellSession& s) {
     CopyState& c = s.state.copy;
     if (c.destOpen == 0) return DosError::None;
     if (c.dstDevice != 0 || c.destHandle == 0) {
@@ -52,11 +52,11 @@ DosError CloseDestination(Session& s) {
     return error;
 }
 
-void CopyCleanup(Session& s) {
+void CopyCleanup(ShellSession& s) {
     CopyState& c = s.state.copy;
     CloseHeldHandle(s, c.sourceHandle);
     CloseDestination(s);
-    s.state.frame.abortHook = nullptr;
+    s.state.shell.abortHook = nullptr;
     // Closing the printer is harmless when none is open, so it is always done.
     s.host.Printer(PrinterOp::Close, c.destDeviceCode, nullptr);
     c.printerOpen = 0;

@@ -17,7 +17,7 @@ enum class Answer : uint8_t { Retry, Abort };
 
 // "Abort, Retry, or Fail?": R sends the line again, A or F (or ^C) gives up;
 // other keys are ignored.
-Answer AskAfterFault(Session& s) {
+Answer AskAfterFault(ShellSession& s) {
     PrintConst(s, msg::kPrinterWriteError);
     for (;;) {
         KeyCode key = GetKey(s);
@@ -32,7 +32,7 @@ Answer AskAfterFault(Session& s) {
 }
 
 // Sends the collected line; false when the caller gave up after a fault.
-bool SendLine(Session& s) {
+bool SendLine(ShellSession& s) {
     CopyState& c = s.state.copy;
     if (c.printLength == 0) return true;
     // The printer takes a text up to its 0 byte.
@@ -46,7 +46,7 @@ bool SendLine(Session& s) {
 
 }  // namespace
 
-TextResult PrintToPrinter(Session& s, const uint8_t* chunk, size_t length, TextMode mode) {
+TextResult PrintToPrinter(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode) {
     CopyState& c = s.state.copy;
     for (size_t i = 0; i < length; ++i) {
         uint8_t byte = chunk[i];

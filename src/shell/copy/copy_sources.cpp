@@ -23,44 +23,44 @@ namespace {
 constexpr char kSkippedDestination[] = "Destination skipped as a source - \x80";
 constexpr char kFilesCopied[] = " File(s) copied";
 
-Next Refuse(Session& s, const char* message) {
+Next Refuse(ShellSession& s, const char* message) {
     PrintConst(s, message);
     return StopCopy(s);
 }
 
-Next NotFound(Session& s, const uint8_t* path) {
+Next NotFound(ShellSession& s, const uint8_t* path) {
     PrintConst(s, msg::kFileNotFoundDash);
     PrintData(s, path);
     PrintNewLine(s);
     return StopCopy(s);
 }
 
-Next Break(Session& s) {
+Next Break(ShellSession& s) {
     PrintConst(s, msg::kBreak);
     s.state.shell.breakSeen = 1;
     return StopCopy(s);
 }
 
 // Cleanup first, so the destination is gone before the report waits.
-Next ReportError(Session& s, DosError error, const uint8_t* path) {
+Next ReportError(ShellSession& s, DosError error, const uint8_t* path) {
     CopyCleanup(s);
     ShowDosErrorAndWait(s, error, path);
     return Next::Continue;
 }
 
-void SaveMatch(Session& s) { std::memcpy(s.state.copy.matchRecord, s.state.paths.searchRecord, kSearchRecordSize); }
-void RestoreMatch(Session& s) {
+void SaveMatch(ShellSession& s) { std::memcpy(s.state.copy.matchRecord, s.state.paths.searchRecord, kSearchRecordSize); }
+void RestoreMatch(ShellSession& s) {
     std::memcpy(s.state.paths.searchRecord, s.state.copy.matchRecord, kSearchRecordSize);
 }
 
-const uint8_t* MatchName(Session& s) {
+const uint8_t* MatchName(ShellSession& s) {
     RestoreMatch(s);
     return FoundName(s);
 }
 
 // Whether the destination file, open across sources or about to be, is this
 // source: it is then not read while it is being written.
-bool SourceIsDestination(Session& s) {
+bool SourceIsDestination(ShellSession& s) {
     const CopyState& c = s.state.copy;
     if (c.concatMode == ConcatMode::None || c.srcDevice != 0) return false;
     if (c.destOpen != 0) return c.dstDevice == 0 && SamePath(c.sourcePath, c.destPath);
@@ -70,7 +70,7 @@ bool SourceIsDestination(Session& s) {
 }
 
 // Opens a device destination; false when refused (message shown).
-bool OpenDevice(Session& s) {
+bool OpenDevice(ShellSession& s) {
     CopyState& c = s.state.copy;
     DeviceName device = ParseDeviceName(c.destSpec);
     if (device.kind != DeviceKind::Permitted) {
@@ -90,7 +90,7 @@ bool OpenDevice(Session& s) {
 }
 
 // Opens the destination file for this source. A Next when the command ends.
-std::optional<Next> OpenDestinationFile(Session& s, bool& appendToFirst) {
+std::optional<Next> OpenDestinationFile(ShellSession& s, bool& appendToFirst) {
     CopyState& c = s.state.copy;
     if (!MergeWildcardName(c.sourcePath, c.destSpec, c.destPath)) return Refuse(s, msg::kInvalidParameter);
     bool same = SamePath(c.destPath, c.sourcePath);
@@ -118,7 +118,7 @@ std::optional<Next> OpenDestinationFile(Session& s, bool& appendToFirst) {
 }
 
 // One source file (or CON) to its destination. A Next when the command ends.
-std::optional<Next> CopyOneSource(Session& s) {
+std::optional<Next> CopyOneSource(ShellSession& s) {
     CopyState& c = s.state.copy;
     if (c.srcDevice != 0) {
         DeviceName device = ParseDeviceName(c.sourcePattern);
@@ -170,7 +170,7 @@ std::optional<Next> CopyOneSource(Session& s) {
 }
 
 // Every match of the current source argument, or the one file.
-std::optional<Next> CopySpecification(Session& s) {
+std::optional<Next> CopySpecification(ShellSession& s) {
     CopyState& c = s.state.copy;
     if (c.srcWild == 0) return CopyOneSource(s);
     // Files only, read-only ones included.
@@ -184,7 +184,7 @@ std::optional<Next> CopySpecification(Session& s) {
 }
 
 // The next source of a "+" list; missing ones are skipped silently.
-SourceSpec NextPlusSource(Session& s) {
+SourceSpec NextPlusSource(ShellSession& s) {
     ShellState& sh = s.state.shell;
     CopyState& c = s.state.copy;
     while (c.nextSourcePos != 0) {
@@ -201,7 +201,7 @@ SourceSpec NextPlusSource(Session& s) {
     return SourceSpec::Missing;
 }
 
-Next Finish(Session& s) {
+Next Finish(ShellSession& s) {
     CopyState& c = s.state.copy;
     c.destCreated = 0;
     CloseHeldHandle(s, c.sourceHandle);
@@ -218,7 +218,7 @@ Next Finish(Session& s) {
 
 }  // namespace
 
-Next CopySources(Session& s) {
+Next CopySources(ShellSession& s) {
     CopyState& c = s.state.copy;
     for (;;) {
         if (std::optional<Next> end = CopySpecification(s)) return *end;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/paths/dos_errors.h"
 #include "shell/loop/shell.h"
 #include "shell/copy/type_text.h"
@@ -21,34 +21,34 @@ enum class SourceSpec : uint8_t {
 
 // Reads one source argument from argPos (name and /A /B /V switches),
 // builds its path into sourcePattern and classifies it.
-SourceSpec ReadSourceSpec(Session& s);
+SourceSpec ReadSourceSpec(ShellSession& s);
 
 // Copies every source once the command line has been read.
-Next CopySources(Session& s);
+Next CopySources(ShellSession& s);
 
 // Cleanup, then the prompt without a line break.
-Next StopCopy(Session& s);
+Next StopCopy(ShellSession& s);
 
 // Moves the current source to the destination. False when it stopped (an
 // error report, "^C\r" or a printer abort has been shown).
-bool TransferSource(Session& s);
+bool TransferSource(ShellSession& s);
 
 // Copies the source's bytes unchanged into the destination (the first
 // source of a list that is appended to). False after the error report.
-bool CopyRawSource(Session& s);
+bool CopyRawSource(ShellSession& s);
 
 // Sends a chunk to the open printer line by line, asking "Abort, Retry, or
 // Fail?" when the printer reports a fault.
-TextResult PrintToPrinter(Session& s, const uint8_t* chunk, size_t length, TextMode mode);
+TextResult PrintToPrinter(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode);
 
 // Closes the destination: a ^Z first under /A; one still marked created by
 // this COPY is removed, otherwise it is put in place. The error that kept a
 // finished destination from being put in place, if any.
-DosError CloseDestination(Session& s);
+DosError CloseDestination(ShellSession& s);
 
 // Closes the source, closes the destination as above, removes the abort hook
 // and closes the printer. Also the abort hook itself.
-void CopyCleanup(Session& s);
+void CopyCleanup(ShellSession& s);
 
 // Whether two full paths are the same text.
 bool SamePath(const uint8_t* a, const uint8_t* b);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
 
-bool Break(Session& s) {
+bool Break(ShellSession& s) {
     PrintConst(s, msg::kBreak);
     s.state.shell.breakSeen = 1;
     return false;
@@ -25,7 +25,7 @@ bool Break(Session& s) {
 
 // ESC or ^C typed during a copy between files stops it; other keys typed
 // meanwhile are dropped.
-bool StopKeyTyped(Session& s) {
+bool StopKeyTyped(ShellSession& s) {
     std::optional<uint8_t> waiting = s.host.PeekKey();
     if (!waiting) return false;
     uint8_t key = CharacterOf(s.host.ReadKey());
@@ -35,13 +35,13 @@ bool StopKeyTyped(Session& s) {
 // Up to length bytes of the caller's typing: one line read when nothing is
 // left over, CR LF added, and nothing after a ^Z. Nothing when the caller
 // broke off with ^C.
-std::optional<uint16_t> ReadConsole(Session& s, uint8_t* buffer, uint16_t length) {
+std::optional<uint16_t> ReadConsole(ShellSession& s, uint8_t* buffer, uint16_t length) {
     CopyState& c = s.state.copy;
     if (c.consoleRestPos >= c.consoleRestLength) {
         // The typing is echoed even under ECHO OFF.
         std::optional<uint8_t> typed = InputCommandLine(s, Echo::On);
         if (!typed) return std::nullopt;
-        std::memcpy(c.consoleRest, s.state.input.lineBuffer, *typed);
+        std::memcpy(c.consoleRest, s.input.lineBuffer, *typed);
         c.consoleRest[*typed] = '\r';
         c.consoleRest[*typed + 1] = '\n';
         c.consoleRestLength = static_cast<uint8_t>(*typed + 2);
@@ -57,7 +57,7 @@ std::optional<uint16_t> ReadConsole(Session& s, uint8_t* buffer, uint16_t length
 }
 
 // Writes a chunk to the destination file; false after the error report.
-bool WriteChunk(Session& s, const uint8_t* data, uint16_t length) {
+bool WriteChunk(ShellSession& s, const uint8_t* data, uint16_t length) {
     CopyState& c = s.state.copy;
     ByteCount put = WriteHandle(s, c.destHandle, data, length);
     if (put.error != DosError::None) {
@@ -72,7 +72,7 @@ bool WriteChunk(Session& s, const uint8_t* data, uint16_t length) {
 }
 
 // A plain one-to-one binary copy keeps the source's date and time.
-void KeepDate(Session& s) {
+void KeepDate(ShellSession& s) {
     CopyState& c = s.state.copy;
     bool plain = c.concatMode == ConcatMode::None && c.srcAscii == 0 && c.dstAppendEof == 0 && c.srcDevice == 0 &&
                  c.dstDevice == 0;
@@ -82,7 +82,7 @@ void KeepDate(Session& s) {
 
 }  // namespace
 
-bool TransferSource(Session& s) {
+bool TransferSource(ShellSession& s) {
     CopyState& c = s.state.copy;
     TextMode mode = c.srcAscii != 0 ? TextMode::Ascii : TextMode::Binary;
     bool betweenFiles = c.srcDevice == 0 && c.dstDevice == 0;
@@ -130,7 +130,7 @@ bool TransferSource(Session& s) {
     return true;
 }
 
-bool CopyRawSource(Session& s) {
+bool CopyRawSource(ShellSession& s) {
     CopyState& c = s.state.copy;
     uint8_t fileChunk[kFileChunkSize];
     for (;;) {

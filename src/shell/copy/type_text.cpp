@@ -24,7 +24,7 @@ uint8_t Printable(uint8_t c) { return (c == 0x00 || c == kPromptEnd) ? '.' : c; 
 
 // "-more- " and a key: ^C stops, any other key clears the screen for the
 // next page. The output hook is off while waiting and on again after.
-TextResult Pause(Session& s) {
+TextResult Pause(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
     t.pageLines = PageLength(s);
     PrintConst(s, kMore);
@@ -35,13 +35,13 @@ TextResult Pause(Session& s) {
     return TextResult::GoOn;
 }
 
-TextResult AfterPrinting(Session& s) {
+TextResult AfterPrinting(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
     if (t.paging == 0 || t.pageLines != 0) return TextResult::GoOn;
     return Pause(s);
 }
 
-TextResult Flush(Session& s) {
+TextResult Flush(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
     if (t.length == 0) return TextResult::GoOn;
     t.line[t.length] = kPromptEnd;
@@ -51,7 +51,7 @@ TextResult Flush(Session& s) {
 }
 
 // Adds a byte to the line, printing the line first when it is full.
-TextResult Put(Session& s, uint8_t c) {
+TextResult Put(ShellSession& s, uint8_t c) {
     TextOutput& t = s.state.copy.text;
     TextResult result = TextResult::GoOn;
     if (t.length >= kTextLineSize) result = Flush(s);
@@ -59,7 +59,7 @@ TextResult Put(Session& s, uint8_t c) {
     return result;
 }
 
-TextResult TypeBytes(Session& s, const uint8_t* chunk, size_t length, TextMode mode) {
+TextResult TypeBytes(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode) {
     TextOutput& t = s.state.copy.text;
     for (size_t i = 0; i < length; ++i) {
         uint8_t c = chunk[i];
@@ -93,14 +93,14 @@ TextResult TypeBytes(Session& s, const uint8_t* chunk, size_t length, TextMode m
 
 }  // namespace
 
-uint8_t PageLength(Session& s) {
+uint8_t PageLength(ShellSession& s) {
     uint8_t more = s.CallerByte(caller::kMore);
     return more != 0 ? more : kDefaultPageLength;
 }
 
-void LoadPageLines(Session& s) { s.state.copy.text.pageLines = PageLength(s); }
+void LoadPageLines(ShellSession& s) { s.state.copy.text.pageLines = PageLength(s); }
 
-TextResult TypeText(Session& s, const uint8_t* chunk, size_t length, TextMode mode) {
+TextResult TypeText(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode) {
     InstallOutputHook(s, CtrlCHook);
     try {
         TextResult result = TypeBytes(s, chunk, length, mode);
@@ -112,7 +112,7 @@ TextResult TypeText(Session& s, const uint8_t* chunk, size_t length, TextMode mo
     }
 }
 
-TextResult CountShownLine(Session& s) {
+TextResult CountShownLine(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
     if (t.paging == 0) return TextResult::GoOn;
     if (t.pageLines > 0) --t.pageLines;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 
 namespace kesto {
 
@@ -20,16 +20,16 @@ enum class TextMode : uint8_t { Binary, Ascii };
 
 // The caller's page length: the More setting of the caller record, 23 when
 // it is not set.
-uint8_t PageLength(Session& s);
+uint8_t PageLength(ShellSession& s);
 
 // Starts a page: the page line counter gets the page length.
-void LoadPageLines(Session& s);
+void LoadPageLines(ShellSession& s);
 
 // Shows a chunk of a text, collecting it into lines of at most 256
 // characters.
-TextResult TypeText(Session& s, const uint8_t* chunk, size_t length, TextMode mode);
+TextResult TypeText(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode);
 
 // A line shown outside TypeText (COPY's source names) counts for the pager.
-TextResult CountShownLine(Session& s);
+TextResult CountShownLine(ShellSession& s);
 
 }  // namespace kesto

@@ -32,7 +32,7 @@ constexpr char kEntryIndent[] = "        \x80";
 constexpr char kWideIndent[] = "   \x80";
 constexpr char kMore[] = "-more- \x80";
 
-Next Syntax(Session& s) {
+Next Syntax(ShellSession& s) {
     PrintConst(s, msg::kSyntaxError);
     return Next::Continue;
 }
@@ -55,7 +55,7 @@ bool Join(const uint8_t* dir, const uint8_t* name, PathBuffer& out) {
 using Going = bool;
 
 // Pause mode: a full page waits for a key.
-Going PageCheck(Session& s) {
+Going PageCheck(ShellSession& s) {
     FindState& f = s.state.find;
     if (f.pause == 0) return true;
     if (++f.pageLines < PageLength(s)) return true;
@@ -68,7 +68,7 @@ Going PageCheck(Session& s) {
     return true;
 }
 
-Going ShowWideLine(Session& s) {
+Going ShowWideLine(ShellSession& s) {
     FindState& f = s.state.find;
     f.wideLine[f.wideCount * kWideColumn] = 0;
     f.wideCount = 0;
@@ -77,7 +77,7 @@ Going ShowWideLine(Session& s) {
     return PageCheck(s);
 }
 
-Going ShowEntry(Session& s) {
+Going ShowEntry(ShellSession& s) {
     FindState& f = s.state.find;
     DirEntryLine(s, f.entryLine);
     if (f.wide == 0) {
@@ -92,7 +92,7 @@ Going ShowEntry(Session& s) {
 }
 
 // The matches of the pattern in one directory, headed by its path.
-Going ListMatches(Session& s, const uint8_t* dir, const uint8_t* pattern) {
+Going ListMatches(ShellSession& s, const uint8_t* dir, const uint8_t* pattern) {
     FindState& f = s.state.find;
     if (!Join(dir, pattern, f.searchPath)) return true;
     InstallOutputHook(s, CtrlCHook);
@@ -117,7 +117,7 @@ Going ListMatches(Session& s, const uint8_t* dir, const uint8_t* pattern) {
 
 // Gives the other lines a turn before every fifth directory search; a ^C
 // waiting then ends the walk, any other key is dropped.
-Going BeforeScanCall(Session& s) {
+Going BeforeScanCall(ShellSession& s) {
     FindState& f = s.state.find;
     if (++f.scanCalls < kScanCallsPerYield) return true;
     f.scanCalls = 0;
@@ -131,7 +131,7 @@ bool IsDotEntry(const uint8_t* name) { return name[0] == '.' && (name[1] == 0 ||
 enum class Scan : uint8_t { Entered, Done, Stopped };
 
 // The next subdirectory of the top frame's scan, entered at once.
-Scan EnterNextSubdirectory(Session& s, const uint8_t* pattern) {
+Scan EnterNextSubdirectory(ShellSession& s, const uint8_t* pattern) {
     FindState& f = s.state.find;
     DirFrame& top = f.frames[f.depth - 1];
     for (;;) {
@@ -158,7 +158,7 @@ Scan EnterNextSubdirectory(Session& s, const uint8_t* pattern) {
     }
 }
 
-Going Walk(Session& s, uint8_t drive, const uint8_t* pattern) {
+Going Walk(ShellSession& s, uint8_t drive, const uint8_t* pattern) {
     FindState& f = s.state.find;
     DirFrame& root = f.frames[0];
     const uint8_t rootPath[] = {drive, ':', path_text::kBackslash, 0};
@@ -177,7 +177,7 @@ Going Walk(Session& s, uint8_t drive, const uint8_t* pattern) {
     return true;
 }
 
-Next Break(Session& s) {
+Next Break(ShellSession& s) {
     s.state.find.depth = 0;
     EndHookedOutput(s);
     PrintConst(s, msg::kBreak);
@@ -187,7 +187,7 @@ Next Break(Session& s) {
 
 }  // namespace
 
-Next CmdFind(Session& s) {
+Next CmdFind(ShellSession& s) {
     ShellState& sh = s.state.shell;
     FindState& f = s.state.find;
     f.pause = 0;

@@ -1,11 +1,11 @@
 // FIND (and FF) name [/P] [/W]: every match of a name on a whole drive.
 #pragma once
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/loop/shell.h"
 
 namespace kesto {
 
-Next CmdFind(Session& s);
+Next CmdFind(ShellSession& s);
 
 }  // namespace kesto

@@ -17,7 +17,7 @@ bool IsDelimiter(uint8_t c, Delimiters set) {
     return set == Delimiters::Compare && c == '=';
 }
 
-void PositionAfterWord(Session& s, size_t stop, Delimiters set) {
+void PositionAfterWord(ShellSession& s, size_t stop, Delimiters set) {
     ShellState& sh = s.state.shell;
     const uint8_t* line = sh.parseCopy;
     size_t p = stop;
@@ -42,7 +42,7 @@ void PositionAfterWord(Session& s, size_t stop, Delimiters set) {
     sh.argPos = static_cast<uint16_t>(p);
 }
 
-Argument NextArgument(Session& s, Delimiters set) {
+Argument NextArgument(ShellSession& s, Delimiters set) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == 0) return Argument{};
     const uint8_t* line = sh.parseCopy;
@@ -57,7 +57,7 @@ Argument NextArgument(Session& s, Delimiters set) {
     return Argument{true, n == 0};
 }
 
-void SetArgumentText(Session& s, const uint8_t* text, size_t length) {
+void SetArgumentText(ShellSession& s, const uint8_t* text, size_t length) {
     ShellState& sh = s.state.shell;
     if (length > kParseCopySize - 1) length = kParseCopySize - 1;
     size_t n = 0;
@@ -69,7 +69,7 @@ void SetArgumentText(Session& s, const uint8_t* text, size_t length) {
     sh.argDelimiter = sh.parseCopy[p] == 0 ? 0 : ' ';
 }
 
-const uint8_t* RestOfLine(const Session& s) {
+const uint8_t* RestOfLine(const ShellSession& s) {
     const ShellState& sh = s.state.shell;
     return sh.argDelimiter == 0 ? kEmpty : sh.parseCopy + sh.argPos;
 }

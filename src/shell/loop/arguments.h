@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 
 namespace kesto {
 
@@ -26,18 +26,18 @@ struct Argument {
 // Reads the next word into argText and moves argPos and argDelimiter past
 // the delimiter that ended it. After a space further spaces are skipped, and
 // a delimiter right after them becomes argDelimiter.
-Argument NextArgument(Session& s, Delimiters set = Delimiters::Standard);
+Argument NextArgument(ShellSession& s, Delimiters set = Delimiters::Standard);
 
 // Sets argPos and argDelimiter for what follows a word that stopped at
 // parseCopy[stop], exactly as NextArgument does.
-void PositionAfterWord(Session& s, size_t stop, Delimiters set = Delimiters::Standard);
+void PositionAfterWord(ShellSession& s, size_t stop, Delimiters set = Delimiters::Standard);
 
 // Makes a text (not 0-terminated, at most kParseCopySize - 1 bytes used) the
 // argument list: leading spaces skipped, argDelimiter a space when anything
 // follows, else 0.
-void SetArgumentText(Session& s, const uint8_t* text, size_t length);
+void SetArgumentText(ShellSession& s, const uint8_t* text, size_t length);
 
 // The rest of the line from argPos, or an empty text when nothing follows.
-const uint8_t* RestOfLine(const Session& s);
+const uint8_t* RestOfLine(const ShellSession& s);
 
 }  // namespace kesto

@@ -1,6 +1,7 @@
 // CONSOLE, EDIT and ULEDIT: the shell's checks, then the other tool, then
 // back to the loop. A tool this build does not have is skipped.
-#include "frame/tool_dispatch.h"
+#include "shell/loop/arguments.h"
+#include "termio/tool_entries.h"
 #include "shell/loop/commands.h"
 #include "shell/loop/shell.h"
 #include "shell/loop/shell_texts.h"
@@ -10,13 +11,15 @@ namespace kesto {
 
 namespace {
 
-const ToolEntries& Tools(const Session& s) {
+// A shell started without a tool table has no other tools.
+const ToolEntries& Tools(const ShellSession& s) {
+    static constexpr ToolEntries kNoTools = {nullptr, nullptr, nullptr};
     const ToolEntries* tools = s.state.shell.tools;
-    return tools != nullptr ? *tools : BuiltInTools();
+    return tools != nullptr ? *tools : kNoTools;
 }
 
 // The clear-screen text the host's information table names, sent as is.
-void SendHostClearText(Session& s) {
+void SendHostClearText(ShellSession& s) {
     const HostLayout& layout = s.shared.layout;
     if (layout.clearTextOffset == 0) return;
     uint8_t text[128];
@@ -28,7 +31,7 @@ void SendHostClearText(Session& s) {
 
 }  // namespace
 
-Next CmdConsole(Session& s) {
+Next CmdConsole(ShellSession& s) {
     uint8_t flags = s.CallerByte(caller::kTerminalFlags);
     if ((flags & caller::kGraphicsBit) == 0) {
         PrintConst(s, text::kConsoleNeedsGraphics);
@@ -55,13 +58,15 @@ Next CmdConsole(Session& s) {
     return Next::ContinueQuietly;
 }
 
-Next CmdEdit(Session& s) {
+Next CmdEdit(ShellSession& s) {
     const ToolEntries& tools = Tools(s);
-    if (tools.editFile != nullptr) tools.editFile(s, 0);
+    if (tools.editFile == nullptr) return Next::ContinueQuietly;
+    NextArgument(s);
+    tools.editFile(s, 0, s.state.shell.argText);
     return Next::ContinueQuietly;
 }
 
-Next CmdUlEdit(Session& s) {
+Next CmdUlEdit(ShellSession& s) {
     const ToolEntries& tools = Tools(s);
     if (tools.runUserlogEditor == nullptr) return Next::ContinueQuietly;
     tools.runUserlogEditor(s);

@@ -14,7 +14,7 @@ constexpr size_t kNameColumn = kCommandNameLength + 2;
 
 }  // namespace
 
-Next CmdHelp(Session& s) {
+Next CmdHelp(ShellSession& s) {
     PrintConst(s, text::kHelpHeading);
     uint8_t* line = s.state.shell.listingLine;
     static_assert(kNamesPerLine * kNameColumn < kListingLineSize);
@@ -39,12 +39,12 @@ Next CmdHelp(Session& s) {
     return Next::Continue;
 }
 
-Next CmdCls(Session& s) {
+Next CmdCls(ShellSession& s) {
     ShowBanner(s);
     return Next::ContinueQuietly;
 }
 
-Next CmdExit(Session& s) {
+Next CmdExit(ShellSession& s) {
     if (s.state.shell.batchActive != 0) EndBatchFile(s);
     return Next::Exit;
 }

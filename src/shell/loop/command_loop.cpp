@@ -14,7 +14,7 @@ namespace {
 
 // Outside a batch file a ^C needs no more attention; inside one the batch
 // processor asks whether to end it.
-void BreakCheck(Session& s) {
+void BreakCheck(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.batchActive != 0) {
         BatchBreakCheck(s);
@@ -24,7 +24,7 @@ void BreakCheck(Session& s) {
 }
 
 // One round of the loop from one of its two entries.
-Next NextRound(Session& s, Next entry) {
+Next NextRound(ShellSession& s, Next entry) {
     ShellState& sh = s.state.shell;
     if (entry == Next::Continue) {
         BreakCheck(s);
@@ -38,7 +38,7 @@ Next NextRound(Session& s, Next entry) {
         // No prompt was shown under ECHO OFF: show one now.
         if (echoWasOff) return Next::Continue;
     }
-    if (sh.oneShot != 0) return Next::Exit;
+    if (sh.oneShot) return Next::Exit;
     std::optional<uint8_t> length = InputCommandLine(s, sh.echoOff != 0 ? Echo::Off : Echo::On);
     if (!length) {
         PrintConst(s, msg::kBreak);
@@ -50,20 +50,30 @@ Next NextRound(Session& s, Next entry) {
 
 }  // namespace
 
-void ShowBanner(Session& s) {
+void ShowBanner(ShellSession& s) {
     ClearScreen(s);
     PrintConst(s, text::kBanner);
 }
 
-void RunShell(Session& s) {
+void RunShell(ShellSession& s) {
     Next next;
-    if (s.state.shell.oneShot != 0) {
-        next = ExecuteLine(s, s.state.input.lineLength);
+    if (s.state.shell.oneShot) {
+        next = ExecuteLine(s, s.input.lineLength);
     } else {
         ShowBanner(s);
         next = Next::ContinueQuietly;
     }
     while (next != Next::Exit) next = NextRound(s, next);
+}
+
+void AbortShell(ShellSession& s) {
+    ShellState& sh = s.state.shell;
+    ShellAbortHook hook = sh.abortHook;
+    sh.abortHook = nullptr;
+    if (hook != nullptr) hook(s);
+    ShellAbortHook closer = sh.batchCloser;
+    sh.batchCloser = nullptr;
+    if (closer != nullptr) closer(s);
 }
 
 }  // namespace kesto

@@ -75,7 +75,7 @@ const CommandEntry* FindCommand(const uint8_t* paddedName) {
     return nullptr;
 }
 
-bool CommandPermitted(const Session& s, const CommandEntry& row) {
+bool CommandPermitted(const ShellSession& s, const CommandEntry& row) {
     if (row.featureBit != 0 && (s.state.shell.featureMask & row.featureBit) == 0) return false;
     return s.state.paths.accessLevel >= row.minLevel;
 }

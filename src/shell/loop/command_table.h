@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <span>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/loop/shell.h"
 #include "shell/loop/shell_state.h"
 
 namespace kesto {
 
-using CommandHandler = Next (*)(Session&);
+using CommandHandler = Next (*)(ShellSession&);
 
 // A command name as the table holds it: upper case, blank-padded to 8.
 struct CommandName {
@@ -44,6 +44,6 @@ inline constexpr size_t kHelpListedRows = 34;
 const CommandEntry* FindCommand(const uint8_t* paddedName);
 
 // Whether the caller's featureMask and accessLevel permit the row.
-bool CommandPermitted(const Session& s, const CommandEntry& row);
+bool CommandPermitted(const ShellSession& s, const CommandEntry& row);
 
 }  // namespace kesto

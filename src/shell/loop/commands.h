@@ -3,44 +3,44 @@
 // and one row in the command table.
 #pragma once
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/loop/shell.h"
 
 namespace kesto {
 
 // The shell itself (cmd_shell.cpp).
-Next CmdHelp(Session& s);
-Next CmdCls(Session& s);
-Next CmdExit(Session& s);
+Next CmdHelp(ShellSession& s);
+Next CmdCls(ShellSession& s);
+Next CmdExit(ShellSession& s);
 
 // Hand-overs to the other tools (cmd_handover.cpp).
-Next CmdConsole(Session& s);
-Next CmdEdit(Session& s);
-Next CmdUlEdit(Session& s);
+Next CmdConsole(ShellSession& s);
+Next CmdEdit(ShellSession& s);
+Next CmdUlEdit(ShellSession& s);
 
 // Directory listing (cmd_dir.cpp).
-Next CmdDir(Session& s);
+Next CmdDir(ShellSession& s);
 
 // Directories (cmd_directories.cpp).
-Next CmdCd(Session& s);
-Next CmdMd(Session& s);
-Next CmdRd(Session& s);
+Next CmdCd(ShellSession& s);
+Next CmdMd(ShellSession& s);
+Next CmdRd(ShellSession& s);
 
 // Deleting and renaming files (cmd_delete.cpp, cmd_rename.cpp).
-Next CmdDel(Session& s);
-Next CmdRen(Session& s);
-Next CmdMove(Session& s);
+Next CmdDel(ShellSession& s);
+Next CmdRen(ShellSession& s);
+Next CmdMove(ShellSession& s);
 
 // Version, prompt and clock (cmd_ver.cpp, cmd_prompt.cpp, cmd_clock.cpp).
-Next CmdVer(Session& s);
-Next CmdPrompt(Session& s);
-Next CmdTime(Session& s);
-Next CmdDate(Session& s);
+Next CmdVer(ShellSession& s);
+Next CmdPrompt(ShellSession& s);
+Next CmdTime(ShellSession& s);
+Next CmdDate(ShellSession& s);
 
 // Host functions (cmd_host_functions.cpp).
-Next CmdD(Session& s);
-Next CmdU(Session& s);
-Next CmdRemSysop(Session& s);
-Next CmdDoVorn(Session& s);
+Next CmdD(ShellSession& s);
+Next CmdU(ShellSession& s);
+Next CmdRemSysop(ShellSession& s);
+Next CmdDoVorn(ShellSession& s);
 
 }  // namespace kesto

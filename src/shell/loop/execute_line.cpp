@@ -13,7 +13,7 @@ namespace kesto {
 
 namespace {
 
-Next Refuse(Session& s) {
+Next Refuse(ShellSession& s) {
     PrintConst(s, msg::kInvalidCommand);
     return Next::ContinueQuietly;
 }
@@ -25,7 +25,7 @@ bool IsDriveName(const uint8_t* name) {
     return true;
 }
 
-Next ChangeDrive(Session& s, uint8_t letter) {
+Next ChangeDrive(ShellSession& s, uint8_t letter) {
     if (s.state.paths.accessLevel < kLevelUnconfined) {
         PrintConst(s, msg::kAccessDenied);
         return Next::ContinueQuietly;
@@ -37,14 +37,14 @@ Next ChangeDrive(Session& s, uint8_t letter) {
 
 }  // namespace
 
-Next ExecuteLine(Session& s, uint8_t length) {
+Next ExecuteLine(ShellSession& s, uint8_t length) {
     ShellState& sh = s.state.shell;
     if (length == 0) return Next::ContinueQuietly;
     if (length > kMaxCommandLine) length = kMaxCommandLine;
 
     // The parser walks a copy; the line itself may be overwritten by a
     // command that reads an answer.
-    const uint8_t* line = s.state.input.lineBuffer;
+    const uint8_t* line = s.input.lineBuffer;
     size_t n = 0;
     for (; n < length && line[n] != 0; ++n) sh.parseCopy[n] = line[n];
     sh.parseCopy[n] = 0;

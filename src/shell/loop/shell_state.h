@@ -9,7 +9,12 @@
 
 namespace kesto {
 
+struct ShellSession;
 struct ToolEntries;
+
+// A routine a command registers while it holds something that must be
+// released if the caller drops (an open file); the shell's abort runs it.
+using ShellAbortHook = void (*)(ShellSession&);
 
 // featureMask bits: the command groups the caller may use.
 inline constexpr uint8_t kFeatureEdit = 0x80;
@@ -33,11 +38,14 @@ inline constexpr int kHostParameterSize = 256;
 struct ShellState {
     // Rights worked out from OPTDATA before the shell starts.
     uint8_t featureMask;
-    uint8_t editSwitches;  // 0x80 = /P, 0x40 = /W, for the editor
-    uint8_t oneShot;       // run the OPTDATA text as one command line (/B)
+    bool oneShot;  // run the OPTDATA text as one command line (/B)
     // The tools the shell hands over to (console, editor, userlog editor);
     // set by the OPTDATA dispatch.
     const ToolEntries* tools;
+    ShellAbortHook abortHook;
+    // Closes a running batch file and clears the batch state; set while a
+    // batch file is open.
+    ShellAbortHook batchCloser;
 
     // The line the parser walks: a 0-terminated copy of the command line with
     // its letters as typed.

@@ -7,7 +7,7 @@
 
 namespace kesto {
 
-std::optional<bool> BuildArgumentPath(Session& s, const uint8_t* name, PathBuffer& out) {
+std::optional<bool> BuildArgumentPath(ShellSession& s, const uint8_t* name, PathBuffer& out) {
     BuildResult result = BuildFullPath(s, name, out);
     switch (result.status) {
         case BuildStatus::Built: return result.wildcards;
@@ -17,7 +17,7 @@ std::optional<bool> BuildArgumentPath(Session& s, const uint8_t* name, PathBuffe
     return std::nullopt;
 }
 
-bool Confined(Session& s, const uint8_t* path) {
+bool Confined(ShellSession& s, const uint8_t* path) {
     if (CheckConfinement(s, path)) return true;
     PrintConst(s, msg::kAccessDenied);
     return false;

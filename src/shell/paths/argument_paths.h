@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/paths/path_state.h"
 
 namespace kesto {
@@ -13,10 +13,10 @@ namespace kesto {
 // BuildFullPath with its refusals shown ("Invalid parameter\r" for a name
 // too long or holding control characters, kInvalidDrive for a bad drive
 // letter). The result says whether the path has wildcards.
-std::optional<bool> BuildArgumentPath(Session& s, const uint8_t* name, PathBuffer& out);
+std::optional<bool> BuildArgumentPath(ShellSession& s, const uint8_t* name, PathBuffer& out);
 
 // CheckConfinement, showing "Access Denied!\r" when it fails.
-bool Confined(Session& s, const uint8_t* path);
+bool Confined(ShellSession& s, const uint8_t* path);
 
 // Copies a full path, replacing its last name by another; false (nothing
 // sensible in out) when the result would not fit a path buffer or the

@@ -58,7 +58,7 @@ enum class TrueNameAnswer : uint8_t { Known, Unknown, Refused };
 // a link to another place of the drive, the true name says so. A DOS that
 // does not offer the function has no such links; a path DOS cannot resolve
 // cannot be reached through one either.
-TrueNameAnswer TrueName(Session& s, const uint8_t* path, uint8_t* out) {
+TrueNameAnswer TrueName(ShellSession& s, const uint8_t* path, uint8_t* out) {
     for (size_t i = 0; i < kTrueNameSize; ++i) out[i] = 0;
     DosRegisters regs;
     regs.SetAh(kTrueName);
@@ -82,7 +82,7 @@ TrueNameAnswer TrueName(Session& s, const uint8_t* path, uint8_t* out) {
 
 }  // namespace
 
-bool CheckConfinement(Session& s, const uint8_t* path) {
+bool CheckConfinement(ShellSession& s, const uint8_t* path) {
     PathState& p = s.state.paths;
     if (p.accessLevel > kLevelBelowHome) return true;
     if (!Within(p.accessLevel, path, p.homeDir, kMaxPathLength)) return false;

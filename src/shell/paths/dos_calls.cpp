@@ -15,7 +15,7 @@ constexpr uint8_t kRemoveDirectory = 0x3A;
 constexpr uint8_t kDeleteFile = 0x41;
 constexpr uint8_t kRenameFile = 0x56;
 
-DosError PathCall(Session& s, uint8_t function, const uint8_t* path) {
+DosError PathCall(ShellSession& s, uint8_t function, const uint8_t* path) {
     DosRegisters regs;
     regs.SetAh(function);
     regs.dsDx = const_cast<uint8_t*>(path);
@@ -25,11 +25,11 @@ DosError PathCall(Session& s, uint8_t function, const uint8_t* path) {
 
 }  // namespace
 
-DosError MakeDirectory(Session& s, const uint8_t* path) { return PathCall(s, kMakeDirectory, path); }
-DosError RemoveDirectory(Session& s, const uint8_t* path) { return PathCall(s, kRemoveDirectory, path); }
-DosError DeleteFile(Session& s, const uint8_t* path) { return PathCall(s, kDeleteFile, path); }
+DosError MakeDirectory(ShellSession& s, const uint8_t* path) { return PathCall(s, kMakeDirectory, path); }
+DosError RemoveDirectory(ShellSession& s, const uint8_t* path) { return PathCall(s, kRemoveDirectory, path); }
+DosError DeleteFile(ShellSession& s, const uint8_t* path) { return PathCall(s, kDeleteFile, path); }
 
-DosError RenameFile(Session& s, const uint8_t* from, const uint8_t* to) {
+DosError RenameFile(ShellSession& s, const uint8_t* from, const uint8_t* to) {
     DosRegisters regs;
     regs.SetAh(kRenameFile);
     regs.dsDx = const_cast<uint8_t*>(from);
@@ -38,7 +38,7 @@ DosError RenameFile(Session& s, const uint8_t* from, const uint8_t* to) {
     return ErrorOf(regs);
 }
 
-std::optional<uint32_t> FreeSpace(Session& s, uint8_t letter) {
+std::optional<uint32_t> FreeSpace(ShellSession& s, uint8_t letter) {
     DosRegisters regs;
     regs.SetAh(kGetFreeSpace);
     regs.dx = static_cast<uint16_t>(letter - 'A' + 1);
@@ -47,21 +47,21 @@ std::optional<uint32_t> FreeSpace(Session& s, uint8_t letter) {
     return uint32_t{regs.ax} * regs.cx * regs.bx;
 }
 
-DosTime GetTime(Session& s) {
+DosTime GetTime(ShellSession& s) {
     DosRegisters regs;
     regs.SetAh(kGetTime);
     s.host.DosCall(regs);
     return DosTime{regs.Ch(), regs.Cl(), regs.Dh(), regs.Dl()};
 }
 
-DosDate GetDate(Session& s) {
+DosDate GetDate(ShellSession& s) {
     DosRegisters regs;
     regs.SetAh(kGetDate);
     s.host.DosCall(regs);
     return DosDate{regs.cx, regs.Dh(), regs.Dl(), regs.Al()};
 }
 
-bool SetTime(Session& s, const DosTime& time) {
+bool SetTime(ShellSession& s, const DosTime& time) {
     DosRegisters regs;
     regs.SetAh(kSetTime);
     regs.cx = static_cast<uint16_t>((time.hour << 8) | time.minute);
@@ -70,7 +70,7 @@ bool SetTime(Session& s, const DosTime& time) {
     return regs.Al() == 0;
 }
 
-bool SetDate(Session& s, const DosDate& date) {
+bool SetDate(ShellSession& s, const DosDate& date) {
     DosRegisters regs;
     regs.SetAh(kSetDate);
     regs.cx = date.year;
@@ -79,7 +79,7 @@ bool SetDate(Session& s, const DosDate& date) {
     return regs.Al() == 0;
 }
 
-DosVersion GetDosVersion(Session& s) {
+DosVersion GetDosVersion(ShellSession& s) {
     DosRegisters regs;
     regs.SetAh(kGetVersion);
     s.host.DosCall(regs);

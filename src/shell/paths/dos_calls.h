@@ -5,19 +5,19 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/paths/dos_errors.h"
 
 namespace kesto {
 
-DosError MakeDirectory(Session& s, const uint8_t* path);
-DosError RemoveDirectory(Session& s, const uint8_t* path);
-DosError DeleteFile(Session& s, const uint8_t* path);
-DosError RenameFile(Session& s, const uint8_t* from, const uint8_t* to);
+DosError MakeDirectory(ShellSession& s, const uint8_t* path);
+DosError RemoveDirectory(ShellSession& s, const uint8_t* path);
+DosError DeleteFile(ShellSession& s, const uint8_t* path);
+DosError RenameFile(ShellSession& s, const uint8_t* from, const uint8_t* to);
 
 // Free bytes of a drive (letter A-Z): sectors per cluster x bytes per sector
 // x free clusters, in 32 bits; nothing for a drive DOS does not know.
-std::optional<uint32_t> FreeSpace(Session& s, uint8_t letter);
+std::optional<uint32_t> FreeSpace(ShellSession& s, uint8_t letter);
 
 struct DosTime {
     uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
@@ -28,15 +28,15 @@ struct DosDate {
     uint8_t dayOfWeek = 0;  // 0 = Sunday
 };
 
-DosTime GetTime(Session& s);
-DosDate GetDate(Session& s);
+DosTime GetTime(ShellSession& s);
+DosDate GetDate(ShellSession& s);
 // False when DOS refused the value.
-bool SetTime(Session& s, const DosTime& time);
-bool SetDate(Session& s, const DosDate& date);
+bool SetTime(ShellSession& s, const DosTime& time);
+bool SetDate(ShellSession& s, const DosDate& date);
 
 struct DosVersion {
     uint8_t major = 0, minor = 0;
 };
-DosVersion GetDosVersion(Session& s);
+DosVersion GetDosVersion(ShellSession& s);
 
 }  // namespace kesto

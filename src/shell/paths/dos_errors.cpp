@@ -1,6 +1,6 @@
 #include "shell/paths/dos_errors.h"
 
-#include "frame/line_state.h"
+#include "shell/loop/shell_session.h"
 #include "termio/keys.h"
 #include "termio/output.h"
 
@@ -83,7 +83,7 @@ size_t DosErrorText(uint8_t code, const uint8_t* name, uint8_t* out) {
     return n;
 }
 
-void ShowDosError(Session& s, uint8_t code, const uint8_t* name) {
+void ShowDosError(ShellSession& s, uint8_t code, const uint8_t* name) {
     uint8_t* text = s.state.paths.errorText;
     size_t n = DosErrorText(code, name, text);
     text[n] = 0x80;  // a prompt: the name field's blanks stay
@@ -92,7 +92,7 @@ void ShowDosError(Session& s, uint8_t code, const uint8_t* name) {
     PrintConst(s, "\r\r- Press Any Key -\x80");
 }
 
-void ShowDosErrorAndWait(Session& s, uint8_t code, const uint8_t* name) {
+void ShowDosErrorAndWait(ShellSession& s, uint8_t code, const uint8_t* name) {
     ShowDosError(s, code, name);
     // One key, however many bytes the caller's terminal sends for it.
     GetKey(s);

@@ -8,7 +8,7 @@
 
 #include "frame/dos_error.h"
 #include "frame/host_services.h"
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 
 namespace kesto {
 
@@ -19,14 +19,14 @@ namespace kesto {
 size_t DosErrorText(uint8_t code, const uint8_t* name, uint8_t* out);
 
 // Prints "\r\r*** ", the text and "\r\r- Press Any Key -", all as prompts.
-void ShowDosError(Session& s, uint8_t code, const uint8_t* name);
-inline void ShowDosError(Session& s, DosError code, const uint8_t* name) {
+void ShowDosError(ShellSession& s, uint8_t code, const uint8_t* name);
+inline void ShowDosError(ShellSession& s, DosError code, const uint8_t* name) {
     ShowDosError(s, static_cast<uint8_t>(code), name);
 }
 
 // ShowDosError, then waits for one key and discards it.
-void ShowDosErrorAndWait(Session& s, uint8_t code, const uint8_t* name);
-inline void ShowDosErrorAndWait(Session& s, DosError code, const uint8_t* name) {
+void ShowDosErrorAndWait(ShellSession& s, uint8_t code, const uint8_t* name);
+inline void ShowDosErrorAndWait(ShellSession& s, DosError code, const uint8_t* name) {
     ShowDosErrorAndWait(s, static_cast<uint8_t>(code), name);
 }
 

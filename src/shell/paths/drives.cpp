@@ -39,7 +39,7 @@ bool IsPlainRelativePath(const uint8_t* text, size_t n) {
     return true;
 }
 
-void FillFromDos(Session& s, int index, uint8_t* entry) {
+void FillFromDos(ShellSession& s, int index, uint8_t* entry) {
     entry[0] = static_cast<uint8_t>('A' + index);
     entry[1] = ':';
     entry[2] = kBackslash;
@@ -65,7 +65,7 @@ void FillFromDos(Session& s, int index, uint8_t* entry) {
 
 }  // namespace
 
-uint8_t CurrentDrive(Session& s) {
+uint8_t CurrentDrive(ShellSession& s) {
     uint8_t letter = s.state.paths.currentDir[0];
     if (IsDriveLetter(letter)) return letter;
     DosRegisters regs;
@@ -75,7 +75,7 @@ uint8_t CurrentDrive(Session& s) {
     return static_cast<uint8_t>(drive < kDriveCount ? 'A' + drive : 'C');
 }
 
-const uint8_t* DriveCurrentDir(Session& s, uint8_t letter) {
+const uint8_t* DriveCurrentDir(ShellSession& s, uint8_t letter) {
     int index = DriveIndex(letter);
     if (index < 0) return kEmptyText;
     uint8_t* entry = s.state.paths.driveDirs[index];
@@ -83,7 +83,7 @@ const uint8_t* DriveCurrentDir(Session& s, uint8_t letter) {
     return entry;
 }
 
-bool SetDriveCurrentDir(Session& s, const uint8_t* path) {
+bool SetDriveCurrentDir(ShellSession& s, const uint8_t* path) {
     if (!IsFullPath(path, kDriveDirSize - 1)) return false;
     PathState& p = s.state.paths;
     size_t n = Length(path);
@@ -92,14 +92,14 @@ bool SetDriveCurrentDir(Session& s, const uint8_t* path) {
     return true;
 }
 
-bool SelectDrive(Session& s, uint8_t letter) {
+bool SelectDrive(ShellSession& s, uint8_t letter) {
     if (DriveIndex(letter) < 0) return false;
     const uint8_t* dir = DriveCurrentDir(s, letter);
     Copy(s.state.paths.currentDir, dir, Length(dir));
     return true;
 }
 
-bool SetHomeDir(Session& s, const uint8_t* path) {
+bool SetHomeDir(ShellSession& s, const uint8_t* path) {
     if (!IsFullPath(path, kMaxHomeDirLength)) return false;
     PathState& p = s.state.paths;
     Copy(p.homeDir, path, Length(path));
@@ -108,7 +108,7 @@ bool SetHomeDir(Session& s, const uint8_t* path) {
     return true;
 }
 
-bool CheckDrive(Session& s, uint8_t letter) {
+bool CheckDrive(ShellSession& s, uint8_t letter) {
     int index = DriveIndex(letter);
     if (index < 0) {
         PrintConst(s, msg::kInvalidDrive);

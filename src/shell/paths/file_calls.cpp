@@ -26,7 +26,7 @@ HandleResult HandleFrom(const DosRegisters& regs) {
     return HandleResult{regs.ax, DosError::None};
 }
 
-DosError Replace(Session& s, uint8_t op, uint16_t handle, const uint8_t* path) {
+DosError Replace(ShellSession& s, uint8_t op, uint16_t handle, const uint8_t* path) {
     DosRegisters regs = Function(kReplaceFile, op);
     regs.bx = handle;
     regs.dsDx = const_cast<uint8_t*>(path);
@@ -36,20 +36,20 @@ DosError Replace(Session& s, uint8_t op, uint16_t handle, const uint8_t* path) {
 
 }  // namespace
 
-void CloseHeldHandle(Session& s, uint16_t& handle) {
+void CloseHeldHandle(ShellSession& s, uint16_t& handle) {
     if (handle == 0) return;
     CloseFile(s, handle);
     handle = 0;
 }
 
-HandleResult OpenForReading(Session& s, const uint8_t* path) {
+HandleResult OpenForReading(ShellSession& s, const uint8_t* path) {
     DosRegisters regs = Function(kOpen, kReadAccess);
     regs.dsDx = const_cast<uint8_t*>(path);
     s.host.DosCall(regs);
     return HandleFrom(regs);
 }
 
-ByteCount ReadHandle(Session& s, uint16_t handle, uint8_t* buffer, uint16_t length) {
+ByteCount ReadHandle(ShellSession& s, uint16_t handle, uint8_t* buffer, uint16_t length) {
     DosRegisters regs = Function(kRead);
     regs.bx = handle;
     regs.cx = length;
@@ -59,7 +59,7 @@ ByteCount ReadHandle(Session& s, uint16_t handle, uint8_t* buffer, uint16_t leng
     return ByteCount{regs.ax < length ? regs.ax : length, DosError::None};
 }
 
-ByteCount WriteHandle(Session& s, uint16_t handle, const uint8_t* data, uint16_t length) {
+ByteCount WriteHandle(ShellSession& s, uint16_t handle, const uint8_t* data, uint16_t length) {
     DosRegisters regs = Function(kWrite);
     regs.bx = handle;
     regs.cx = length;
@@ -69,7 +69,7 @@ ByteCount WriteHandle(Session& s, uint16_t handle, const uint8_t* data, uint16_t
     return ByteCount{regs.ax, DosError::None};
 }
 
-std::optional<FileStamp> GetFileStamp(Session& s, uint16_t handle) {
+std::optional<FileStamp> GetFileStamp(ShellSession& s, uint16_t handle) {
     DosRegisters regs = Function(kFileStamp, 0);
     regs.bx = handle;
     s.host.DosCall(regs);
@@ -77,7 +77,7 @@ std::optional<FileStamp> GetFileStamp(Session& s, uint16_t handle) {
     return FileStamp{regs.cx, regs.dx};
 }
 
-DosError SetFileStamp(Session& s, uint16_t handle, FileStamp stamp) {
+DosError SetFileStamp(ShellSession& s, uint16_t handle, FileStamp stamp) {
     DosRegisters regs = Function(kFileStamp, 1);
     regs.bx = handle;
     regs.cx = stamp.time;
@@ -86,18 +86,18 @@ DosError SetFileStamp(Session& s, uint16_t handle, FileStamp stamp) {
     return ErrorOf(regs);
 }
 
-HandleResult CreateReplacement(Session& s, const uint8_t* path) {
+HandleResult CreateReplacement(ShellSession& s, const uint8_t* path) {
     DosRegisters regs = Function(kReplaceFile, kReplaceCreate);
     regs.dsDx = const_cast<uint8_t*>(path);
     s.host.DosCall(regs);
     return HandleFrom(regs);
 }
 
-DosError CommitReplacement(Session& s, uint16_t handle, const uint8_t* path) {
+DosError CommitReplacement(ShellSession& s, uint16_t handle, const uint8_t* path) {
     return Replace(s, kReplaceCommit, handle, path);
 }
 
-DosError DiscardReplacement(Session& s, uint16_t handle, const uint8_t* path) {
+DosError DiscardReplacement(ShellSession& s, uint16_t handle, const uint8_t* path) {
     return Replace(s, kReplaceDiscard, handle, path);
 }
 

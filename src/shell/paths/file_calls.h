@@ -6,42 +6,42 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/paths/dos_errors.h"
 #include "termio/block_file.h"
 
 namespace kesto {
 
 // Opens a file for reading only (DOS function 0x3D, access 0).
-HandleResult OpenForReading(Session& s, const uint8_t* path);
+HandleResult OpenForReading(ShellSession& s, const uint8_t* path);
 
 // Closes the handle a field holds and then clears the field, so that a
 // caller who drops during the close still finds the handle to close.
-void CloseHeldHandle(Session& s, uint16_t& handle);
+void CloseHeldHandle(ShellSession& s, uint16_t& handle);
 
 // Bytes moved by a read or a write, or the error that stopped it.
 struct ByteCount {
     uint16_t count = 0;
     DosError error = DosError::None;
 };
-ByteCount ReadHandle(Session& s, uint16_t handle, uint8_t* buffer, uint16_t length);
-ByteCount WriteHandle(Session& s, uint16_t handle, const uint8_t* data, uint16_t length);
+ByteCount ReadHandle(ShellSession& s, uint16_t handle, uint8_t* buffer, uint16_t length);
+ByteCount WriteHandle(ShellSession& s, uint16_t handle, const uint8_t* data, uint16_t length);
 
 // A file's DOS date and time (function 0x57).
 struct FileStamp {
     uint16_t time = 0;
     uint16_t date = 0;
 };
-std::optional<FileStamp> GetFileStamp(Session& s, uint16_t handle);
-DosError SetFileStamp(Session& s, uint16_t handle, FileStamp stamp);
+std::optional<FileStamp> GetFileStamp(ShellSession& s, uint16_t handle);
+DosError SetFileStamp(ShellSession& s, uint16_t handle, FileStamp stamp);
 
 // A temporary file beside path, open for writing, that will replace path
 // when committed. DosError::InvalidFunction: the host's DOS cannot do this
 // for the path; the caller creates the file itself.
-HandleResult CreateReplacement(Session& s, const uint8_t* path);
+HandleResult CreateReplacement(ShellSession& s, const uint8_t* path);
 // Puts the temporary in place of path and closes its handle.
-DosError CommitReplacement(Session& s, uint16_t handle, const uint8_t* path);
+DosError CommitReplacement(ShellSession& s, uint16_t handle, const uint8_t* path);
 // Closes the temporary's handle and removes it; path stays as it was.
-DosError DiscardReplacement(Session& s, uint16_t handle, const uint8_t* path);
+DosError DiscardReplacement(ShellSession& s, uint16_t handle, const uint8_t* path);
 
 }  // namespace kesto

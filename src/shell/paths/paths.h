@@ -11,38 +11,38 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/paths/path_state.h"
 
 namespace kesto {
 
 // The line's current drive letter, A-Z. Before the home directory is set up
 // it is DOS's current drive.
-uint8_t CurrentDrive(Session& s);
+uint8_t CurrentDrive(ShellSession& s);
 
 // The line's current directory of the drive (letter in either case). Taken
 // from DOS the first time a drive is used; the root X:\ when DOS gives
 // nothing. A letter outside A-Z gives an empty text.
-const uint8_t* DriveCurrentDir(Session& s, uint8_t letter);
+const uint8_t* DriveCurrentDir(ShellSession& s, uint8_t letter);
 
 // Stores a full path (X:\ or X:\DIR...) as its drive's current directory; it
 // also becomes currentDir when the drive is the current drive. False, with
 // nothing changed, when it is not a full path or does not fit the entry.
-bool SetDriveCurrentDir(Session& s, const uint8_t* path);
+bool SetDriveCurrentDir(ShellSession& s, const uint8_t* path);
 
 // Makes the drive current: currentDir becomes that drive's current directory.
 // False for a letter outside A-Z.
-bool SelectDrive(Session& s, uint8_t letter);
+bool SelectDrive(ShellSession& s, uint8_t letter);
 
 // Copies a full path to homeDir, makes it its drive's current directory and
 // makes that drive current, so the shell starts there. False, with nothing
 // changed, when it is not a full path or is longer than kMaxHomeDirLength.
-bool SetHomeDir(Session& s, const uint8_t* path);
+bool SetHomeDir(ShellSession& s, const uint8_t* path);
 
 // Asks DOS whether the drive is usable. On failure shows, as a line, the
 // bad-drive message kInvalidDrive (DOS error 15 or a letter outside A-Z) or
 // "Drive not ready!\r" (any other error), and returns false.
-bool CheckDrive(Session& s, uint8_t letter);
+bool CheckDrive(ShellSession& s, uint8_t letter);
 
 enum class BuildStatus : uint8_t {
     Built,
@@ -65,7 +65,7 @@ struct BuildResult {
 // listingMode an empty name, "*", ".EXT" and a name that is not an existing
 // directory become wildcard patterns as DIR wants them. On failure out holds
 // an empty text. name and out may be the same buffer.
-BuildResult BuildFullPath(Session& s, const uint8_t* name, PathBuffer& out);
+BuildResult BuildFullPath(ShellSession& s, const uint8_t* name, PathBuffer& out);
 
 enum class ProbeKind : uint8_t { NotFound, Device, Found };
 
@@ -78,12 +78,12 @@ struct ProbeResult {
 // Classifies a full path. A root is a directory without asking DOS;
 // otherwise DOS's find-first for files and directories (not hidden or system
 // ones) decides, and leaves the entry found in searchRecord.
-ProbeResult ProbePath(Session& s, const uint8_t* path);
+ProbeResult ProbePath(ShellSession& s, const uint8_t* path);
 
 // Whether the caller's access level lets it use the full path: above 10
 // anything; at 5 only entries directly in homeDir; otherwise homeDir and
 // everything below it. Callers show "Access Denied!\r" on false.
-bool CheckConfinement(Session& s, const uint8_t* path);
+bool CheckConfinement(ShellSession& s, const uint8_t* path);
 
 enum class DeviceKind : uint8_t { NotDevice, Permitted, Other };
 

@@ -120,7 +120,7 @@ BuildResult Fail(uint8_t* out, BuildStatus status) {
 }
 
 // The rewrites DIR needs so that a bare name lists what DOS's DIR lists.
-bool ApplyListingRules(Session& s, Builder& b, const uint8_t* typed, size_t typedLength, ShortName name) {
+bool ApplyListingRules(ShellSession& s, Builder& b, const uint8_t* typed, size_t typedLength, ShortName name) {
     size_t start = b.Size();
     const uint8_t kAll[] = "????????.???";
     if (typedLength == 0 || (typedLength == 1 && typed[0] == '*')) {
@@ -142,7 +142,7 @@ bool ApplyListingRules(Session& s, Builder& b, const uint8_t* typed, size_t type
 
 }  // namespace
 
-BuildResult BuildFullPath(Session& s, const uint8_t* name, PathBuffer& out) {
+BuildResult BuildFullPath(ShellSession& s, const uint8_t* name, PathBuffer& out) {
     PathState& p = s.state.paths;
     if (HasControlByte(name)) return Fail(out, BuildStatus::InvalidParameter);
 

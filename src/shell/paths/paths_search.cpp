@@ -21,7 +21,7 @@ constexpr size_t kFoundName = 0x1E;
 
 // Each search names the transfer area again right before it, so another
 // line's search can never land in this line's record or the other way round.
-DosError Search(Session& s, uint8_t function, const uint8_t* pattern, uint8_t attributes) {
+DosError Search(ShellSession& s, uint8_t function, const uint8_t* pattern, uint8_t attributes) {
     DosRegisters area;
     area.SetAh(kSetTransferArea);
     area.dsDx = s.state.paths.searchRecord;
@@ -34,27 +34,27 @@ DosError Search(Session& s, uint8_t function, const uint8_t* pattern, uint8_t at
     return ErrorOf(regs);
 }
 
-uint16_t RecordWord(const Session& s, size_t at) {
+uint16_t RecordWord(const ShellSession& s, size_t at) {
     const uint8_t* r = s.state.paths.searchRecord;
     return static_cast<uint16_t>(r[at] | (r[at + 1] << 8));
 }
 
 }  // namespace
 
-DosError FindFirst(Session& s, const uint8_t* pattern, uint8_t attributes) {
+DosError FindFirst(ShellSession& s, const uint8_t* pattern, uint8_t attributes) {
     return Search(s, kFindFirst, pattern, attributes);
 }
 
-DosError FindNext(Session& s) { return Search(s, kFindNext, nullptr, 0); }
+DosError FindNext(ShellSession& s) { return Search(s, kFindNext, nullptr, 0); }
 
-uint8_t FoundAttributes(const Session& s) { return s.state.paths.searchRecord[kFoundAttributes]; }
-uint16_t FoundTime(const Session& s) { return RecordWord(s, kFoundTime); }
-uint16_t FoundDate(const Session& s) { return RecordWord(s, kFoundDate); }
-uint32_t FoundSize(const Session& s) {
+uint8_t FoundAttributes(const ShellSession& s) { return s.state.paths.searchRecord[kFoundAttributes]; }
+uint16_t FoundTime(const ShellSession& s) { return RecordWord(s, kFoundTime); }
+uint16_t FoundDate(const ShellSession& s) { return RecordWord(s, kFoundDate); }
+uint32_t FoundSize(const ShellSession& s) {
     return RecordWord(s, kFoundSize) | (uint32_t{RecordWord(s, kFoundSize + 2)} << 16);
 }
 
-const uint8_t* FoundName(const Session& s) {
+const uint8_t* FoundName(const ShellSession& s) {
     // DOS terminates the 13-byte field; the record's last byte keeps a
     // malformed answer bounded.
     uint8_t* record = s.state.paths.searchRecord;
@@ -62,7 +62,7 @@ const uint8_t* FoundName(const Session& s) {
     return record + kFoundName;
 }
 
-ProbeResult ProbePath(Session& s, const uint8_t* path) {
+ProbeResult ProbePath(ShellSession& s, const uint8_t* path) {
     if (path_text::IsRoot(path)) return ProbeResult{ProbeKind::Found, kAttrDirectory};
     if (FindFirst(s, path, kAttrDirectory) != DosError::None) return ProbeResult{};
     uint8_t attributes = FoundAttributes(s);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/session.h"
+#include "shell/loop/shell_session.h"
 #include "shell/paths/dos_errors.h"
 
 namespace kesto {
@@ -20,15 +20,15 @@ inline constexpr uint8_t kAttrDevice = 0x40;
 
 // Starts a search for the pattern (a full path, 0-terminated); the first
 // entry found is left in searchRecord.
-DosError FindFirst(Session& s, const uint8_t* pattern, uint8_t attributes);
+DosError FindFirst(ShellSession& s, const uint8_t* pattern, uint8_t attributes);
 // The next entry of the search searchRecord holds.
-DosError FindNext(Session& s);
+DosError FindNext(ShellSession& s);
 
 // Fields of the entry in searchRecord.
-uint8_t FoundAttributes(const Session& s);
-uint16_t FoundTime(const Session& s);  // DOS packed time
-uint16_t FoundDate(const Session& s);  // DOS packed date; 0 = none
-uint32_t FoundSize(const Session& s);
-const uint8_t* FoundName(const Session& s);  // NAME.EXT, 0-terminated, at most 12 characters
+uint8_t FoundAttributes(const ShellSession& s);
+uint16_t FoundTime(const ShellSession& s);  // DOS packed time
+uint16_t FoundDate(const ShellSession& s);  // DOS packed date; 0 = none
+uint32_t FoundSize(const ShellSession& s);
+const uint8_t* FoundName(const ShellSession& s);  // NAME.EXT, 0-terminated, at most 12 characters
 
 }  // namespace kesto

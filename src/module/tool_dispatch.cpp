@@ -1,0 +1,98 @@
+#include "module/tool_dispatch.h"
+
+#include "module/optdata.h"
+#include "shell/loop/shell.h"
+#include "shell/loop/shell_texts.h"
+#include "termio/keys.h"
+#include "termio/output.h"
+
+namespace kesto {
+
+namespace {
+
+// FIXME: the console, the editor and the userlog editor are not part of this
+// build yet; each fills in its entry here when it arrives.
+constexpr ToolEntries kBuiltInTools = {
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+void WaitForKey(Session& s) { GetKey(s); }
+
+// optText as it now stands, then a caret under the bad letter.
+void ShowInvalidSwitch(ModuleSession& s, size_t badPosition) {
+    PrintData(s, s.state.module.optText);
+    uint8_t caret[kOptTextSize + 1];
+    size_t n = 0;
+    for (; n < badPosition && n < kOptTextSize - 1; ++n) caret[n] = ' ';
+    caret[n++] = '^';
+    caret[n] = 0;
+    PrintData(s, caret);
+    PrintConst(s, text::kInvalidSwitch);
+    WaitForKey(s);
+}
+
+// The parameter without its blanks is the file's name.
+void RunEditorFromOptData(ModuleSession& s, const ToolEntries& tools, const OptData& opt) {
+    const uint8_t* param = s.state.module.optText;
+    uint8_t name[kOptTextSize];
+    size_t n = 0;
+    for (size_t i = 0; i < opt.paramLength; ++i)
+        if (param[i] != ' ') name[n++] = param[i];
+    name[n] = 0;
+    if (n == 0) {
+        PrintConst(s, text::kNoEditFile);
+        WaitForKey(s);
+        return;
+    }
+    if (tools.editFile == nullptr) return;
+    tools.editFile(s, static_cast<uint8_t>(opt.editSwitches | kEditFromOptData), name);
+}
+
+}  // namespace
+
+const ToolEntries& BuiltInTools() { return kBuiltInTools; }
+
+void RunSelectedTool(ModuleSession& s) { RunSelectedTool(s, BuiltInTools()); }
+
+void RunSelectedTool(ModuleSession& s, const ToolEntries& tools) {
+    ShellSession shell = s.Shell();
+    shell.state.shell.tools = &tools;
+    uint8_t* optText = s.state.module.optText;
+    OptData opt = ParseOptData(optText);
+    if (opt.status == OptStatus::InvalidSwitch) {
+        ShowInvalidSwitch(s, opt.badPosition);
+        return;
+    }
+    if (opt.status == OptStatus::LevelConflict) {
+        PrintConst(s, text::kLevelConflict);
+        WaitForKey(s);
+        return;
+    }
+    EnterShell(shell, opt.rights, optText, opt.paramLength);
+
+    if (opt.rights.oneShot) {
+        // The parameter, blanks kept, is the shell's first command line.
+        for (size_t i = 0; i < opt.paramLength; ++i) s.input.lineBuffer[i] = optText[i];
+        s.input.lineLength = static_cast<uint8_t>(opt.paramLength);
+        RunShell(shell);
+        return;
+    }
+    switch (opt.rights.featureMask) {
+        case kFeatureEdit:
+            RunEditorFromOptData(s, tools, opt);
+            return;
+        case kFeatureUserlog:
+            if (tools.runUserlogEditor != nullptr && !tools.runUserlogEditor(s)) s.state.module.toolRefused = true;
+            return;
+        case kFeatureConsole:
+            if (tools.runConsole != nullptr) tools.runConsole(s, ToolStart::FromOptData);
+            return;
+        default:
+            RunShell(shell);
+            return;
+    }
+}
+
+}  // namespace kesto

@@ -1,0 +1,88 @@
+// The home directory from the OPTDATA parameter, with its fallbacks.
+#include "shell/paths/home_dir.h"
+
+#include "shell/paths/paths.h"
+#include "shell/paths/paths_text.h"
+#include "termio/format.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr uint8_t kGetCurrentDirectory = 0x47;
+
+// Whether DOS can report the drive's current directory, asked quietly.
+bool DriveUsable(ShellSession& s, uint8_t letter) {
+    uint8_t answer[kPathBufferSize] = {};
+    DosRegisters regs;
+    regs.SetAh(kGetCurrentDirectory);
+    regs.dx = static_cast<uint16_t>(letter - 'A' + 1);
+    regs.dsSi = answer;
+    s.host.DosCall(regs);
+    return !regs.carry;
+}
+
+// The parameter as a directory: drive, then the path, absolute or relative
+// to the line's current directory of that drive, blanks removed.
+bool TryHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
+    ShellState& sh = s.state.shell;
+    size_t i = 0;
+    uint8_t drive;
+    if (paramLength >= 2 && param[1] == ':') {
+        drive = ToUpper(param[0]);
+        i = 2;
+    } else {
+        drive = CurrentDrive(s);
+    }
+    if (!path_text::IsDriveLetter(drive)) return false;
+
+    // Composed at twice a path's length: blanks go and the builder below
+    // refuses a result that is too long.
+    uint8_t* text = sh.hostParameter;
+    size_t n = 0;
+    auto put = [&](uint8_t c) {
+        if (n + 1 < kHostParameterSize) text[n++] = c;
+    };
+    if (param[i] == '\\') {
+        put(drive);
+        put(':');
+    } else {
+        for (const uint8_t* dir = DriveCurrentDir(s, drive); *dir != 0; ++dir) put(*dir);
+        if (n == 0 || text[n - 1] != '\\') put('\\');
+    }
+    for (; i < paramLength; ++i)
+        if (param[i] != ' ') put(ToUpper(param[i]));
+    text[n] = 0;
+
+    if (n > 0 && text[n - 1] == '\\' && !path_text::IsRoot(text)) text[--n] = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (text[k] == '*' || text[k] == '?') return false;
+
+    // Resolves "." and ".." so that the home directory, which confinement
+    // compares byte by byte, is in the form every built path has.
+    BuildResult built = BuildFullPath(s, text, sh.destPath);
+    if (!built.Ok() || built.wildcards) return false;
+    if (path_text::IsRoot(sh.destPath)) {
+        if (!DriveUsable(s, drive)) return false;
+    } else if (!ProbePath(s, sh.destPath).IsDirectory()) {
+        return false;
+    }
+    return SetHomeDir(s, sh.destPath);
+}
+
+void UseDefaultHomeDir(ShellSession& s) {
+    uint8_t drive = CurrentDrive(s);
+    if (SetHomeDir(s, DriveCurrentDir(s, drive))) return;
+    const uint8_t root[] = {drive, ':', '\\', 0};
+    SetHomeDir(s, root);
+}
+
+}  // namespace
+
+void SetUpHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
+    const ShellState& sh = s.state.shell;
+    bool noDirectory = sh.oneShot || sh.featureMask == kFeatureEdit || paramLength == 0;
+    if (noDirectory || !TryHomeDir(s, param, paramLength)) UseDefaultHomeDir(s);
+}
+
+}  // namespace kesto

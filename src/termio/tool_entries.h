@@ -1,0 +1,31 @@
+// The hand-over between tools: the entry points of the console, the editor
+// and the userlog editor, as the OPTDATA dispatch and the shell's CONSOLE,
+// EDIT and ULEDIT call them. The composition (src/module) fills the table;
+// a tool reaches another only through it.
+#pragma once
+
+#include <cstdint>
+
+namespace kesto {
+
+struct IoSession;
+
+enum class ToolStart : uint8_t { FromOptData, FromShell };
+
+// The editor's commandFlags bit that marks a start from OPTDATA: when the
+// editor ends, control goes back to the dispatch, not to a shell prompt.
+inline constexpr uint8_t kEditFromOptData = 0x02;
+
+// An entry that is null is a tool this build does not have: handing over to
+// it does nothing.
+struct ToolEntries {
+    // The remote console; returns when the operator leaves it.
+    void (*runConsole)(IoSession& s, ToolStart start);
+    // The editor on the 0-terminated file name; false when it failed with
+    // its message shown.
+    bool (*editFile)(IoSession& s, uint8_t commandFlags, const uint8_t* fileName);
+    // The userlog editor; false when another line holds it.
+    bool (*runUserlogEditor)(IoSession& s);
+};
+
+}  // namespace kesto
