@@ -171,7 +171,7 @@ void ReadSearchPath(Session& s) {
         size_t seen = valueLength < sizeof value ? valueLength : sizeof value;
         for (size_t i = 0; i < seen; ++i) value[i] = byteAt(static_cast<uint32_t>(start + kSearchPathNameLength + i));
         size_t keep = FittingLength(value, valueLength);
-        for (size_t i = 0; i < keep; ++i) out[i] = ToUpper(value[i]);
+        for (size_t i = 0; i < keep; ++i) out[i] = AsciiUpper(value[i]);
         return;
     }
 }

@@ -46,7 +46,7 @@ OptData ParseOptData(uint8_t* text) {
     size_t slash = 0;
     while (text[slash] != 0 && text[slash] != '/') ++slash;
     result.paramLength = slash;
-    for (size_t i = 0; i < slash; ++i) text[i] = ToUpper(text[i]);
+    for (size_t i = 0; i < slash; ++i) text[i] = AsciiUpper(text[i]);
 
     if (text[slash] == 0) {
         rights.featureMask = kFeatureAll;
@@ -61,7 +61,7 @@ OptData ParseOptData(uint8_t* text) {
         }
         uint8_t letter = text[i + 1];
         if (letter == 0) break;
-        const Switch* sw = FindSwitch(ToUpper(letter));
+        const Switch* sw = FindSwitch(AsciiUpper(letter));
         if (sw == nullptr) {
             result.status = OptStatus::InvalidSwitch;
             result.badPosition = i + 1;

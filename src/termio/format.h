@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// AsciiUpper, with which the tools read what is typed.
+#include "platform/memory/ascii.h"
+
 namespace kesto {
 
 void FormatByte3(uint8_t* field, uint8_t value);
@@ -36,9 +39,6 @@ void FormatDateTime(uint8_t* field, const uint8_t dateTime[5]);
 // Copies the digits of a right-aligned 5-character number field, without its
 // leading blanks, to the start of dest; returns how many were copied.
 size_t LeftAlign5(uint8_t* dest, const uint8_t* field5);
-
-// a..z become A..Z; every other character is unchanged.
-constexpr uint8_t ToUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c; }
 
 // 8 characters, bit 7 first: "X" for a set bit, "." for a clear one.
 void FormatBits(uint8_t* field, uint8_t value);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/memory/ascii.h"
+
 namespace kesto {
 namespace {
 
@@ -50,10 +52,6 @@ std::string_view TextAt(std::span<const uint8_t> bytes, size_t start, size_t cap
 
 uint16_t BoardFlagByteOffset(int n) {
     return (n >= 1 && n <= 8) ? kBoardFlagByteOffsets[size_t(n - 1)] : 0;
-}
-
-uint8_t FoldUpper(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
 }
 
 // ---- reading ----
@@ -228,7 +226,7 @@ void UserRecordView::SetNameAndFrom(std::string_view name, std::string_view from
 
     auto area = bytes_.subspan(userfield::kNameFrom.offset, userfield::kNameFrom.size);
     std::fill(area.begin(), area.end(), uint8_t{0});
-    for (size_t i = 0; i < nameLength; ++i) area[i] = FoldUpper(nameCopy[i]);
+    for (size_t i = 0; i < nameLength; ++i) area[i] = AsciiUpper(nameCopy[i]);
     SetFrom({reinterpret_cast<const char*>(fromCopy.data()), fromLength});
 }
 
@@ -244,7 +242,7 @@ bool UserRecordView::SetFrom(std::string_view from) const {
 
     const size_t start = nameLength + 1;
     std::fill(area.begin() + static_cast<std::ptrdiff_t>(start), area.end(), uint8_t{0});
-    for (size_t i = 0; i < length; ++i) area[start + i] = FoldUpper(copy[i]);
+    for (size_t i = 0; i < length; ++i) area[start + i] = AsciiUpper(copy[i]);
     return true;
 }
 

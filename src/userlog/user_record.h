@@ -342,7 +342,4 @@ static_assert(sizeof(UserRecord) == kUserRecordSize);
 // Byte n (1-8) of the board flags, scattered over the record.
 uint16_t BoardFlagByteOffset(int n);
 
-// Folds a-z to A-Z, leaving every other byte as it is.
-uint8_t FoldUpper(uint8_t c);
-
 }  // namespace kesto

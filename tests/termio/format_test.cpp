@@ -103,14 +103,5 @@ TEST(FormatBits, BitSevenFirst) {
     }
 }
 
-TEST(ToUpper, OnlyAsciiLetters) {
-    EXPECT_EQ(ToUpper('a'), 'A');
-    EXPECT_EQ(ToUpper('z'), 'Z');
-    EXPECT_EQ(ToUpper('A'), 'A');
-    EXPECT_EQ(ToUpper('{'), '{');
-    EXPECT_EQ(ToUpper('`'), '`');
-    EXPECT_EQ(ToUpper(0x84), 0x84);  // a national character stays
-}
-
 }  // namespace
 }  // namespace kesto

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos/replace_temporaries.h"
+#include "platform/memory/ascii.h"
 
 namespace kesto::dos {
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr size_t kNameLength = 8;
 constexpr size_t kExtensionLength = 3;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string_view Trimmed(const char* chars, size_t length) {
     while (length > 0 && chars[length - 1] == ' ') --length;
@@ -36,7 +35,7 @@ bool FillField(std::string_view part, char* field, size_t width, bool pattern) {
         }
         bool valid = IsNameChar(static_cast<uint8_t>(c)) || (pattern && c == '?');
         if (!valid || out == width) return false;
-        field[out++] = Upper(c);
+        field[out++] = AsciiUpper(c);
     }
     return true;
 }
@@ -54,7 +53,7 @@ std::optional<Name83> Parse(std::string_view text, bool pattern) {
 }
 
 char AliasChar(char c) {
-    if (IsNameChar(static_cast<uint8_t>(c))) return Upper(c);
+    if (IsNameChar(static_cast<uint8_t>(c))) return AsciiUpper(c);
     return '_';
 }
 
@@ -140,7 +139,7 @@ std::optional<Name83> HostNameAs83(std::string_view hostName) {
     std::string text = name->Text();
     if (text.size() != hostName.size()) return std::nullopt;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != Upper(hostName[i])) return std::nullopt;
+        if (text[i] != AsciiUpper(hostName[i])) return std::nullopt;
     }
     return name;
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/memory/ascii.h"
+
 namespace kesto::dos {
 
 namespace {
@@ -23,7 +25,7 @@ Result<DosPath> ParseDosPath(const uint8_t* text, uint8_t currentDrive) {
     std::string_view rest = bytes;
     if (rest.size() >= 2 && rest[1] == ':') {
         char letter = rest[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        letter = AsciiUpper(letter);
         if (letter < 'A' || letter > 'Z') return DosError::InvalidDrive;
         path.drive = static_cast<uint8_t>(letter - 'A');
         rest.remove_prefix(2);

@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 
 #include "platform/dos/replace_temporaries.h"
+#include "platform/memory/ascii.h"
 
 namespace kesto::dos {
 
@@ -50,7 +51,7 @@ std::optional<Name83> VolumeLabel(const std::string& text) {
     for (char c : text) {
         if (length == label.chars.size()) break;
         auto byte = static_cast<uint8_t>(c);
-        char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        char upper = AsciiUpper(c);
         label.chars[length++] = (IsNameChar(byte) || c == ' ') ? upper : '_';
     }
     if (label == Name83::Blank()) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/host/password_hash.h"
+#include "platform/memory/ascii.h"
 
 namespace kesto::host {
 namespace {
@@ -26,7 +27,7 @@ off_t RecordOffset(uint32_t record) { return static_cast<off_t>(record) * off_t{
 
 std::string Folded(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(FoldUpper(static_cast<uint8_t>(c)));
+    for (char& c : out) c = static_cast<char>(AsciiUpper(static_cast<uint8_t>(c)));
     return out;
 }
 

@@ -23,7 +23,7 @@ constexpr char kCtrlCShown[] = "^C\x80";
 bool LabelMatches(const uint8_t* line, size_t length, const uint8_t* word) {
     if (length == 0 || line[0] != ':') return false;
     for (size_t i = 0; word[i] != 0 && i < kLabelLength; ++i) {
-        if (i + 1 >= length || ToUpper(line[i + 1]) != ToUpper(word[i])) return false;
+        if (i + 1 >= length || AsciiUpper(line[i + 1]) != AsciiUpper(word[i])) return false;
     }
     return true;
 }

@@ -73,10 +73,10 @@ bool StartBatchFile(ShellSession& s) {
     b.batchBlock = 0;
     b.batchOffset = 0;
     b.blockLoaded = 0;
-    path_text::Copy(b.batchPath, path, path_text::Length(path));
+    path_text::Copy(b.batchPath, path, TextLength(path));
     const uint8_t* typed = sh.parseCopy;
     while (*typed == ' ') ++typed;
-    size_t n = path_text::Length(typed);
+    size_t n = TextLength(typed);
     if (n > kMaxCommandLine) n = kMaxCommandLine;
     path_text::Copy(b.invokingLine, typed, n);
     sh.batchActive = 1;
@@ -136,7 +136,7 @@ void BatchBreakCheck(ShellSession& s) {
             if (IsExtended(key) || CharacterOf(key) <= ' ') continue;
             uint8_t typed = CharacterOf(key);
             PrintChar(s, typed);
-            uint8_t answer = ToUpper(typed);
+            uint8_t answer = AsciiUpper(typed);
             if (answer == 'Y') {
                 PrintNewLine(s);
                 EndBatchFile(s);

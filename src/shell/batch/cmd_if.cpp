@@ -27,7 +27,7 @@ struct Word {
 
 Word Keep(const uint8_t* text) {
     Word word{};
-    path_text::Copy(word.text, text, path_text::Length(text));
+    path_text::Copy(word.text, text, TextLength(text));
     return word;
 }
 
@@ -98,7 +98,7 @@ Next CmdIf(ShellSession& s) {
     // The rest of the line, as typed, is a command line of its own.
     const uint8_t* rest = RestOfLine(s);
     uint8_t* line = s.input.lineBuffer;
-    size_t n = path_text::Length(rest);
+    size_t n = TextLength(rest);
     if (n > kMaxCommandLine) n = kMaxCommandLine;
     for (size_t i = 0; i < n; ++i) line[i] = rest[i];
     return ExecuteLine(s, static_cast<uint8_t>(n));

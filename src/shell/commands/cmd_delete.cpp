@@ -52,7 +52,7 @@ bool NamesAllFiles(const uint8_t* path) {
 void PrintPrompt(ShellSession& s, const uint8_t* path) {
     uint8_t* text = s.state.shell.listingLine;
     static_assert(kListingLineSize > kMaxPathLength + 1);
-    size_t n = path_text::Length(path);
+    size_t n = TextLength(path);
     path_text::Copy(text, path, n);
     text[n] = 0x80;
     PrintData(s, text);
@@ -65,7 +65,7 @@ std::optional<bool> AskAllFiles(ShellSession& s) {
         PrintConst(s, text::kAreYouSure);
         std::optional<uint8_t> length = InputCommandLine(s, Echo::On);
         if (!length) return std::nullopt;
-        uint8_t first = *length > 0 ? ToUpper(s.input.lineBuffer[0]) : 0;
+        uint8_t first = *length > 0 ? AsciiUpper(s.input.lineBuffer[0]) : 0;
         if (first == 'Y') return true;
         if (first == 'N') return false;
     }
@@ -79,7 +79,7 @@ std::optional<Next> DeleteOne(ShellSession& s, const uint8_t* path, Deletion& d)
         for (;;) {
             KeyCode key = GetKey(s);
             if (key == keys::kCtrlC) return Break(s);
-            uint8_t answer = IsExtended(key) ? 0 : ToUpper(CharacterOf(key));
+            uint8_t answer = IsExtended(key) ? 0 : AsciiUpper(CharacterOf(key));
             if (answer == 'Y') {
                 PrintChar(s, 'Y');
                 PrintNewLine(s);
@@ -147,7 +147,7 @@ Next CmdDel(ShellSession& s) {
     if (!wildcards) return Next::ContinueQuietly;
     d.wildcards = *wildcards;
     while (NextArgument(s).present)
-        if (ToUpper(sh.argText[0]) == 'V') d.confirm = true;
+        if (AsciiUpper(sh.argText[0]) == 'V') d.confirm = true;
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
 
     if (!d.wildcards) {

@@ -197,7 +197,7 @@ Next CmdDir(ShellSession& s) {
 
     while (sh.argDelimiter == '/') {
         NextArgument(s);
-        uint8_t first = ToUpper(sh.argText[0]);
+        uint8_t first = AsciiUpper(sh.argText[0]);
         if (first == 'W') listing.wide = true;
         if (first == 'P') listing.pause = true;
     }

@@ -44,7 +44,7 @@ Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
     if (command == DirectoryCommand::Remove) {
         if (!ProbePath(s, path).IsDirectory()) return Quietly(s, failure);
         const uint8_t* current = DriveCurrentDir(s, path[0]);
-        if (path_text::Length(current) == path_text::Length(path)) {
+        if (TextLength(current) == TextLength(path)) {
             bool same = true;
             for (size_t i = 0; path[i] != 0; ++i) same = same && current[i] == path[i];
             if (same) return Quietly(s, failure);
@@ -64,7 +64,7 @@ Next CmdCd(ShellSession& s) {
     if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidDirectory);
     NextArgument(s);
     if (IsDriveOnly(sh.argText)) {
-        uint8_t letter = ToUpper(sh.argText[0]);
+        uint8_t letter = AsciiUpper(sh.argText[0]);
         if (letter < 'A' || letter > 'Z') return Quietly(s, msg::kInvalidDrive);
         if (!CheckDrive(s, letter)) return Next::ContinueQuietly;
         return ShowDirectory(s, DriveCurrentDir(s, letter));

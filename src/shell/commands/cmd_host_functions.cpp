@@ -74,14 +74,14 @@ bool Contains(const uint8_t* text, uint8_t c) {
 bool SameWord(const uint8_t* word, const char* expected) {
     size_t i = 0;
     for (; expected[i] != 0; ++i)
-        if (ToUpper(word[i]) != static_cast<uint8_t>(expected[i])) return false;
+        if (AsciiUpper(word[i]) != static_cast<uint8_t>(expected[i])) return false;
     return word[i] == 0;
 }
 
 // DOVORN's next word, its letters in upper case.
 bool NextWord(ShellSession& s) {
     if (!NextArgument(s, Delimiters::Words).present) return false;
-    for (uint8_t* p = s.state.shell.argText; *p != 0; ++p) *p = ToUpper(*p);
+    for (uint8_t* p = s.state.shell.argText; *p != 0; ++p) *p = AsciiUpper(*p);
     return true;
 }
 

@@ -53,7 +53,7 @@ private:
 void ExpandCode(ShellSession& s, PromptWriter& out, uint8_t code) {
     const CountrySettings& country = s.frame.country;
     uint8_t field[kTimeTextWidth];
-    switch (ToUpper(code)) {
+    switch (AsciiUpper(code)) {
         case 'Q': out.Put('='); break;
         case '$': out.Put('$'); break;
         case 'T':

@@ -30,7 +30,7 @@ Next ParameterCount(ShellSession& s) {
 }
 
 bool IsPlainNewName(const uint8_t* name) {
-    size_t n = path_text::Length(name);
+    size_t n = TextLength(name);
     if (n > kMaxNewNameLength) return false;
     for (size_t i = 0; i < n; ++i)
         if (name[i] == '\\' || name[i] == ':') return false;
@@ -57,7 +57,7 @@ bool BuildRenameTarget(ShellSession& s) {
     }
     uint8_t* joined = sh.hostParameter;
     size_t dir = LastComponent(sh.sourcePath).offset;
-    size_t name = path_text::Length(sh.argText);
+    size_t name = TextLength(sh.argText);
     static_assert(kPathBufferSize + kArgTextSize <= kHostParameterSize);
     for (size_t i = 0; i < dir; ++i) joined[i] = sh.sourcePath[i];
     path_text::Copy(joined + dir, sh.argText, name);

@@ -24,7 +24,7 @@ Next Refuse(ShellSession& s, const char* message) {
 // A switch word must be one letter; its upper case, or 0.
 uint8_t SwitchLetter(const uint8_t* word) {
     if (word[0] == 0 || word[1] != 0) return 0;
-    return ToUpper(word[0]);
+    return AsciiUpper(word[0]);
 }
 
 // Makes a found directory (or a root) a pattern of all its files.
@@ -42,12 +42,12 @@ bool ReadDestination(ShellSession& s) {
         c.dstPattern = *wildcards ? 1 : 0;
     } else if (c.concatMode == ConcatMode::Plus) {
         // A+B alone appends B to A.
-        path_text::Copy(c.destSpec, c.firstSource, path_text::Length(c.firstSource));
+        path_text::Copy(c.destSpec, c.firstSource, TextLength(c.firstSource));
         c.dstPattern = c.firstSourceWild;
     } else {
         // Into the current directory under the source's own name.
         const uint8_t* here = s.state.paths.currentDir;
-        size_t n = path_text::Length(here);
+        size_t n = TextLength(here);
         if (n > kMaxPathLength) n = kMaxPathLength;
         path_text::Copy(c.destSpec, here, n);
         if (!AllFilesOf(c.destSpec)) {
@@ -168,7 +168,7 @@ Next CmdCopy(ShellSession& s) {
         case SourceSpec::File:
         case SourceSpec::Device: break;
     }
-    path_text::Copy(c.firstSource, c.sourcePattern, path_text::Length(c.sourcePattern));
+    path_text::Copy(c.firstSource, c.sourcePattern, TextLength(c.sourcePattern));
     c.firstSourceWild = c.srcWild;
 
     if (sh.argDelimiter == '+') {

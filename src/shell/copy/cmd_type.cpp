@@ -49,7 +49,7 @@ Next CmdType(ShellSession& s) {
     if (!wildcards) return Next::ContinueQuietly;
     if (*wildcards) return Quietly(s, msg::kInvalidParameter);
     while (NextArgument(s).present)
-        if (ToUpper(sh.argText[0]) == 'P') c.text.paging = 1;
+        if (AsciiUpper(sh.argText[0]) == 'P') c.text.paging = 1;
     if (!CheckDrive(s, c.sourcePath[0])) return Next::ContinueQuietly;
     if (!Confined(s, c.sourcePath)) return Next::ContinueQuietly;
 

@@ -23,7 +23,7 @@ Answer AskAfterFault(ShellSession& s) {
         KeyCode key = GetKey(s);
         if (key == keys::kCtrlC) return Answer::Abort;
         if (IsExtended(key)) continue;
-        uint8_t letter = ToUpper(CharacterOf(key));
+        uint8_t letter = AsciiUpper(CharacterOf(key));
         if (letter != 'R' && letter != 'A' && letter != 'F') continue;
         PrintChar(s, letter);
         PrintNewLine(s);

@@ -125,12 +125,12 @@ std::optional<Next> CopyOneSource(ShellSession& s) {
         if (device.kind != DeviceKind::Permitted || device.code != kConsoleDevice) {
             return Refuse(s, msg::kDeviceIllegalInput);
         }
-        path_text::Copy(c.sourcePath, c.sourcePattern, path_text::Length(c.sourcePattern));
+        path_text::Copy(c.sourcePath, c.sourcePattern, TextLength(c.sourcePattern));
     } else {
         if (c.srcWild != 0) {
             if (!ReplaceLastName(c.sourcePattern, MatchName(s), c.sourcePath)) return NotFound(s, c.sourcePattern);
         } else {
-            path_text::Copy(c.sourcePath, c.sourcePattern, path_text::Length(c.sourcePattern));
+            path_text::Copy(c.sourcePath, c.sourcePattern, TextLength(c.sourcePattern));
         }
         if (SourceIsDestination(s)) {
             PrintConst(s, kSkippedDestination);

@@ -40,8 +40,8 @@ Next Syntax(ShellSession& s) {
 // dir plus a backslash (none after a root) plus name; false when it would
 // not fit a path buffer.
 bool Join(const uint8_t* dir, const uint8_t* name, PathBuffer& out) {
-    size_t d = path_text::Length(dir);
-    size_t n = path_text::Length(name);
+    size_t d = TextLength(dir);
+    size_t n = TextLength(name);
     bool root = path_text::IsRoot(dir);
     if (d + (root ? 0 : 1) + n > kMaxPathLength) return false;
     std::memcpy(out, dir, d);
@@ -199,17 +199,17 @@ Next CmdFind(ShellSession& s) {
     // A switch right after the command name leaves no name to find.
     if (sh.argDelimiter != ' ') return Syntax(s);
     NextArgument(s);
-    size_t n = path_text::Length(sh.argText);
+    size_t n = TextLength(sh.argText);
     if (n == 0 || n > kMaxFindName) return Syntax(s);
     for (size_t i = 0; i < n; ++i) {
         if (sh.argText[i] == path_text::kBackslash) return Syntax(s);
-        f.findName[i] = ToUpper(sh.argText[i]);
+        f.findName[i] = AsciiUpper(sh.argText[i]);
     }
     f.findName[n] = 0;
     if (sh.argDelimiter != 0 && sh.argDelimiter != '/') return Syntax(s);
     while (sh.argDelimiter == '/') {
         NextArgument(s);
-        uint8_t letter = sh.argText[1] == 0 ? ToUpper(sh.argText[0]) : 0;
+        uint8_t letter = sh.argText[1] == 0 ? AsciiUpper(sh.argText[0]) : 0;
         if (letter == 'P') {
             f.pause = 1;
         } else if (letter == 'W') {

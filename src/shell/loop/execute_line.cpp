@@ -69,7 +69,7 @@ Next ExecuteLine(ShellSession& s, uint8_t length) {
             break;
         }
         if (collected == kCommandNameLength) return Refuse(s);
-        sh.commandName[collected++] = ToUpper(c);
+        sh.commandName[collected++] = AsciiUpper(c);
     }
     for (size_t i = collected; i < kCommandNameLength; ++i) sh.commandName[i] = ' ';
 

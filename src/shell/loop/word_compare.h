@@ -19,7 +19,7 @@ inline bool SameText(const uint8_t* a, const uint8_t* b) {
 inline bool SameWordIgnoringCase(const uint8_t* word, const char* upper) {
     size_t i = 0;
     for (; word[i] != 0 && upper[i] != 0; ++i)
-        if (ToUpper(word[i]) != static_cast<uint8_t>(upper[i])) return false;
+        if (AsciiUpper(word[i]) != static_cast<uint8_t>(upper[i])) return false;
     return word[i] == 0 && upper[i] == 0;
 }
 

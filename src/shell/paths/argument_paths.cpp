@@ -25,7 +25,7 @@ bool Confined(ShellSession& s, const uint8_t* path) {
 
 bool ReplaceLastName(const uint8_t* path, const uint8_t* name, PathBuffer& out) {
     size_t keep = LastComponent(path).offset;
-    size_t n = path_text::Length(name);
+    size_t n = TextLength(name);
     // A name from DOS is one plain name; anything else would lead elsewhere.
     bool plain = n != 0 && !(name[0] == '.' && (n == 1 || name[1] == '.'));
     for (size_t i = 0; i < n; ++i)

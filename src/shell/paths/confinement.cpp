@@ -35,8 +35,8 @@ bool SameText(const uint8_t* a, const uint8_t* b, size_t n) {
 // The rule itself, on texts: level 5 keeps the caller to entries directly in
 // home; other levels to home and below it.
 bool Within(uint8_t level, const uint8_t* path, const uint8_t* home, size_t maxLength) {
-    size_t n = Length(path);
-    size_t h = Length(home);
+    size_t n = TextLength(path);
+    size_t h = TextLength(home);
     if (h == 0 || !IsBuiltPath(path, n, maxLength)) return false;
 
     if (level == kLevelHomeOnly) {
@@ -76,7 +76,7 @@ TrueNameAnswer TrueName(ShellSession& s, const uint8_t* path, uint8_t* out) {
             return TrueNameAnswer::Refused;
     }
     if (out[kTrueNameSize - 1] != 0) return TrueNameAnswer::Refused;
-    for (uint8_t* c = out; *c != 0; ++c) *c = Upper(*c);
+    for (uint8_t* c = out; *c != 0; ++c) *c = AsciiUpper(*c);
     return TrueNameAnswer::Known;
 }
 

@@ -18,7 +18,7 @@ constexpr size_t kDosDirectoryLength = 64;  // what function 0x47 may write, ter
 const uint8_t kEmptyText[] = {0};
 
 int DriveIndex(uint8_t letter) {
-    letter = Upper(letter);
+    letter = AsciiUpper(letter);
     return IsDriveLetter(letter) ? letter - 'A' : -1;
 }
 
@@ -59,7 +59,7 @@ void FillFromDos(ShellSession& s, int index, uint8_t* entry) {
     while (skip < n && answer[skip] == kBackslash) ++skip;
     if (skip == n || !IsPlainRelativePath(answer + skip, n - skip)) return;
     size_t out = 3;
-    for (size_t i = skip; i < n; ++i) entry[out++] = Upper(answer[i]);
+    for (size_t i = skip; i < n; ++i) entry[out++] = AsciiUpper(answer[i]);
     entry[out] = 0;
 }
 
@@ -86,7 +86,7 @@ const uint8_t* DriveCurrentDir(ShellSession& s, uint8_t letter) {
 bool SetDriveCurrentDir(ShellSession& s, const uint8_t* path) {
     if (!IsFullPath(path, kDriveDirSize - 1)) return false;
     PathState& p = s.state.paths;
-    size_t n = Length(path);
+    size_t n = TextLength(path);
     Copy(p.driveDirs[path[0] - 'A'], path, n);
     if (p.currentDir[0] == path[0]) Copy(p.currentDir, path, n);
     return true;
@@ -95,14 +95,14 @@ bool SetDriveCurrentDir(ShellSession& s, const uint8_t* path) {
 bool SelectDrive(ShellSession& s, uint8_t letter) {
     if (DriveIndex(letter) < 0) return false;
     const uint8_t* dir = DriveCurrentDir(s, letter);
-    Copy(s.state.paths.currentDir, dir, Length(dir));
+    Copy(s.state.paths.currentDir, dir, TextLength(dir));
     return true;
 }
 
 bool SetHomeDir(ShellSession& s, const uint8_t* path) {
     if (!IsFullPath(path, kMaxHomeDirLength)) return false;
     PathState& p = s.state.paths;
-    Copy(p.homeDir, path, Length(path));
+    Copy(p.homeDir, path, TextLength(path));
     SetDriveCurrentDir(s, path);
     SelectDrive(s, path[0]);
     return true;

@@ -29,7 +29,7 @@ bool TryHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
     size_t i = 0;
     uint8_t drive;
     if (paramLength >= 2 && param[1] == ':') {
-        drive = ToUpper(param[0]);
+        drive = AsciiUpper(param[0]);
         i = 2;
     } else {
         drive = CurrentDrive(s);
@@ -51,7 +51,7 @@ bool TryHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
         if (n == 0 || text[n - 1] != '\\') put('\\');
     }
     for (; i < paramLength; ++i)
-        if (param[i] != ' ') put(ToUpper(param[i]));
+        if (param[i] != ' ') put(AsciiUpper(param[i]));
     text[n] = 0;
 
     if (n > 0 && text[n - 1] == '\\' && !path_text::IsRoot(text)) text[--n] = 0;

@@ -41,7 +41,7 @@ ShortName RewriteName(const uint8_t* name, size_t n) {
             while (i < n && name[i] != '.') ++i;
             break;
         }
-        if (used < kNameLength) out.Put(Upper(name[i])), ++used;
+        if (used < kNameLength) out.Put(AsciiUpper(name[i])), ++used;
     }
     if (i < n && name[i] == '.') {
         out.Put('.');
@@ -52,7 +52,7 @@ ShortName RewriteName(const uint8_t* name, size_t n) {
                 while (used < kExtensionLength) out.Put('?'), ++used;
                 break;
             }
-            if (used < kExtensionLength) out.Put(Upper(name[i])), ++used;
+            if (used < kExtensionLength) out.Put(AsciiUpper(name[i])), ++used;
         }
     }
     return out;
@@ -63,7 +63,7 @@ public:
     explicit Builder(uint8_t* buffer) : text_(buffer) {}
 
     void StartAt(const uint8_t* dir) {
-        length_ = Length(dir);
+        length_ = TextLength(dir);
         Copy(text_, dir, length_);
     }
     void StartAtRoot(uint8_t drive) {
@@ -149,7 +149,7 @@ BuildResult BuildFullPath(ShellSession& s, const uint8_t* name, PathBuffer& out)
     const uint8_t* rest = name;
     uint8_t drive;
     if (name[0] != 0 && name[1] == ':') {
-        drive = Upper(name[0]);
+        drive = AsciiUpper(name[0]);
         rest += 2;
         if (!IsDriveLetter(drive)) return Fail(out, BuildStatus::InvalidDrive);
     } else {
@@ -183,7 +183,7 @@ BuildResult BuildFullPath(ShellSession& s, const uint8_t* name, PathBuffer& out)
         rest += n + 1;
     }
 
-    size_t n = Length(rest);
+    size_t n = TextLength(rest);
     BuildResult result;
     if (IsDotDot(rest, n)) {
         b.Up();

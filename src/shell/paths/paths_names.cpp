@@ -34,7 +34,7 @@ constexpr DeviceEntry kDevices[] = {
 bool NamesDevice(const uint8_t* last, const char* device) {
     size_t i = 0;
     for (; device[i] != 0; ++i) {
-        if (Upper(last[i]) != static_cast<uint8_t>(device[i])) return false;
+        if (AsciiUpper(last[i]) != static_cast<uint8_t>(device[i])) return false;
     }
     return last[i] == 0 || last[i] == '.' || (last[i] == ':' && last[i + 1] == 0);
 }
@@ -56,7 +56,7 @@ DeviceName ParseDeviceName(const uint8_t* path) {
         if (NamesDevice(last, d.name)) return DeviceName{d.kind, d.code};
     }
     // Any other NAME: is a device DOS might know and the shell does not.
-    size_t n = Length(last);
+    size_t n = TextLength(last);
     if (n > 0 && last[n - 1] == ':') {
         bool period = false;
         for (size_t i = 0; i + 1 < n; ++i)
@@ -68,7 +68,7 @@ DeviceName ParseDeviceName(const uint8_t* path) {
 
 bool AppendAllFiles(PathBuffer& path) {
     static constexpr uint8_t kAll[] = "????????.???";
-    size_t n = Length(path);
+    size_t n = TextLength(path);
     size_t separator = (n > 0 && path[n - 1] == kBackslash) ? 0 : 1;
     if (n + separator + (sizeof kAll - 1) > kMaxPathLength) return false;
     if (separator != 0) path[n++] = kBackslash;
@@ -83,7 +83,7 @@ bool MergeWildcardName(const uint8_t* source, const uint8_t* pattern, PathBuffer
     bool patternWild = false;
     for (const uint8_t* c = p; *c != 0; ++c)
         if (*c == '?') patternWild = true;
-    size_t patternLength = Length(pattern);
+    size_t patternLength = TextLength(pattern);
     if (!patternWild) {
         if (patternLength > kMaxPathLength) return false;
         Copy(out, pattern, patternLength);

@@ -1,20 +1,15 @@
-// Small helpers on the 0-terminated byte texts the path routines pass around.
+// Small helpers on the 0-terminated byte texts the path routines pass around;
+// their length and upper case are the memory layer's TextLength and AsciiUpper.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/memory/ascii.h"
+
 namespace kesto::path_text {
 
 inline constexpr uint8_t kBackslash = '\\';
-
-inline size_t Length(const uint8_t* text) {
-    size_t n = 0;
-    while (text[n] != 0) ++n;
-    return n;
-}
-
-inline uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
 inline bool IsDriveLetter(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 
@@ -26,7 +21,7 @@ inline bool IsRoot(const uint8_t* path) {
 // X:\ or X:\NAME... with no trailing backslash, of at most maxLength characters.
 inline bool IsFullPath(const uint8_t* path, size_t maxLength) {
     if (!IsDriveLetter(path[0]) || path[1] != ':' || path[2] != kBackslash) return false;
-    size_t n = Length(path);
+    size_t n = TextLength(path);
     if (n > maxLength) return false;
     return n == 3 || path[n - 1] != kBackslash;
 }
