@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/session.h"
+#include "platform/memory/ascii.h"
 
 namespace kesto {
 
@@ -19,8 +20,8 @@ HandleResult OpenAlongPath(Session& s, const uint8_t* name) {
     if (result.ok() || !WorthSearching(result.error)) return result;
 
     const uint8_t* list = s.shared.searchPathValue;
-    const size_t listLength = strnlen(reinterpret_cast<const char*>(list), sizeof s.shared.searchPathValue);
-    const size_t nameLength = std::strlen(reinterpret_cast<const char*>(name));
+    const size_t listLength = TextLength(list, sizeof s.shared.searchPathValue);
+    const size_t nameLength = TextLength(name);
     uint8_t path[sizeof s.shared.searchPathValue + 1 + 128];
 
     for (size_t from = 0; from < listLength;) {

@@ -36,15 +36,10 @@ uint16_t ClassOffset(int n) {
 
 uint8_t BoardMask(int b) { return static_cast<uint8_t>(0x80 >> ((b - 1) % 8)); }
 
-// Length of a 0-terminated text within [start, start + capacity).
-size_t TextLength(std::span<const uint8_t> bytes, size_t start, size_t capacity) {
-    size_t n = 0;
-    while (n < capacity && start + n < bytes.size() && bytes[start + n] != 0) ++n;
-    return n;
-}
-
+// The 0-terminated text within [start, start + capacity) of bytes.
 std::string_view TextAt(std::span<const uint8_t> bytes, size_t start, size_t capacity) {
-    const size_t n = TextLength(bytes, start, capacity);
+    if (start >= bytes.size()) return {};
+    const size_t n = TextLength(bytes.subspan(start, std::min(capacity, bytes.size() - start)));
     return {reinterpret_cast<const char*>(bytes.data() + start), n};
 }
 

@@ -15,8 +15,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 Result<DosPath> ParseDosPath(const uint8_t* text, uint8_t currentDrive) {
     if (text == nullptr) return DosError::PathNotFound;
     std::string bytes;
-    size_t length = 0;
-    while (length < kMaxPathBytes && text[length] != 0) ++length;
+    size_t length = TextLength(text, kMaxPathBytes);
     if (length == kMaxPathBytes || length == 0) return DosError::PathNotFound;
     bytes.assign(reinterpret_cast<const char*>(text), length);
 

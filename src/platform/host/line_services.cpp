@@ -9,6 +9,7 @@
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host.h"
+#include "platform/memory/ascii.h"
 
 namespace kesto::host {
 
@@ -22,12 +23,6 @@ constexpr uint16_t kTerminalFlags = 0x3E;
 constexpr uint8_t kLineFeedBit = 0x40;
 // Printing gives other lines a turn after this many pieces.
 constexpr int kPiecesPerTurn = 8;
-
-size_t TextLength(const uint8_t* text) {
-    size_t n = 0;
-    while (text[n] != 0x00 && text[n] != 0x80) ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -117,7 +112,7 @@ std::optional<uint8_t> LineServices::PeekKey() {
 
 void LineServices::SendToTerminal(const uint8_t* text, bool endLine) {
     if (aborting || line_.terminal == nullptr) return;
-    size_t length = TextLength(text);
+    size_t length = PrintTextLength(text);
     bool feeds = LineFeeds();
     std::string bytes;
     bytes.reserve(length + 4);
@@ -159,7 +154,7 @@ void LineServices::WaitWhileBacklogged() {
 void LineServices::PrintHostText(const uint8_t* text) {
     CheckOwnContext();
     ThrowIfDropped();
-    SendToTerminal(text, text[TextLength(text)] == 0x00);
+    SendToTerminal(text, text[PrintTextLength(text)] == 0x00);
 }
 
 void LineServices::OfferKeysToCallback() {
@@ -181,7 +176,7 @@ void LineServices::OfferKeysToCallback() {
 void LineServices::PrintText(const uint8_t* text) {
     CheckOwnContext();
     ThrowIfDropped();
-    SendToTerminal(text, text[TextLength(text)] == 0x00);
+    SendToTerminal(text, text[PrintTextLength(text)] == 0x00);
     if (++piecesSinceYield_ >= kPiecesPerTurn) {
         piecesSinceYield_ = 0;
         host_.GetScheduler().Yield(line_.number);

@@ -1,19 +1,18 @@
 #include "platform/host/printers.h"
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/memory/ascii.h"
 
 namespace kesto::host {
 
 namespace {
 
 constexpr uint8_t kHighestPrinter = 4;
-
-size_t TextLength(const uint8_t* text) { return text == nullptr ? 0 : std::strlen(reinterpret_cast<const char*>(text)); }
 
 bool WriteAll(int fd, const uint8_t* data, size_t length) {
     size_t done = 0;

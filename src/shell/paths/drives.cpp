@@ -52,8 +52,7 @@ void FillFromDos(ShellSession& s, int index, uint8_t* entry) {
     regs.dsSi = answer;
     s.host.DosCall(regs);
     if (regs.carry) return;
-    size_t n = 0;
-    while (n < kDosDirectoryLength && answer[n] != 0) ++n;
+    size_t n = TextLength(answer, kDosDirectoryLength);
     if (n == kDosDirectoryLength) return;  // not terminated where DOS must end it
     size_t skip = 0;
     while (skip < n && answer[skip] == kBackslash) ++skip;
