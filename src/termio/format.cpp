@@ -1,5 +1,7 @@
 #include "termio/format.h"
 
+#include "platform/memory/little_endian.h"
+
 namespace kesto {
 
 namespace {
@@ -61,7 +63,7 @@ void TwoDigitsBlank(uint8_t* field, uint8_t value) {
 uint16_t TwoDigitsBlankWord(uint8_t value) {
     uint8_t pair[2];
     TwoDigitsBlank(pair, value);
-    return static_cast<uint16_t>(pair[0] | (pair[1] << 8));
+    return LoadLe16(pair, 0);
 }
 
 void FormatDate(uint8_t* field, const uint8_t date[3]) {

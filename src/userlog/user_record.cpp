@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/memory/ascii.h"
+#include "platform/memory/little_endian.h"
 
 namespace kesto {
 namespace {
@@ -56,13 +57,10 @@ std::span<const uint8_t> ConstUserRecordView::Field(UserField field) const {
 }
 
 uint16_t ConstUserRecordView::WordAt(uint16_t offset) const {
-    return static_cast<uint16_t>(bytes_[offset] | (bytes_[offset + 1u] << 8));
+    return LoadLe16(bytes_, offset);
 }
 
-uint32_t ConstUserRecordView::Dword(UserField field) const {
-    return uint32_t{WordAt(field.offset)} |
-           (uint32_t{WordAt(static_cast<uint16_t>(field.offset + 2))} << 16);
-}
+uint32_t ConstUserRecordView::Dword(UserField field) const { return LoadLe32(bytes_, field.offset); }
 
 TimeAmount ConstUserRecordView::Time(uint16_t offset) const {
     return {WordAt(offset), bytes_[offset + 2u]};
@@ -180,14 +178,10 @@ ClassTime ConstUserRecordView::Class(int n) const {
 // ---- writing ----
 
 void UserRecordView::SetWordAt(uint16_t offset, uint16_t value) const {
-    bytes_[offset] = static_cast<uint8_t>(value);
-    bytes_[offset + 1u] = static_cast<uint8_t>(value >> 8);
+    StoreLe16(bytes_, offset, value);
 }
 
-void UserRecordView::SetDword(UserField field, uint32_t value) const {
-    SetWordAt(field.offset, static_cast<uint16_t>(value));
-    SetWordAt(static_cast<uint16_t>(field.offset + 2), static_cast<uint16_t>(value >> 16));
-}
+void UserRecordView::SetDword(UserField field, uint32_t value) const { StoreLe32(bytes_, field.offset, value); }
 
 void UserRecordView::SetBit(uint16_t offset, uint8_t mask, bool on) const {
     bytes_[offset] = static_cast<uint8_t>(on ? (bytes_[offset] | mask) : (bytes_[offset] & ~mask));

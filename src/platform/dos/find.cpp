@@ -3,6 +3,7 @@
 // and where the snapshot of this search lies: its number and the next entry.
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/handlers.h"
+#include "platform/memory/little_endian.h"
 
 namespace kesto::dos {
 
@@ -32,24 +34,13 @@ constexpr size_t kName = 30;  // 13 bytes, ASCIIZ
 // for them; read-only and archive never matter.
 constexpr uint8_t kInclusiveAttributes = kAttrHidden | kAttrSystem | kAttrDirectory;
 
-void PutWord(uint8_t* at, uint16_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutDword(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetDword(const uint8_t* at) {
-    return uint32_t{at[0]} | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
-}
+std::span<uint8_t> Dta(uint8_t* area) { return {area, kTransferAreaBytes}; }
 
 void WriteEntry(uint8_t* area, const FoundEntry& entry) {
     area[dta::kAttribute] = entry.attributes;
-    PutWord(area + dta::kTime, entry.stamp.time);
-    PutWord(area + dta::kDate, entry.stamp.date);
-    PutDword(area + dta::kSize, entry.size);
+    StoreLe16(Dta(area), dta::kTime, entry.stamp.time);
+    StoreLe16(Dta(area), dta::kDate, entry.stamp.date);
+    StoreLe32(Dta(area), dta::kSize, entry.size);
     std::memset(area + dta::kName, 0, 13);
     std::string text = entry.name.Text();
     std::memcpy(area + dta::kName, text.data(), std::min<size_t>(text.size(), 12));
@@ -151,15 +142,15 @@ DosError FindFirst(DosState& dos, uint8_t line, const uint8_t* text, uint16_t se
     WriteEntry(area, found.front());
     // A search with one entry is over once it is handed out.
     uint32_t id = found.size() > 1 ? dos.searches.Start(std::move(found)) : 0;
-    PutDword(area + dta::kSearchId, id);
-    PutDword(area + dta::kNextIndex, 1);
+    StoreLe32(Dta(area), dta::kSearchId, id);
+    StoreLe32(Dta(area), dta::kNextIndex, 1);
     return DosError::None;
 }
 
 DosError FindNext(DosState& dos, uint8_t line) {
     uint8_t* area = dos.TransferArea(line);
-    uint32_t id = GetDword(area + dta::kSearchId);
-    uint32_t index = GetDword(area + dta::kNextIndex);
+    uint32_t id = LoadLe32(Dta(area), dta::kSearchId);
+    uint32_t index = LoadLe32(Dta(area), dta::kNextIndex);
     const std::vector<FoundEntry>* entries = id == 0 ? nullptr : dos.searches.Get(id);
     if (entries == nullptr) return DosError::NoMoreFiles;
     if (index >= entries->size()) {
@@ -167,7 +158,7 @@ DosError FindNext(DosState& dos, uint8_t line) {
         return DosError::NoMoreFiles;
     }
     WriteEntry(area, (*entries)[index]);
-    PutDword(area + dta::kNextIndex, index + 1);
+    StoreLe32(Dta(area), dta::kNextIndex, index + 1);
     if (index + 1 >= entries->size()) dos.searches.End(id);
     return DosError::None;
 }

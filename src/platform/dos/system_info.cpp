@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/dos/handlers.h"
+#include "platform/memory/little_endian.h"
 
 namespace kesto::dos {
 
@@ -67,10 +68,8 @@ Result<uint16_t> CountryInfo(DosState& dos, uint8_t which, uint16_t code, uint8_
         buffer[country::kDigits] = 2;
         buffer[country::kTimeFormat] = configured.clock24 ? 1 : 0;
         FarPtr caseMap = dos.layout.caseMap;
-        buffer[country::kCaseMap] = static_cast<uint8_t>(caseMap.offset);
-        buffer[country::kCaseMap + 1] = static_cast<uint8_t>(caseMap.offset >> 8);
-        buffer[country::kCaseMap + 2] = static_cast<uint8_t>(caseMap.segment);
-        buffer[country::kCaseMap + 3] = static_cast<uint8_t>(caseMap.segment >> 8);
+        StoreLe16({buffer, kCountryBytes}, country::kCaseMap, caseMap.offset);
+        StoreLe16({buffer, kCountryBytes}, country::kCaseMap + 2, caseMap.segment);
         buffer[country::kListSeparator] = ',';
     }
     return configured.code;

@@ -10,6 +10,7 @@
 #include "platform/host/header_writer.h"
 #include "platform/host/host.h"
 #include "platform/memory/ascii.h"
+#include "platform/memory/little_endian.h"
 
 namespace kesto::host {
 
@@ -232,13 +233,13 @@ bool LineServices::RunHostFunction(uint16_t function, const uint8_t* parameter) 
 bool LineServices::UserDataStore(UserDataOp op, uint8_t moduleId, uint8_t* buffer) {
     CheckOwnContext();
     if (op == UserDataOp::Save) {
-        uint16_t n = static_cast<uint16_t>(buffer[0] | (buffer[1] << 8));
+        uint16_t n = LoadLe16({buffer, 2}, 0);
         std::vector<uint8_t> block(buffer, buffer + 2 + n);
         return host_.UserData().Save(line_.userRecord, moduleId, block);
     }
     auto block = host_.UserData().Load(line_.userRecord, moduleId);
     if (!block) return false;
-    size_t capacity = static_cast<size_t>(buffer[0] | (buffer[1] << 8));
+    size_t capacity = LoadLe16({buffer, 2}, 0);
     size_t copy = block->size() < capacity ? block->size() : capacity;
     std::memcpy(buffer + 2, block->data(), copy);
     return true;

@@ -1,6 +1,7 @@
 // DOS searches through the line's own transfer area, and probing a path.
 #include "shell/paths/paths_search.h"
 
+#include "platform/memory/little_endian.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
 
@@ -35,8 +36,7 @@ DosError Search(ShellSession& s, uint8_t function, const uint8_t* pattern, uint8
 }
 
 uint16_t RecordWord(const ShellSession& s, size_t at) {
-    const uint8_t* r = s.state.paths.searchRecord;
-    return static_cast<uint16_t>(r[at] | (r[at + 1] << 8));
+    return LoadLe16(s.state.paths.searchRecord, at);
 }
 
 }  // namespace
