@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/memory/fixed_text.h"
+
 namespace kesto {
 
 inline constexpr int kLineBufferSize = 256;
@@ -16,7 +18,7 @@ struct InputState {
     uint8_t lineBuffer[kLineBufferSize];
     uint8_t lineLength;
     // The previous command line, 0-terminated; kept for the whole invocation.
-    uint8_t templateText[kTemplateLength + 1];
+    FixedText<kTemplateLength + 1> templateText;
     uint8_t templatePos;  // the template character the next copy key takes
     uint8_t insertMode;   // 0 typing overwrites the template position, 1 insert
     uint8_t maxLength;

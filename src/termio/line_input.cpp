@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/session.h"
+#include "platform/memory/ascii.h"
 #include "termio/input_state.h"
 #include "termio/keys.h"
 #include "termio/output.h"
@@ -45,7 +46,7 @@ private:
 
     bool Command() const { return in_.commandMode != 0; }
     uint8_t TemplateLength() const {
-        return static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(in_.templateText), kTemplateLength));
+        return static_cast<uint8_t>(TextLength(in_.templateText.data(), kTemplateLength));
     }
     // The template character at the position, 0 at or beyond its end.
     uint8_t TemplateChar() const {
@@ -111,15 +112,14 @@ Outcome LineEditor::Handle(KeyCode key) {
 
 void LineEditor::SetTemplate(const uint8_t* text, size_t length) {
     if (length > kTemplateLength) length = kTemplateLength;
-    std::memset(in_.templateText, 0, sizeof in_.templateText);
-    std::memcpy(in_.templateText, text, length);
+    in_.templateText.Assign({reinterpret_cast<const char*>(text), length});
 }
 
 void LineEditor::RemoveFromTemplate(uint8_t from, uint8_t count) {
     uint8_t length = TemplateLength();
-    std::memmove(in_.templateText + from, in_.templateText + from + count,
+    std::memmove(in_.templateText.data() + from, in_.templateText.data() + from + count,
                  static_cast<size_t>(length - from - count));
-    std::memset(in_.templateText + length - count, 0, count);
+    std::memset(in_.templateText.data() + length - count, 0, count);
 }
 
 bool LineEditor::AddChar(uint8_t c, TemplateStep step) {

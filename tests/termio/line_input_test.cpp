@@ -21,7 +21,7 @@ std::string Text(const ShellSession& s) {
 }
 
 std::string Template(const IoSession& s) {
-    return std::string(reinterpret_cast<const char*>(s.input.templateText));
+    return std::string(reinterpret_cast<const char*>(s.input.templateText.data()));
 }
 
 // Keys as a remote terminal sends them: an extended key as 0 and its scan code.
@@ -171,7 +171,7 @@ TEST(InputLine, PlainModeTakesPrintableCharactersOnly) {
     for (const PlainCase& row : kPlainCases) {
         SCOPED_TRACE(row.name);
         testing::TestSession t;
-        std::memcpy(t.state().input.templateText, "DIR", 4);
+        std::memcpy(t.state().input.templateText.data(), "DIR", 4);
         TypeKeys(t.host(), row.keys);
         t.host().Type("\r");
         EXPECT_EQ(InputLine(t.session(), row.maxLength), row.text.size());
