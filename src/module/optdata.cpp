@@ -46,7 +46,7 @@ OptData ParseOptData(uint8_t* text) {
     size_t slash = 0;
     while (text[slash] != 0 && text[slash] != '/') ++slash;
     result.paramLength = slash;
-    for (size_t i = 0; i < slash; ++i) text[i] = AsciiUpper(text[i]);
+    AsciiUpperInPlace({text, slash});
 
     if (text[slash] == 0) {
         rights.featureMask = kFeatureAll;
