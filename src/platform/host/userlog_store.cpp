@@ -27,7 +27,7 @@ off_t RecordOffset(uint32_t record) { return static_cast<off_t>(record) * off_t{
 
 std::string Folded(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(AsciiUpper(static_cast<uint8_t>(c)));
+    for (char& c : out) c = AsciiUpper(c);
     return out;
 }
 
