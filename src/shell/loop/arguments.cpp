@@ -1,10 +1,26 @@
 #include "shell/loop/arguments.h"
 
+#include <algorithm>
+
 namespace kesto {
 
 namespace {
 
 const uint8_t kEmpty[] = {0};
+
+// The byte at p, 0 past the end of the line.
+uint8_t At(std::string_view line, size_t p) { return p < line.size() ? static_cast<uint8_t>(line[p]) : 0; }
+
+std::string_view ParseCopyText(const ShellState& sh) {
+    size_t n = 0;
+    while (n < kParseCopySize && sh.parseCopy[n] != 0) ++n;
+    return {reinterpret_cast<const char*>(sh.parseCopy), n};
+}
+
+void Store(ShellState& sh, const ArgumentCursor& cursor) {
+    sh.argPos = static_cast<uint16_t>(cursor.pos);
+    sh.argDelimiter = cursor.delimiter;
+}
 
 }  // namespace
 
@@ -17,44 +33,65 @@ bool IsDelimiter(uint8_t c, Delimiters set) {
     return set == Delimiters::Compare && c == '=';
 }
 
-void PositionAfterWord(ShellSession& s, size_t stop, Delimiters set) {
-    ShellState& sh = s.state.shell;
-    const uint8_t* line = sh.parseCopy;
-    size_t p = stop;
-    uint8_t c = line[p];
+ArgumentCursor CursorAfterWord(std::string_view line, size_t stop, Delimiters set) {
+    ArgumentCursor cursor{line, stop, 0};
+    size_t& p = cursor.pos;
+    uint8_t c = At(line, p);
     if (c == ' ') {
-        while (line[p] == ' ') ++p;
-        c = line[p];
+        while (At(line, p) == ' ') ++p;
+        c = At(line, p);
         if (c == 0) {
-            sh.argDelimiter = 0;
+            cursor.delimiter = 0;
         } else if (IsDelimiter(c, set)) {
-            sh.argDelimiter = c;
+            cursor.delimiter = c;
             ++p;
         } else {
-            sh.argDelimiter = ' ';
+            cursor.delimiter = ' ';
         }
-    } else if (c == 0) {
-        sh.argDelimiter = 0;
-    } else {
-        sh.argDelimiter = c;
+    } else if (c != 0) {
+        cursor.delimiter = c;
         ++p;
     }
-    sh.argPos = static_cast<uint16_t>(p);
+    return cursor;
+}
+
+std::optional<std::string_view> NextWord(ArgumentCursor& cursor, Delimiters set) {
+    if (cursor.delimiter == 0) return std::nullopt;
+    size_t start = cursor.pos;
+    size_t p = start;
+    while (!IsDelimiter(At(cursor.line, p), set)) ++p;
+    std::string_view word = cursor.line.substr(start, std::min(p - start, kMaxArgumentLength));
+    cursor = CursorAfterWord(cursor.line, p, set);
+    return word;
+}
+
+ArgumentCursor ArgumentsOf(const ShellSession& s) {
+    const ShellState& sh = s.state.shell;
+    return ArgumentCursor{ParseCopyText(sh), sh.argPos, sh.argDelimiter};
+}
+
+WordText ZeroTerminated(std::string_view word) {
+    WordText out{};
+    size_t n = std::min(word.size(), kMaxArgumentLength);
+    for (size_t i = 0; i < n; ++i) out.text[i] = static_cast<uint8_t>(word[i]);
+    out.text[n] = 0;
+    return out;
+}
+
+void PositionAfterWord(ShellSession& s, size_t stop, Delimiters set) {
+    ShellState& sh = s.state.shell;
+    Store(sh, CursorAfterWord(ParseCopyText(sh), stop, set));
 }
 
 Argument NextArgument(ShellSession& s, Delimiters set) {
     ShellState& sh = s.state.shell;
-    if (sh.argDelimiter == 0) return Argument{};
-    const uint8_t* line = sh.parseCopy;
-    size_t p = sh.argPos;
-    size_t n = 0;
-    while (!IsDelimiter(line[p], set)) {
-        if (n < kArgTextSize - 1) sh.argText[n++] = line[p];
-        ++p;
-    }
-    sh.argText[n] = 0;
-    PositionAfterWord(s, p, set);
-    return Argument{true, n == 0};
+    ArgumentCursor cursor = ArgumentsOf(s);
+    std::optional<std::string_view> word = NextWord(cursor, set);
+    if (!word) return Argument{};
+    WordText text = ZeroTerminated(*word);
+    for (size_t i = 0; i <= word->size(); ++i) sh.argText[i] = text.text[i];
+    Store(sh, cursor);
+    return Argument{true, word->empty()};
 }
 
 void SetArgumentText(ShellSession& s, const uint8_t* text, size_t length) {

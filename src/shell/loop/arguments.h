@@ -1,9 +1,13 @@
-// The shell's argument parser: walks the line in parseCopy word by word,
-// each word ending at a delimiter of the set the command asks for.
+// The shell's argument parser: walks a line word by word, each word ending
+// at a delimiter of the set the command asks for. The walk itself is pure
+// (ArgumentCursor, NextWord); NextArgument runs it over the session's
+// parseCopy for the commands that keep their words in argText.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "shell/loop/shell_session.h"
 
@@ -18,18 +22,49 @@ enum class Delimiters : uint8_t {
 
 bool IsDelimiter(uint8_t c, Delimiters set);
 
+// The longest word an argument holds; longer words are cut to it.
+inline constexpr size_t kMaxArgumentLength = kArgTextSize - 1;
+
+// Where a walk over a line stands: the next word starts at pos, and the
+// delimiter that ended the last word is 0 (end of line), ' ' (another
+// argument follows) or that delimiter. The line ends at its end or at its
+// first 0 byte.
+struct ArgumentCursor {
+    std::string_view line;
+    size_t pos = 0;
+    uint8_t delimiter = 0;
+};
+
+// The cursor after a word that stopped at line[stop]. After a space further
+// spaces are skipped, and a delimiter right after them becomes the cursor's
+// delimiter.
+ArgumentCursor CursorAfterWord(std::string_view line, size_t stop, Delimiters set = Delimiters::Standard);
+
+// The next word (a view into the line, cut to kMaxArgumentLength), the
+// cursor moved past the delimiter that ended it; nothing when the cursor's
+// delimiter is 0.
+std::optional<std::string_view> NextWord(ArgumentCursor& cursor, Delimiters set = Delimiters::Standard);
+
+// The session's walk over parseCopy as it stands.
+ArgumentCursor ArgumentsOf(const ShellSession& s);
+
+// A word as a 0-terminated text, for the calls that take one.
+struct WordText {
+    uint8_t text[kArgTextSize];
+};
+WordText ZeroTerminated(std::string_view word);
+
 struct Argument {
     bool present = false;  // false: nothing followed (argDelimiter was 0), nothing changed
     bool empty = true;     // argText is empty (as between two commas)
 };
 
 // Reads the next word into argText and moves argPos and argDelimiter past
-// the delimiter that ended it. After a space further spaces are skipped, and
-// a delimiter right after them becomes argDelimiter.
+// the delimiter that ended it, as NextWord does.
 Argument NextArgument(ShellSession& s, Delimiters set = Delimiters::Standard);
 
 // Sets argPos and argDelimiter for what follows a word that stopped at
-// parseCopy[stop], exactly as NextArgument does.
+// parseCopy[stop], as CursorAfterWord does.
 void PositionAfterWord(ShellSession& s, size_t stop, Delimiters set = Delimiters::Standard);
 
 // Makes a text (not 0-terminated, at most kParseCopySize - 1 bytes used) the
