@@ -1,10 +1,12 @@
-// COPY source[/A|/B][+source[/A|/B]...] [destination[/A|/B|/P|/V]]: reading
-// the command line. The copying itself is in copy_sources.cpp.
+// COPY source[/A|/B][+source[/A|/B]...] [destination[/A|/B|/P|/V]]: the
+// command line, split by ParseCopyArguments, made into paths. The copying
+// itself is in copy_sources.cpp.
 #include <cstring>
 
 #include "shell/paths/argument_paths.h"
 #include "shell/loop/arguments.h"
 #include "shell/copy/commands_copy.h"
+#include "shell/copy/copy_arguments.h"
 #include "shell/copy/copy_steps.h"
 #include "shell/loop/messages.h"
 #include "shell/paths/paths.h"
@@ -21,25 +23,16 @@ Next Refuse(ShellSession& s, const char* message) {
     return StopCopy(s);
 }
 
-// A switch word must be one letter; its upper case, or 0.
-uint8_t SwitchLetter(const uint8_t* word) {
-    if (word[0] == 0 || word[1] != 0) return 0;
-    return AsciiUpper(word[0]);
-}
-
 // Makes a found directory (or a root) a pattern of all its files.
 bool AllFilesOf(PathBuffer& path) { return AppendAllFiles(path); }
 
-// The destination and its switches. False when refused (message shown).
-bool ReadDestination(ShellSession& s) {
-    ShellState& sh = s.state.shell;
+// The destination as a path. False when refused (message shown).
+bool ReadDestination(ShellSession& s, const CopyDestination& d) {
     CopyState& c = s.state.copy;
-    if (sh.argDelimiter == ' ') {
-        c.text.paging = 0;
-        NextArgument(s);
-        std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, c.destSpec);
+    if (d.given) {
+        std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(d.name).text, c.destSpec);
         if (!wildcards) return false;
-        c.dstPattern = *wildcards ? 1 : 0;
+        c.dstPattern = *wildcards;
     } else if (c.concatMode == ConcatMode::Plus) {
         // A+B alone appends B to A.
         path_text::Copy(c.destSpec, c.firstSource, TextLength(c.firstSource));
@@ -54,88 +47,71 @@ bool ReadDestination(ShellSession& s) {
             PrintConst(s, msg::kInvalidParameter);
             return false;
         }
-        c.dstPattern = 1;
+        c.dstPattern = true;
     }
-    while (sh.argDelimiter == '/') {
-        NextArgument(s);
-        switch (SwitchLetter(sh.argText)) {
-            case 'A': c.dstAppendEof = 1; break;
-            case 'B': c.dstAppendEof = 0; break;
-            case 'P':
-                c.text.paging = 1;
-                LoadPageLines(s);
-                break;
-            case 'V': break;
-            default: PrintConst(s, msg::kInvalidParameter); return false;
-        }
-    }
-    if (sh.argDelimiter != 0) {
+    if (d.refused) {
         PrintConst(s, msg::kInvalidParameter);
         return false;
     }
+    c.dstAppendEof = d.appendEof;
+    if (d.paging) {
+        c.text.paging = true;
+        LoadPageLines(s);
+    }
     if (!CheckDrive(s, c.destSpec[0])) return false;
-    if (c.dstPattern != 0) return true;
+    if (c.dstPattern) return true;
     ProbeResult probe = ProbePath(s, c.destSpec);
     if (probe.IsDirectory()) {
         if (!AllFilesOf(c.destSpec)) {
             PrintConst(s, msg::kInvalidParameter);
             return false;
         }
-        c.dstPattern = 1;
+        c.dstPattern = true;
     } else if (probe.kind == ProbeKind::Device || ParseDeviceName(c.destSpec).kind != DeviceKind::NotDevice) {
-        c.dstDevice = 1;
+        c.dstDevice = true;
     }
     return true;
 }
 
 }  // namespace
 
-SourceSpec ReadSourceSpec(ShellSession& s) {
-    ShellState& sh = s.state.shell;
+SourceSpec ReadSourceSpec(ShellSession& s, const CopySource& source) {
     CopyState& c = s.state.copy;
-    c.srcAscii = 0;
-    c.srcModeGiven = 0;
-    c.srcWild = 0;
-    c.srcDevice = 0;
-    NextArgument(s);
-    std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, c.sourcePattern);
+    c.srcAscii = false;
+    c.srcModeGiven = false;
+    c.srcWild = false;
+    c.srcDevice = false;
+    std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(source.name).text, c.sourcePattern);
     if (!wildcards) return SourceSpec::Stopped;
-    c.srcWild = *wildcards ? 1 : 0;
-    while (sh.argDelimiter == '/') {
-        NextArgument(s);
-        uint8_t letter = SwitchLetter(sh.argText);
-        if (letter == 'A') {
-            c.srcAscii = 1;
-        } else if (letter == 'B' || letter == 'V') {
-            c.srcAscii = 0;
-        } else {
-            PrintConst(s, msg::kInvalidParameter);
-            return SourceSpec::Stopped;
-        }
-        c.srcModeGiven = 1;
+    c.srcWild = *wildcards;
+    if (source.badSwitch) {
+        PrintConst(s, msg::kInvalidParameter);
+        return SourceSpec::Stopped;
     }
+    c.srcAscii = source.mode == SourceMode::Ascii;
+    c.srcModeGiven = source.mode != SourceMode::Default;
     if (!CheckDrive(s, c.sourcePattern[0])) return SourceSpec::Stopped;
 
     ProbeResult probe = ProbePath(s, c.sourcePattern);
     bool device = probe.kind == ProbeKind::Device ||
                   (probe.kind == ProbeKind::NotFound && ParseDeviceName(c.sourcePattern).kind != DeviceKind::NotDevice);
     if (device) {
-        c.srcDevice = 1;
+        c.srcDevice = true;
         // A device is read a line at a time, so always as text.
-        if (c.srcModeGiven != 0 && c.srcAscii == 0) {
+        if (c.srcModeGiven && !c.srcAscii) {
             PrintConst(s, msg::kBinaryDeviceRead);
             return SourceSpec::Stopped;
         }
-        c.srcAscii = 1;
+        c.srcAscii = true;
         return SourceSpec::Device;
     }
     if (probe.kind == ProbeKind::NotFound) return SourceSpec::Missing;
-    if (probe.IsDirectory() && c.srcWild == 0) {
+    if (probe.IsDirectory() && !c.srcWild) {
         if (!AllFilesOf(c.sourcePattern)) {
             PrintConst(s, msg::kInvalidParameter);
             return SourceSpec::Stopped;
         }
-        c.srcWild = 1;
+        c.srcWild = true;
     }
     return SourceSpec::File;
 }
@@ -146,19 +122,19 @@ Next StopCopy(ShellSession& s) {
 }
 
 Next CmdCopy(ShellSession& s) {
-    ShellState& sh = s.state.shell;
     CopyState& c = s.state.copy;
     std::memset(&c, 0, sizeof c);
-    if (sh.argDelimiter == 0) {
-        PrintConst(s, msg::kInvalidParameterCount);
-        return Next::Continue;
-    }
-    if (sh.argDelimiter != ' ') {
-        PrintConst(s, msg::kInvalidParameter);
-        return Next::ContinueQuietly;
+    // On the line's stack: the words are views into parseCopy, which stays
+    // as it is while the command runs.
+    const CopyArguments args = ParseCopyArguments(ArgumentsOf(s));
+    switch (args.error) {
+        case CopyLineError::NoArguments: PrintConst(s, msg::kInvalidParameterCount); return Next::Continue;
+        case CopyLineError::BadStart: PrintConst(s, msg::kInvalidParameter); return Next::ContinueQuietly;
+        case CopyLineError::BrokenList:
+        case CopyLineError::None: break;
     }
 
-    switch (ReadSourceSpec(s)) {
+    switch (ReadSourceSpec(s, args.sources[0])) {
         case SourceSpec::Stopped: return StopCopy(s);
         case SourceSpec::Missing:
             PrintConst(s, msg::kFileNotFoundDash);
@@ -171,21 +147,19 @@ Next CmdCopy(ShellSession& s) {
     path_text::Copy(c.firstSource, c.sourcePattern, TextLength(c.sourcePattern));
     c.firstSourceWild = c.srcWild;
 
-    if (sh.argDelimiter == '+') {
+    if (args.Joined()) {
         c.concatMode = ConcatMode::Plus;
-        c.nextSourcePos = sh.argPos;
-        if (c.srcModeGiven == 0) c.srcAscii = 1;
-        while (sh.argDelimiter == '+' || sh.argDelimiter == '/') NextArgument(s);
+        if (!c.srcModeGiven) c.srcAscii = true;
     }
-    if (sh.argDelimiter != ' ' && sh.argDelimiter != 0) return Refuse(s, msg::kInvalidParameter);
-    if (!ReadDestination(s)) return StopCopy(s);
+    if (args.error == CopyLineError::BrokenList) return Refuse(s, msg::kInvalidParameter);
+    if (!ReadDestination(s, args.destination)) return StopCopy(s);
 
-    if (c.concatMode == ConcatMode::None && c.dstPattern == 0 && c.srcWild != 0) {
+    if (c.concatMode == ConcatMode::None && !c.dstPattern && c.srcWild) {
         c.concatMode = ConcatMode::Combine;
-        if (c.srcModeGiven == 0) c.srcAscii = 1;
+        if (!c.srcModeGiven) c.srcAscii = true;
     }
     s.state.shell.abortHook = &CopyCleanup;
-    return CopySources(s);
+    return CopySources(s, args);
 }
 
 }  // namespace kesto

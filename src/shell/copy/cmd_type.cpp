@@ -34,7 +34,7 @@ void CloseTypedFile(ShellSession& s) {
 Next CmdType(ShellSession& s) {
     ShellState& sh = s.state.shell;
     CopyState& c = s.state.copy;
-    c.text.paging = 0;
+    c.text.paging = false;
     c.text.column = 0;
     c.text.length = 0;
     c.sourceHandle = 0;
@@ -49,7 +49,7 @@ Next CmdType(ShellSession& s) {
     if (!wildcards) return Next::ContinueQuietly;
     if (*wildcards) return Quietly(s, msg::kInvalidParameter);
     while (NextArgument(s).present)
-        if (AsciiUpper(sh.argText[0]) == 'P') c.text.paging = 1;
+        if (AsciiUpper(sh.argText[0]) == 'P') c.text.paging = true;
     if (!CheckDrive(s, c.sourcePath[0])) return Next::ContinueQuietly;
     if (!Confined(s, c.sourcePath)) return Next::ContinueQuietly;
 
@@ -59,7 +59,7 @@ Next CmdType(ShellSession& s) {
     if (!opened.ok()) return Quietly(s, msg::kFileNotFound);
     c.sourceHandle = opened.handle;
     s.state.shell.abortHook = &CloseTypedFile;
-    if (c.text.paging != 0) {
+    if (c.text.paging) {
         PrintChar(s, kFormFeed);
         LoadPageLines(s);
     }

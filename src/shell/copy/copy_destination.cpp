@@ -18,37 +18,37 @@ bool SamePath(const uint8_t* a, const uint8_t* b) { return SameText(a, b); }
 
 DosError CloseDestination(ShellSession& s) {
     CopyState& c = s.state.copy;
-    if (c.destOpen == 0) return DosError::None;
-    if (c.dstDevice != 0 || c.destHandle == 0) {
-        c.destOpen = 0;
+    if (!c.destOpen) return DosError::None;
+    if (c.dstDevice || c.destHandle == 0) {
+        c.destOpen = false;
         return DosError::None;
     }
     // Every flag changes only after its DOS call is done: a caller who drops
     // in the middle leaves the abort hook the rest of the work.
     DosError error = DosError::None;
-    if (c.dstAppendEof != 0 && c.destCreated == 0 && c.destEofWritten == 0) {
+    if (c.dstAppendEof && !c.destCreated && !c.destEofWritten) {
         ByteCount put = WriteHandle(s, c.destHandle, &kCtrlZ, 1);
         error = put.error != DosError::None ? put.error : put.count < 1 ? DosError::DiskFull : DosError::None;
-        c.destEofWritten = 1;
-        if (error != DosError::None) c.destCreated = 1;
+        c.destEofWritten = true;
+        if (error != DosError::None) c.destCreated = true;
     }
-    if (c.destReplacement != 0) {
+    if (c.destReplacement) {
         // A destination that is not complete never takes the place of the
         // file it was to replace.
-        if (c.destCreated == 0) {
+        if (!c.destCreated) {
             error = CommitReplacement(s, c.destHandle, c.destPath);
             if (error == DosError::None) c.destHandle = 0;
         }
         if (c.destHandle != 0) DiscardReplacement(s, c.destHandle, c.destPath);
     } else {
         CloseFile(s, c.destHandle);
-        if (c.destCreated != 0) DeleteFile(s, c.destPath);
+        if (c.destCreated) DeleteFile(s, c.destPath);
     }
     c.destHandle = 0;
-    c.destOpen = 0;
-    c.destCreated = 0;
-    c.destReplacement = 0;
-    c.destEofWritten = 0;
+    c.destOpen = false;
+    c.destCreated = false;
+    c.destReplacement = false;
+    c.destEofWritten = false;
     return error;
 }
 
@@ -59,7 +59,7 @@ void CopyCleanup(ShellSession& s) {
     s.state.shell.abortHook = nullptr;
     // Closing the printer is harmless when none is open, so it is always done.
     s.host.Printer(PrinterOp::Close, c.destDeviceCode, nullptr);
-    c.printerOpen = 0;
+    c.printerOpen = false;
 }
 
 }  // namespace kesto

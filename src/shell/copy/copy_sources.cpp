@@ -62,11 +62,11 @@ const uint8_t* MatchName(ShellSession& s) {
 // source: it is then not read while it is being written.
 bool SourceIsDestination(ShellSession& s) {
     const CopyState& c = s.state.copy;
-    if (c.concatMode == ConcatMode::None || c.srcDevice != 0) return false;
-    if (c.destOpen != 0) return c.dstDevice == 0 && SamePath(c.sourcePath, c.destPath);
+    if (c.concatMode == ConcatMode::None || c.srcDevice) return false;
+    if (c.destOpen) return !c.dstDevice && SamePath(c.sourcePath, c.destPath);
     // The first file of a "+" list opens the destination and, when it is the
     // destination, is appended to.
-    return c.concatMode == ConcatMode::Combine && c.dstPattern == 0 && SamePath(c.sourcePath, c.destSpec);
+    return c.concatMode == ConcatMode::Combine && !c.dstPattern && SamePath(c.sourcePath, c.destSpec);
 }
 
 // Opens a device destination; false when refused (message shown).
@@ -83,9 +83,9 @@ bool OpenDevice(ShellSession& s) {
             PrintConst(s, msg::kPrinterNotAvailable);
             return false;
         }
-        c.printerOpen = 1;
+        c.printerOpen = true;
     }
-    c.destOpen = 1;
+    c.destOpen = true;
     return true;
 }
 
@@ -102,15 +102,15 @@ std::optional<Next> OpenDestinationFile(ShellSession& s, bool& appendToFirst) {
     // place only when complete, so a COPY that stops never costs the old
     // contents.
     HandleResult opened = CreateReplacement(s, c.destPath);
-    c.destReplacement = 1;
+    c.destReplacement = true;
     if (opened.error == DosError::InvalidFunction) {
-        c.destReplacement = 0;
+        c.destReplacement = false;
         opened = CreateFile(s, c.destPath);
     }
     if (!opened.ok()) return ReportError(s, opened.error, c.destPath);
     c.destHandle = opened.handle;
-    c.destOpen = 1;
-    c.destCreated = 1;
+    c.destOpen = true;
+    c.destCreated = true;
     // The first source's bytes go into the destination that replaces it,
     // so that the following sources are appended to them.
     if (appendToFirst && !CopyRawSource(s)) return StopCopy(s);
@@ -120,14 +120,14 @@ std::optional<Next> OpenDestinationFile(ShellSession& s, bool& appendToFirst) {
 // One source file (or CON) to its destination. A Next when the command ends.
 std::optional<Next> CopyOneSource(ShellSession& s) {
     CopyState& c = s.state.copy;
-    if (c.srcDevice != 0) {
+    if (c.srcDevice) {
         DeviceName device = ParseDeviceName(c.sourcePattern);
         if (device.kind != DeviceKind::Permitted || device.code != kConsoleDevice) {
             return Refuse(s, msg::kDeviceIllegalInput);
         }
         path_text::Copy(c.sourcePath, c.sourcePattern, TextLength(c.sourcePattern));
     } else {
-        if (c.srcWild != 0) {
+        if (c.srcWild) {
             if (!ReplaceLastName(c.sourcePattern, MatchName(s), c.sourcePath)) return NotFound(s, c.sourcePattern);
         } else {
             path_text::Copy(c.sourcePath, c.sourcePattern, TextLength(c.sourcePattern));
@@ -144,16 +144,16 @@ std::optional<Next> CopyOneSource(ShellSession& s) {
         c.sourceHandle = opened.handle;
     }
 
-    if (c.concatMode != ConcatMode::None || c.srcWild != 0) {
-        const uint8_t* shown = c.srcDevice != 0 ? c.sourcePath + LastComponent(c.sourcePath).offset : c.sourcePath;
+    if (c.concatMode != ConcatMode::None || c.srcWild) {
+        const uint8_t* shown = c.srcDevice ? c.sourcePath + LastComponent(c.sourcePath).offset : c.sourcePath;
         PrintData(s, shown);
         if (CountShownLine(s) == TextResult::Aborted) return Break(s);
     }
     ++c.copyCount;
 
     bool appendToFirst = false;
-    if (c.destOpen == 0) {
-        if (c.dstDevice != 0) {
+    if (!c.destOpen) {
+        if (c.dstDevice) {
             if (!OpenDevice(s)) return StopCopy(s);
         } else if (std::optional<Next> end = OpenDestinationFile(s, appendToFirst)) {
             return end;
@@ -163,7 +163,7 @@ std::optional<Next> CopyOneSource(ShellSession& s) {
 
     CloseHeldHandle(s, c.sourceHandle);
     if (c.concatMode == ConcatMode::None) {
-        c.destCreated = 0;
+        c.destCreated = false;
         if (DosError error = CloseDestination(s); error != DosError::None) return ReportError(s, error, c.destPath);
     }
     return std::nullopt;
@@ -172,7 +172,7 @@ std::optional<Next> CopyOneSource(ShellSession& s) {
 // Every match of the current source argument, or the one file.
 std::optional<Next> CopySpecification(ShellSession& s) {
     CopyState& c = s.state.copy;
-    if (c.srcWild == 0) return CopyOneSource(s);
+    if (!c.srcWild) return CopyOneSource(s);
     // Files only, read-only ones included.
     if (FindFirst(s, c.sourcePattern, 0) != DosError::None) return NotFound(s, c.sourcePattern);
     for (;;) {
@@ -184,18 +184,13 @@ std::optional<Next> CopySpecification(ShellSession& s) {
 }
 
 // The next source of a "+" list; missing ones are skipped silently.
-SourceSpec NextPlusSource(ShellSession& s) {
-    ShellState& sh = s.state.shell;
+SourceSpec NextPlusSource(ShellSession& s, const CopyArguments& args, uint16_t& index) {
     CopyState& c = s.state.copy;
-    while (c.nextSourcePos != 0) {
-        sh.argPos = c.nextSourcePos;
-        sh.argDelimiter = '+';
-        c.nextSourcePos = 0;
-        SourceSpec spec = ReadSourceSpec(s);
+    while (index + 1 < args.sourceCount) {
+        ++index;
+        SourceSpec spec = ReadSourceSpec(s, args.sources[index]);
         if (spec == SourceSpec::Stopped) return spec;
-        if (sh.argDelimiter == '+') c.nextSourcePos = sh.argPos;
-        if (c.srcModeGiven == 0) c.srcAscii = 1;
-        ++c.sourceIndex;
+        if (!c.srcModeGiven) c.srcAscii = true;
         if (spec != SourceSpec::Missing) return spec;
     }
     return SourceSpec::Missing;
@@ -203,7 +198,7 @@ SourceSpec NextPlusSource(ShellSession& s) {
 
 Next Finish(ShellSession& s) {
     CopyState& c = s.state.copy;
-    c.destCreated = 0;
+    c.destCreated = false;
     CloseHeldHandle(s, c.sourceHandle);
     if (DosError error = CloseDestination(s); error != DosError::None) return ReportError(s, error, c.destPath);
     CopyCleanup(s);
@@ -218,12 +213,13 @@ Next Finish(ShellSession& s) {
 
 }  // namespace
 
-Next CopySources(ShellSession& s) {
+Next CopySources(ShellSession& s, const CopyArguments& args) {
     CopyState& c = s.state.copy;
+    uint16_t index = 0;
     for (;;) {
         if (std::optional<Next> end = CopySpecification(s)) return *end;
         if (c.concatMode != ConcatMode::Plus) break;
-        SourceSpec next = NextPlusSource(s);
+        SourceSpec next = NextPlusSource(s, args, index);
         if (next == SourceSpec::Stopped) return StopCopy(s);
         if (next == SourceSpec::Missing) break;
     }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <type_traits>
+
 #include "shell/paths/path_state.h"
 
 namespace kesto {
@@ -29,7 +31,7 @@ enum class ConcatMode : uint8_t {
 
 // The screen side of TypeText: paging and the tab column.
 struct TextOutput {
-    uint8_t paging;      // a "-more- " after every page
+    bool paging;         // a "-more- " after every page
     uint8_t pageLines;   // lines left on this page
     uint8_t column;      // characters since the last CR or form feed
     uint16_t length;     // bytes collected in line
@@ -42,30 +44,26 @@ struct CopyState {
     uint16_t copyCount;
 
     // The source being copied.
-    uint8_t srcAscii;      // stop at its first ^Z
-    uint8_t srcModeGiven;  // /A or /B was given for it
-    uint8_t srcWild;       // its path is a pattern whose matches are copied
-    uint8_t srcDevice;     // it is a device (CON)
+    bool srcAscii;      // stop at its first ^Z
+    bool srcModeGiven;  // /A or /B was given for it
+    bool srcWild;       // its path is a pattern whose matches are copied
+    bool srcDevice;     // it is a device (CON)
 
     // The destination.
-    uint8_t dstDevice;     // CON or a printer
-    uint8_t dstPattern;    // each source gets its own destination name
-    uint8_t dstAppendEof;  // end the destination with a ^Z
+    bool dstDevice;          // CON or a printer
+    bool dstPattern;         // each source gets its own destination name
+    bool dstAppendEof;       // end the destination with a ^Z
     uint8_t destDeviceCode;  // 0 console, 1-4 printer
 
     ConcatMode concatMode;
 
     // Run flags.
-    uint8_t destOpen;         // a destination (file or device) is open across sources
-    uint8_t destCreated;      // made by this COPY and not finished: deleted on a stop
-    uint8_t destReplacement;  // destHandle is a temporary that replaces destPath
-    uint8_t destEofWritten;   // the closing ^Z of /A is written
-    uint8_t printerOpen;
-    uint8_t firstSourceWild;
-    uint8_t sourceIndex;  // 0 for the first source argument
-
-    // Where the next "+" source argument starts in parseCopy; 0 = none.
-    uint16_t nextSourcePos;
+    bool destOpen;         // a destination (file or device) is open across sources
+    bool destCreated;      // made by this COPY and not finished: deleted on a stop
+    bool destReplacement;  // destHandle is a temporary that replaces destPath
+    bool destEofWritten;   // the closing ^Z of /A is written
+    bool printerOpen;
+    bool firstSourceWild;
 
     PathBuffer firstSource;    // the first source argument, built
     PathBuffer sourcePattern;  // the current source argument, built
@@ -84,5 +82,6 @@ struct CopyState {
     uint8_t printLine[kTextLineSize + 2];
     uint8_t buffer[kDeviceChunkSize];
 };
+static_assert(std::is_trivially_copyable_v<CopyState> && std::is_standard_layout_v<CopyState>);
 
 }  // namespace kesto

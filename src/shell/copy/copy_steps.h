@@ -8,6 +8,7 @@
 #include "shell/loop/shell_session.h"
 #include "shell/paths/dos_errors.h"
 #include "shell/loop/shell.h"
+#include "shell/copy/copy_arguments.h"
 #include "shell/copy/type_text.h"
 
 namespace kesto {
@@ -19,12 +20,13 @@ enum class SourceSpec : uint8_t {
     Stopped,  // refused: the message has been shown
 };
 
-// Reads one source argument from argPos (name and /A /B /V switches),
-// builds its path into sourcePattern and classifies it.
-SourceSpec ReadSourceSpec(ShellSession& s);
+// Builds one source argument's path into sourcePattern, takes its /A /B /V
+// mode and classifies it.
+SourceSpec ReadSourceSpec(ShellSession& s, const CopySource& source);
 
-// Copies every source once the command line has been read.
-Next CopySources(ShellSession& s);
+// Copies every source once the first source and the destination are read;
+// the further sources of a "+" list are read as their turn comes.
+Next CopySources(ShellSession& s, const CopyArguments& args);
 
 // Cleanup, then the prompt without a line break.
 Next StopCopy(ShellSession& s);

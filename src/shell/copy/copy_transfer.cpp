@@ -74,8 +74,8 @@ bool WriteChunk(ShellSession& s, const uint8_t* data, uint16_t length) {
 // A plain one-to-one binary copy keeps the source's date and time.
 void KeepDate(ShellSession& s) {
     CopyState& c = s.state.copy;
-    bool plain = c.concatMode == ConcatMode::None && c.srcAscii == 0 && c.dstAppendEof == 0 && c.srcDevice == 0 &&
-                 c.dstDevice == 0;
+    bool plain = c.concatMode == ConcatMode::None && !c.srcAscii && !c.dstAppendEof && !c.srcDevice &&
+                 !c.dstDevice;
     if (!plain) return;
     if (std::optional<FileStamp> stamp = GetFileStamp(s, c.sourceHandle)) SetFileStamp(s, c.destHandle, *stamp);
 }
@@ -84,8 +84,8 @@ void KeepDate(ShellSession& s) {
 
 bool TransferSource(ShellSession& s) {
     CopyState& c = s.state.copy;
-    TextMode mode = c.srcAscii != 0 ? TextMode::Ascii : TextMode::Binary;
-    bool betweenFiles = c.srcDevice == 0 && c.dstDevice == 0;
+    TextMode mode = c.srcAscii ? TextMode::Ascii : TextMode::Binary;
+    bool betweenFiles = !c.srcDevice && !c.dstDevice;
     uint8_t fileChunk[kFileChunkSize];
     uint8_t* buffer = betweenFiles ? fileChunk : c.buffer;
     uint16_t chunk = betweenFiles ? kFileChunkSize : kDeviceChunkSize;
@@ -93,7 +93,7 @@ bool TransferSource(ShellSession& s) {
         if (betweenFiles && StopKeyTyped(s)) return Break(s);
         s.host.Yield();
         uint16_t got = 0;
-        if (c.srcDevice != 0) {
+        if (c.srcDevice) {
             std::optional<uint16_t> typed = ReadConsole(s, buffer, chunk);
             if (!typed) return Break(s);
             got = *typed;
@@ -107,7 +107,7 @@ bool TransferSource(ShellSession& s) {
         }
         if (got == 0) break;
 
-        if (c.dstDevice != 0) {
+        if (c.dstDevice) {
             TextResult result = c.destDeviceCode == kConsoleDevice ? TypeText(s, buffer, got, mode)
                                                                    : PrintToPrinter(s, buffer, got, mode);
             if (result == TextResult::Aborted) return Break(s);

@@ -37,7 +37,7 @@ TextResult Pause(ShellSession& s) {
 
 TextResult AfterPrinting(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
-    if (t.paging == 0 || t.pageLines != 0) return TextResult::GoOn;
+    if (!t.paging || t.pageLines != 0) return TextResult::GoOn;
     return Pause(s);
 }
 
@@ -114,7 +114,7 @@ TextResult TypeText(ShellSession& s, const uint8_t* chunk, size_t length, TextMo
 
 TextResult CountShownLine(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
-    if (t.paging == 0) return TextResult::GoOn;
+    if (!t.paging) return TextResult::GoOn;
     if (t.pageLines > 0) --t.pageLines;
     if (t.pageLines != 0) return TextResult::GoOn;
     TextResult result = Pause(s);
