@@ -1,9 +1,11 @@
 // DIR [path] [/W] [/P]: the entries of a directory, or one file, with the
 // volume label, the count and the free space. ^C while it prints ends it.
+// The command line is split by ParseDirArguments (dir_arguments.h).
 #include <cstring>
 
 #include "shell/loop/arguments.h"
 #include "shell/loop/commands.h"
+#include "shell/commands/dir_arguments.h"
 #include "shell/commands/dir_entry_line.h"
 #include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
@@ -36,7 +38,7 @@ struct Listing {
 // The label's name part, blank-padded to 8 when an extension follows, then
 // the extension, without the period.
 void ShowVolumeLabel(ShellSession& s, uint8_t drive) {
-    uint8_t* pattern = s.state.shell.matchPath;
+    PathBuffer pattern;
     const uint8_t kRootAll[] = "?:\\????????.???";
     std::memcpy(pattern, kRootAll, sizeof kRootAll);
     pattern[0] = drive;
@@ -65,7 +67,7 @@ void ShowVolumeLabel(ShellSession& s, uint8_t drive) {
 void ShowHeader(ShellSession& s, const uint8_t* path) {
     ShowVolumeLabel(s, path[0]);
     PrintConst(s, text::kDirectoryOf);
-    uint8_t* dir = s.state.shell.matchPath;
+    PathBuffer dir;
     size_t cut = LastComponent(path).offset - 1;  // the last backslash
     if (cut < 3) cut = 3;                         // a root keeps its backslash
     path_text::Copy(dir, path, cut);
@@ -160,15 +162,13 @@ Next List(ShellSession& s, const uint8_t* path, Listing& listing) {
 
 Next CmdDir(ShellSession& s) {
     ShellState& sh = s.state.shell;
-    sh.argText[0] = '*';
-    sh.argText[1] = 0;
+    const DirArguments args = ParseDirArguments(ArgumentsOf(s));
     sh.wideCount = 0;
     sh.pageLines = kHeaderLines;
     s.state.paths.listingMode = 1;
-    if (sh.argDelimiter == ' ') NextArgument(s);
 
-    uint8_t* path = sh.sourcePath;
-    std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    PathBuffer path;
+    std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(args.path).text, path);
     s.state.paths.listingMode = 0;
     if (!wildcards) return Next::ContinueQuietly;
     if (ParseDeviceName(path).kind != DeviceKind::NotDevice) {
@@ -178,6 +178,8 @@ Next CmdDir(ShellSession& s) {
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
 
     Listing listing;
+    listing.wide = args.wide;
+    listing.pause = args.pause;
     if (!*wildcards) {
         ProbeResult probe = ProbePath(s, path);
         if (probe.kind != ProbeKind::Found) {
@@ -185,7 +187,7 @@ Next CmdDir(ShellSession& s) {
             return Next::ContinueQuietly;
         }
         if (probe.IsDirectory()) {
-            if (!AppendAllFiles(sh.sourcePath)) {
+            if (!AppendAllFiles(path)) {
                 PrintConst(s, msg::kInvalidParameter);
                 return Next::ContinueQuietly;
             }
@@ -193,13 +195,6 @@ Next CmdDir(ShellSession& s) {
             listing.singleEntry = true;
             std::memcpy(sh.savedRecord, s.state.paths.searchRecord, kSearchRecordSize);
         }
-    }
-
-    while (sh.argDelimiter == '/') {
-        NextArgument(s);
-        uint8_t first = AsciiUpper(sh.argText[0]);
-        if (first == 'W') listing.wide = true;
-        if (first == 'P') listing.pause = true;
     }
 
     if (!CheckConfinement(s, path)) {
