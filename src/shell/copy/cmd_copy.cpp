@@ -26,8 +26,9 @@ Next Refuse(ShellSession& s, const char* message) {
 // Makes a found directory (or a root) a pattern of all its files.
 bool AllFilesOf(PathBuffer& path) { return AppendAllFiles(path); }
 
-// The destination as a path. False when refused (message shown).
-bool ReadDestination(ShellSession& s, const CopyDestination& d) {
+// The destination as a path; with none given, a "+" list's goes to its first
+// source. False when refused (message shown).
+bool ReadDestination(ShellSession& s, const CopyDestination& d, const uint8_t* firstSource, bool firstSourceWild) {
     CopyState& c = s.state.copy;
     if (d.given) {
         std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(d.name).text, c.destSpec);
@@ -35,8 +36,8 @@ bool ReadDestination(ShellSession& s, const CopyDestination& d) {
         c.dstPattern = *wildcards;
     } else if (c.concatMode == ConcatMode::Plus) {
         // A+B alone appends B to A.
-        path_text::Copy(c.destSpec, c.firstSource, TextLength(c.firstSource));
-        c.dstPattern = c.firstSourceWild;
+        path_text::Copy(c.destSpec, firstSource, TextLength(firstSource));
+        c.dstPattern = firstSourceWild;
     } else {
         // Into the current directory under the source's own name.
         const uint8_t* here = s.state.paths.currentDir;
@@ -144,15 +145,12 @@ Next CmdCopy(ShellSession& s) {
         case SourceSpec::File:
         case SourceSpec::Device: break;
     }
-    path_text::Copy(c.firstSource, c.sourcePattern, TextLength(c.sourcePattern));
-    c.firstSourceWild = c.srcWild;
-
     if (args.Joined()) {
         c.concatMode = ConcatMode::Plus;
         if (!c.srcModeGiven) c.srcAscii = true;
     }
     if (args.error == CopyLineError::BrokenList) return Refuse(s, msg::kInvalidParameter);
-    if (!ReadDestination(s, args.destination)) return StopCopy(s);
+    if (!ReadDestination(s, args.destination, c.sourcePattern, c.srcWild)) return StopCopy(s);
 
     if (c.concatMode == ConcatMode::None && !c.dstPattern && c.srcWild) {
         c.concatMode = ConcatMode::Combine;

@@ -38,24 +38,28 @@ Next CmdType(ShellSession& s) {
     c.text.column = 0;
     c.text.length = 0;
     c.sourceHandle = 0;
-    if (sh.argDelimiter == 0) {
+    ArgumentCursor cursor = ArgumentsOf(s);
+    if (cursor.delimiter == 0) {
         PrintConst(s, msg::kInvalidParameterCount);
         return Next::Continue;
     }
-    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
-    NextArgument(s);
-    if (sh.argDelimiter != 0 && sh.argDelimiter != '/') return Quietly(s, msg::kInvalidParameter);
-    std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, c.sourcePath);
+    if (cursor.delimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    std::string_view name = NextWord(cursor).value_or(std::string_view{});
+    if (cursor.delimiter != 0 && cursor.delimiter != '/') return Quietly(s, msg::kInvalidParameter);
+    PathBuffer path;
+    std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(name).text, path);
     if (!wildcards) return Next::ContinueQuietly;
     if (*wildcards) return Quietly(s, msg::kInvalidParameter);
-    while (NextArgument(s).present)
-        if (AsciiUpper(sh.argText[0]) == 'P') c.text.paging = true;
-    if (!CheckDrive(s, c.sourcePath[0])) return Next::ContinueQuietly;
-    if (!Confined(s, c.sourcePath)) return Next::ContinueQuietly;
+    // Every word after the name is a switch; one starting with P pages.
+    while (std::optional<std::string_view> word = NextWord(cursor)) {
+        if (!word->empty() && AsciiUpper(static_cast<uint8_t>((*word)[0])) == 'P') c.text.paging = true;
+    }
+    if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
+    if (!Confined(s, path)) return Next::ContinueQuietly;
 
-    ProbeResult probe = ProbePath(s, c.sourcePath);
+    ProbeResult probe = ProbePath(s, path);
     if (probe.kind != ProbeKind::Found || probe.IsDirectory()) return Quietly(s, msg::kFileNotFound);
-    HandleResult opened = OpenForReading(s, c.sourcePath);
+    HandleResult opened = OpenForReading(s, path);
     if (!opened.ok()) return Quietly(s, msg::kFileNotFound);
     c.sourceHandle = opened.handle;
     s.state.shell.abortHook = &CloseTypedFile;

@@ -63,9 +63,7 @@ struct CopyState {
     bool destReplacement;  // destHandle is a temporary that replaces destPath
     bool destEofWritten;   // the closing ^Z of /A is written
     bool printerOpen;
-    bool firstSourceWild;
 
-    PathBuffer firstSource;    // the first source argument, built
     PathBuffer sourcePattern;  // the current source argument, built
     PathBuffer sourcePath;     // the file being read
     PathBuffer destSpec;       // the destination as given, built
