@@ -76,45 +76,46 @@ bool ReadDestination(ShellSession& s, const CopyDestination& d, const uint8_t* f
 
 }  // namespace
 
-SourceSpec ReadSourceSpec(ShellSession& s, const CopySource& source) {
-    CopyState& c = s.state.copy;
-    c.srcAscii = false;
-    c.srcModeGiven = false;
-    c.srcWild = false;
-    c.srcDevice = false;
-    std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(source.name).text, c.sourcePattern);
-    if (!wildcards) return SourceSpec::Stopped;
-    c.srcWild = *wildcards;
+SourceArgument ReadSourceSpec(ShellSession& s, const CopySource& source) {
+    SourceArgument src;
+    std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(source.name).text, src.pattern);
+    if (!wildcards) return src;
+    src.wild = *wildcards;
     if (source.badSwitch) {
         PrintConst(s, msg::kInvalidParameter);
-        return SourceSpec::Stopped;
+        return src;
     }
-    c.srcAscii = source.mode == SourceMode::Ascii;
-    c.srcModeGiven = source.mode != SourceMode::Default;
-    if (!CheckDrive(s, c.sourcePattern[0])) return SourceSpec::Stopped;
+    src.ascii = source.mode == SourceMode::Ascii;
+    src.modeGiven = source.mode != SourceMode::Default;
+    if (!CheckDrive(s, src.pattern[0])) return src;
 
-    ProbeResult probe = ProbePath(s, c.sourcePattern);
+    ProbeResult probe = ProbePath(s, src.pattern);
     bool device = probe.kind == ProbeKind::Device ||
-                  (probe.kind == ProbeKind::NotFound && ParseDeviceName(c.sourcePattern).kind != DeviceKind::NotDevice);
+                  (probe.kind == ProbeKind::NotFound && ParseDeviceName(src.pattern).kind != DeviceKind::NotDevice);
     if (device) {
-        c.srcDevice = true;
+        src.device = true;
         // A device is read a line at a time, so always as text.
-        if (c.srcModeGiven && !c.srcAscii) {
+        if (src.modeGiven && !src.ascii) {
             PrintConst(s, msg::kBinaryDeviceRead);
-            return SourceSpec::Stopped;
+            return src;
         }
-        c.srcAscii = true;
-        return SourceSpec::Device;
+        src.ascii = true;
+        src.spec = SourceSpec::Device;
+        return src;
     }
-    if (probe.kind == ProbeKind::NotFound) return SourceSpec::Missing;
-    if (probe.IsDirectory() && !c.srcWild) {
-        if (!AllFilesOf(c.sourcePattern)) {
+    if (probe.kind == ProbeKind::NotFound) {
+        src.spec = SourceSpec::Missing;
+        return src;
+    }
+    if (probe.IsDirectory() && !src.wild) {
+        if (!AllFilesOf(src.pattern)) {
             PrintConst(s, msg::kInvalidParameter);
-            return SourceSpec::Stopped;
+            return src;
         }
-        c.srcWild = true;
+        src.wild = true;
     }
-    return SourceSpec::File;
+    src.spec = SourceSpec::File;
+    return src;
 }
 
 Next StopCopy(ShellSession& s) {
@@ -135,29 +136,31 @@ Next CmdCopy(ShellSession& s) {
         case CopyLineError::None: break;
     }
 
-    switch (ReadSourceSpec(s, args.sources[0])) {
+    SourceArgument first = ReadSourceSpec(s, args.sources[0]);
+    switch (first.spec) {
         case SourceSpec::Stopped: return StopCopy(s);
         case SourceSpec::Missing:
             PrintConst(s, msg::kFileNotFoundDash);
-            PrintData(s, c.sourcePattern);
+            PrintData(s, first.pattern);
             PrintNewLine(s);
             return StopCopy(s);
         case SourceSpec::File:
         case SourceSpec::Device: break;
     }
+
     if (args.Joined()) {
         c.concatMode = ConcatMode::Plus;
-        if (!c.srcModeGiven) c.srcAscii = true;
+        if (!first.modeGiven) first.ascii = true;
     }
     if (args.error == CopyLineError::BrokenList) return Refuse(s, msg::kInvalidParameter);
-    if (!ReadDestination(s, args.destination, c.sourcePattern, c.srcWild)) return StopCopy(s);
+    if (!ReadDestination(s, args.destination, first.pattern, first.wild)) return StopCopy(s);
 
-    if (c.concatMode == ConcatMode::None && !c.dstPattern && c.srcWild) {
+    if (c.concatMode == ConcatMode::None && !c.dstPattern && first.wild) {
         c.concatMode = ConcatMode::Combine;
-        if (!c.srcModeGiven) c.srcAscii = true;
+        if (!first.modeGiven) first.ascii = true;
     }
     s.state.shell.abortHook = &CopyCleanup;
-    return CopySources(s, args);
+    return CopySources(s, args, first);
 }
 
 }  // namespace kesto

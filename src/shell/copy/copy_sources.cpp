@@ -48,25 +48,15 @@ Next ReportError(ShellSession& s, DosError error, const uint8_t* path) {
     return Next::Continue;
 }
 
-void SaveMatch(ShellSession& s) { std::memcpy(s.state.copy.matchRecord, s.state.paths.searchRecord, kSearchRecordSize); }
-void RestoreMatch(ShellSession& s) {
-    std::memcpy(s.state.paths.searchRecord, s.state.copy.matchRecord, kSearchRecordSize);
-}
-
-const uint8_t* MatchName(ShellSession& s) {
-    RestoreMatch(s);
-    return FoundName(s);
-}
-
 // Whether the destination file, open across sources or about to be, is this
-// source: it is then not read while it is being written.
-bool SourceIsDestination(ShellSession& s) {
+// source file: it is then not read while it is being written.
+bool SourceIsDestination(ShellSession& s, const uint8_t* path) {
     const CopyState& c = s.state.copy;
-    if (c.concatMode == ConcatMode::None || c.srcDevice) return false;
-    if (c.destOpen) return !c.dstDevice && SamePath(c.sourcePath, c.destPath);
+    if (c.concatMode == ConcatMode::None) return false;
+    if (c.destOpen) return !c.dstDevice && SamePath(path, c.destPath);
     // The first file of a "+" list opens the destination and, when it is the
     // destination, is appended to.
-    return c.concatMode == ConcatMode::Combine && !c.dstPattern && SamePath(c.sourcePath, c.destSpec);
+    return c.concatMode == ConcatMode::Combine && !c.dstPattern && SamePath(path, c.destSpec);
 }
 
 // Opens a device destination; false when refused (message shown).
@@ -89,11 +79,12 @@ bool OpenDevice(ShellSession& s) {
     return true;
 }
 
-// Opens the destination file for this source. A Next when the command ends.
-std::optional<Next> OpenDestinationFile(ShellSession& s, bool& appendToFirst) {
+// Opens the destination file for the source file at path. A Next when the
+// command ends.
+std::optional<Next> OpenDestinationFile(ShellSession& s, const uint8_t* path, bool& appendToFirst) {
     CopyState& c = s.state.copy;
-    if (!MergeWildcardName(c.sourcePath, c.destSpec, c.destPath)) return Refuse(s, msg::kInvalidParameter);
-    bool same = SamePath(c.destPath, c.sourcePath);
+    if (!MergeWildcardName(path, c.destSpec, c.destPath)) return Refuse(s, msg::kInvalidParameter);
+    bool same = SamePath(c.destPath, path);
     if (c.concatMode == ConcatMode::None && same) return Refuse(s, msg::kCopyOntoItself);
     appendToFirst = c.concatMode == ConcatMode::Plus && same;
     if (!Confined(s, c.destPath)) return StopCopy(s);
@@ -113,39 +104,42 @@ std::optional<Next> OpenDestinationFile(ShellSession& s, bool& appendToFirst) {
     c.destCreated = true;
     // The first source's bytes go into the destination that replaces it,
     // so that the following sources are appended to them.
-    if (appendToFirst && !CopyRawSource(s)) return StopCopy(s);
+    if (appendToFirst && !CopyRawSource(s, path)) return StopCopy(s);
     return std::nullopt;
 }
 
-// One source file (or CON) to its destination. A Next when the command ends.
-std::optional<Next> CopyOneSource(ShellSession& s) {
+// One source file (or CON) to its destination; match is the search record
+// of the file when the source is a pattern. A Next when the command ends.
+std::optional<Next> CopyOneSource(ShellSession& s, const SourceArgument& source, const uint8_t* match) {
     CopyState& c = s.state.copy;
-    if (c.srcDevice) {
-        DeviceName device = ParseDeviceName(c.sourcePattern);
+    PathBuffer path;
+    if (source.device) {
+        DeviceName device = ParseDeviceName(source.pattern);
         if (device.kind != DeviceKind::Permitted || device.code != kConsoleDevice) {
             return Refuse(s, msg::kDeviceIllegalInput);
         }
-        path_text::Copy(c.sourcePath, c.sourcePattern, TextLength(c.sourcePattern));
+        path_text::Copy(path, source.pattern, TextLength(source.pattern));
     } else {
-        if (c.srcWild) {
-            if (!ReplaceLastName(c.sourcePattern, MatchName(s), c.sourcePath)) return NotFound(s, c.sourcePattern);
+        if (source.wild) {
+            std::memcpy(s.state.paths.searchRecord, match, kSearchRecordSize);
+            if (!ReplaceLastName(source.pattern, FoundName(s), path)) return NotFound(s, source.pattern);
         } else {
-            path_text::Copy(c.sourcePath, c.sourcePattern, TextLength(c.sourcePattern));
+            path_text::Copy(path, source.pattern, TextLength(source.pattern));
         }
-        if (SourceIsDestination(s)) {
+        if (SourceIsDestination(s, path)) {
             PrintConst(s, kSkippedDestination);
-            PrintData(s, c.sourcePath);
+            PrintData(s, path);
             if (CountShownLine(s) == TextResult::Aborted) return Break(s);
             return std::nullopt;
         }
-        if (!Confined(s, c.sourcePath)) return StopCopy(s);
-        HandleResult opened = OpenForReading(s, c.sourcePath);
-        if (!opened.ok()) return NotFound(s, c.sourcePath);
+        if (!Confined(s, path)) return StopCopy(s);
+        HandleResult opened = OpenForReading(s, path);
+        if (!opened.ok()) return NotFound(s, path);
         c.sourceHandle = opened.handle;
     }
 
-    if (c.concatMode != ConcatMode::None || c.srcWild) {
-        const uint8_t* shown = c.srcDevice ? c.sourcePath + LastComponent(c.sourcePath).offset : c.sourcePath;
+    if (c.concatMode != ConcatMode::None || source.wild) {
+        const uint8_t* shown = source.device ? path + LastComponent(path).offset : path;
         PrintData(s, shown);
         if (CountShownLine(s) == TextResult::Aborted) return Break(s);
     }
@@ -155,11 +149,11 @@ std::optional<Next> CopyOneSource(ShellSession& s) {
     if (!c.destOpen) {
         if (c.dstDevice) {
             if (!OpenDevice(s)) return StopCopy(s);
-        } else if (std::optional<Next> end = OpenDestinationFile(s, appendToFirst)) {
+        } else if (std::optional<Next> end = OpenDestinationFile(s, path, appendToFirst)) {
             return end;
         }
     }
-    if (!appendToFirst && !TransferSource(s)) return StopCopy(s);
+    if (!appendToFirst && !TransferSource(s, source, path)) return StopCopy(s);
 
     CloseHeldHandle(s, c.sourceHandle);
     if (c.concatMode == ConcatMode::None) {
@@ -169,31 +163,34 @@ std::optional<Next> CopyOneSource(ShellSession& s) {
     return std::nullopt;
 }
 
-// Every match of the current source argument, or the one file.
-std::optional<Next> CopySpecification(ShellSession& s) {
-    CopyState& c = s.state.copy;
-    if (!c.srcWild) return CopyOneSource(s);
+// Every match of a source argument, or the one file.
+std::optional<Next> CopySpecification(ShellSession& s, const SourceArgument& source) {
+    if (!source.wild) return CopyOneSource(s, source, nullptr);
     // Files only, read-only ones included.
-    if (FindFirst(s, c.sourcePattern, 0) != DosError::None) return NotFound(s, c.sourcePattern);
+    if (FindFirst(s, source.pattern, 0) != DosError::None) return NotFound(s, source.pattern);
+    // The search goes on from its record, which the copy in between reuses.
+    uint8_t match[kSearchRecordSize];
     for (;;) {
-        SaveMatch(s);
-        if (std::optional<Next> end = CopyOneSource(s)) return end;
-        RestoreMatch(s);
+        std::memcpy(match, s.state.paths.searchRecord, kSearchRecordSize);
+        if (std::optional<Next> end = CopyOneSource(s, source, match)) return end;
+        std::memcpy(s.state.paths.searchRecord, match, kSearchRecordSize);
         if (FindNext(s) != DosError::None) return std::nullopt;
     }
 }
 
-// The next source of a "+" list; missing ones are skipped silently.
-SourceSpec NextPlusSource(ShellSession& s, const CopyArguments& args, uint16_t& index) {
-    CopyState& c = s.state.copy;
+// The next source of a "+" list; missing ones are skipped silently. Stopped
+// or Missing when there is none to copy.
+SourceArgument NextPlusSource(ShellSession& s, const CopyArguments& args, uint16_t& index) {
     while (index + 1 < args.sourceCount) {
         ++index;
-        SourceSpec spec = ReadSourceSpec(s, args.sources[index]);
-        if (spec == SourceSpec::Stopped) return spec;
-        if (!c.srcModeGiven) c.srcAscii = true;
-        if (spec != SourceSpec::Missing) return spec;
+        SourceArgument source = ReadSourceSpec(s, args.sources[index]);
+        if (source.spec == SourceSpec::Stopped) return source;
+        if (!source.modeGiven) source.ascii = true;
+        if (source.spec != SourceSpec::Missing) return source;
     }
-    return SourceSpec::Missing;
+    SourceArgument none;
+    none.spec = SourceSpec::Missing;
+    return none;
 }
 
 Next Finish(ShellSession& s) {
@@ -213,15 +210,16 @@ Next Finish(ShellSession& s) {
 
 }  // namespace
 
-Next CopySources(ShellSession& s, const CopyArguments& args) {
+Next CopySources(ShellSession& s, const CopyArguments& args, const SourceArgument& first) {
     CopyState& c = s.state.copy;
     uint16_t index = 0;
+    SourceArgument source = first;
     for (;;) {
-        if (std::optional<Next> end = CopySpecification(s)) return *end;
+        if (std::optional<Next> end = CopySpecification(s, source)) return *end;
         if (c.concatMode != ConcatMode::Plus) break;
-        SourceSpec next = NextPlusSource(s, args, index);
-        if (next == SourceSpec::Stopped) return StopCopy(s);
-        if (next == SourceSpec::Missing) break;
+        source = NextPlusSource(s, args, index);
+        if (source.spec == SourceSpec::Stopped) return StopCopy(s);
+        if (source.spec == SourceSpec::Missing) break;
     }
     return Finish(s);
 }

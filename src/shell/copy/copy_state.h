@@ -1,10 +1,11 @@
-// Per-line state of COPY and TYPE: the open handles, the flags of the
-// source and destination being copied, the console input left over, the
-// text output shared with TYPE (pager and tab column) and the buffers.
+// Per-line state of COPY and TYPE: what must outlive a host call that may
+// end in a drop (the open handles, the destination and its flags, so that
+// the abort hook can close or remove it), the console input left over, the
+// text output shared with TYPE (pager and tab column) and the buffers. The
+// source being read travels as a value (SourceArgument in copy_steps.h).
 #pragma once
 
 #include <cstdint>
-
 #include <type_traits>
 
 #include "shell/paths/path_state.h"
@@ -43,12 +44,6 @@ struct CopyState {
     uint16_t destHandle;    // 0 = not open
     uint16_t copyCount;
 
-    // The source being copied.
-    bool srcAscii;      // stop at its first ^Z
-    bool srcModeGiven;  // /A or /B was given for it
-    bool srcWild;       // its path is a pattern whose matches are copied
-    bool srcDevice;     // it is a device (CON)
-
     // The destination.
     bool dstDevice;          // CON or a printer
     bool dstPattern;         // each source gets its own destination name
@@ -64,11 +59,8 @@ struct CopyState {
     bool destEofWritten;   // the closing ^Z of /A is written
     bool printerOpen;
 
-    PathBuffer sourcePattern;  // the current source argument, built
-    PathBuffer sourcePath;     // the file being read
-    PathBuffer destSpec;       // the destination as given, built
-    PathBuffer destPath;       // the file being written
-    uint8_t matchRecord[kSearchRecordSize];  // the wildcard search of the source
+    PathBuffer destSpec;    // the destination as given, built
+    PathBuffer destPath;    // the file being written: a stopped COPY removes it
 
     // CON as a source: the unread rest of the last typed line.
     uint8_t consoleRest[kConsoleRestSize];

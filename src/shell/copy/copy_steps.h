@@ -20,24 +20,35 @@ enum class SourceSpec : uint8_t {
     Stopped,  // refused: the message has been shown
 };
 
-// Builds one source argument's path into sourcePattern, takes its /A /B /V
-// mode and classifies it.
-SourceSpec ReadSourceSpec(ShellSession& s, const CopySource& source);
+// One source argument made into a path and classified.
+struct SourceArgument {
+    SourceSpec spec = SourceSpec::Stopped;
+    PathBuffer pattern{};    // the built path; with wild, a pattern of the files to copy
+    bool ascii = false;      // stop at its first ^Z
+    bool modeGiven = false;  // /A, /B or /V was given for it
+    bool wild = false;       // its path is a pattern whose matches are copied
+    bool device = false;     // it is a device (CON)
+};
+
+// Builds one source argument's path, takes its /A /B /V mode and classifies
+// it; refusals are shown.
+SourceArgument ReadSourceSpec(ShellSession& s, const CopySource& source);
 
 // Copies every source once the first source and the destination are read;
 // the further sources of a "+" list are read as their turn comes.
-Next CopySources(ShellSession& s, const CopyArguments& args);
+Next CopySources(ShellSession& s, const CopyArguments& args, const SourceArgument& first);
 
 // Cleanup, then the prompt without a line break.
 Next StopCopy(ShellSession& s);
 
-// Moves the current source to the destination. False when it stopped (an
-// error report, "^C\r" or a printer abort has been shown).
-bool TransferSource(ShellSession& s);
+// Moves a source, open in sourceHandle unless it is CON, from its path to
+// the destination. False when it stopped (an error report, "^C\r" or a
+// printer abort has been shown).
+bool TransferSource(ShellSession& s, const SourceArgument& source, const uint8_t* path);
 
 // Copies the source's bytes unchanged into the destination (the first
 // source of a list that is appended to). False after the error report.
-bool CopyRawSource(ShellSession& s);
+bool CopyRawSource(ShellSession& s, const uint8_t* path);
 
 // Sends a chunk to the open printer line by line, asking "Abort, Retry, or
 // Fail?" when the printer reports a fault.

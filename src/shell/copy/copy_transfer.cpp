@@ -72,9 +72,9 @@ bool WriteChunk(ShellSession& s, const uint8_t* data, uint16_t length) {
 }
 
 // A plain one-to-one binary copy keeps the source's date and time.
-void KeepDate(ShellSession& s) {
+void KeepDate(ShellSession& s, const SourceArgument& source) {
     CopyState& c = s.state.copy;
-    bool plain = c.concatMode == ConcatMode::None && !c.srcAscii && !c.dstAppendEof && !c.srcDevice &&
+    bool plain = c.concatMode == ConcatMode::None && !source.ascii && !c.dstAppendEof && !source.device &&
                  !c.dstDevice;
     if (!plain) return;
     if (std::optional<FileStamp> stamp = GetFileStamp(s, c.sourceHandle)) SetFileStamp(s, c.destHandle, *stamp);
@@ -82,10 +82,10 @@ void KeepDate(ShellSession& s) {
 
 }  // namespace
 
-bool TransferSource(ShellSession& s) {
+bool TransferSource(ShellSession& s, const SourceArgument& source, const uint8_t* path) {
     CopyState& c = s.state.copy;
-    TextMode mode = c.srcAscii ? TextMode::Ascii : TextMode::Binary;
-    bool betweenFiles = !c.srcDevice && !c.dstDevice;
+    TextMode mode = source.ascii ? TextMode::Ascii : TextMode::Binary;
+    bool betweenFiles = !source.device && !c.dstDevice;
     uint8_t fileChunk[kFileChunkSize];
     uint8_t* buffer = betweenFiles ? fileChunk : c.buffer;
     uint16_t chunk = betweenFiles ? kFileChunkSize : kDeviceChunkSize;
@@ -93,14 +93,14 @@ bool TransferSource(ShellSession& s) {
         if (betweenFiles && StopKeyTyped(s)) return Break(s);
         s.host.Yield();
         uint16_t got = 0;
-        if (c.srcDevice) {
+        if (source.device) {
             std::optional<uint16_t> typed = ReadConsole(s, buffer, chunk);
             if (!typed) return Break(s);
             got = *typed;
         } else {
             ByteCount read = ReadHandle(s, c.sourceHandle, buffer, chunk);
             if (read.error != DosError::None) {
-                ShowDosErrorAndWait(s, read.error, c.sourcePath);
+                ShowDosErrorAndWait(s, read.error, path);
                 return false;
             }
             got = read.count;
@@ -126,11 +126,11 @@ bool TransferSource(ShellSession& s) {
         if (length > 0 && !WriteChunk(s, buffer, length)) return false;
         if (ended) break;
     }
-    KeepDate(s);
+    KeepDate(s, source);
     return true;
 }
 
-bool CopyRawSource(ShellSession& s) {
+bool CopyRawSource(ShellSession& s, const uint8_t* path) {
     CopyState& c = s.state.copy;
     uint8_t fileChunk[kFileChunkSize];
     for (;;) {
@@ -138,7 +138,7 @@ bool CopyRawSource(ShellSession& s) {
         s.host.Yield();
         ByteCount read = ReadHandle(s, c.sourceHandle, fileChunk, kFileChunkSize);
         if (read.error != DosError::None) {
-            ShowDosErrorAndWait(s, read.error, c.sourcePath);
+            ShowDosErrorAndWait(s, read.error, path);
             return false;
         }
         if (read.count == 0) return true;
