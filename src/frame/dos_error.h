@@ -1,8 +1,11 @@
-// DOS error codes as the module sees them in a DOS call's result, shared by
-// every tool that calls DOS.
+// DOS error codes, the same on both sides of a DOS call: the host's DOS
+// answers with them and every tool that calls DOS reads them. A call's
+// result is a value or the error that prevented it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "frame/host_services.h"
 
@@ -43,5 +46,25 @@ inline constexpr uint8_t kHighestDosErrorCode = 37;
 inline DosError ErrorOf(const DosRegisters& regs) {
     return regs.carry ? static_cast<DosError>(regs.Al()) : DosError::None;
 }
+
+// A value or the DOS error that prevented it.
+template <class T>
+class [[nodiscard]] DosResult {
+public:
+    DosResult(T value) : value_(std::move(value)) {}
+    DosResult(DosError error) : error_(error) {}
+
+    bool Ok() const { return value_.has_value(); }
+    explicit operator bool() const { return Ok(); }
+    DosError Error() const { return error_; }
+    T& operator*() { return *value_; }
+    const T& operator*() const { return *value_; }
+    T* operator->() { return &*value_; }
+    const T* operator->() const { return &*value_; }
+
+private:
+    std::optional<T> value_;
+    DosError error_ = DosError::None;
+};
 
 }  // namespace kesto

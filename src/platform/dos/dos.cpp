@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "frame/dos_functions.h"
+
 #include "platform/dos/handlers.h"
 #include "platform/dos/replace.h"
 
@@ -64,7 +66,7 @@ void ReplyStamp(DosRegisters& r, const Result<FileStamp>& result) {
 void ReplyDate(DosRegisters& r, const DosDate& date) {
     r.cx = date.year;
     r.dx = static_cast<uint16_t>((date.month << 8) | date.day);
-    r.SetAl(date.weekday);
+    r.SetAl(date.dayOfWeek);
     Succeed(r);
 }
 
@@ -135,37 +137,38 @@ Dos::~Dos() = default;
 void Dos::Call(uint8_t line, DosRegisters& r) {
     DosState& s = *state_;
     std::lock_guard lock(s.mutex);
-    switch (r.Ah()) {
-    case 0x0E: return ReplyAl(r, SelectDrive(s, r.Dl()));
-    case 0x19: return ReplyAl(r, s.drives.Current());
-    case 0x1A: return Reply(r, SetTransferArea(s, line, r.dsDx));
-    case 0x2A: return ReplyDate(r, s.clock.Date());
-    case 0x2B: return ReplySet(r, s.clock.SetDate(r.cx, r.Dh(), r.Dl()));
-    case 0x2C: return ReplyTime(r, s.clock.Time());
-    case 0x2D: return ReplySet(r, s.clock.SetTime(r.Ch(), r.Cl(), r.Dh(), r.Dl()));
-    case 0x30: return ReplyVersion(r, s.config);
-    case 0x36: return ReplyFreeSpace(r, FreeSpace(s, r.Dl()));
-    case 0x38: return ReplyCountry(r, CountryInfo(s, r.Al(), r.bx, r.dsDx));
-    case 0x39: return Reply(r, MakeDirectory(s, r.dsDx));
-    case 0x3A: return Reply(r, RemoveDirectory(s, r.dsDx));
-    case 0x3C: return ReplyAx(r, CreateFile(s, r.dsDx, r.cx));
-    case 0x3D: return ReplyAx(r, OpenFile(s, r.dsDx, r.Al()));
-    case 0x3E: return Reply(r, CloseFile(s, r.bx));
-    case 0x3F: return ReplyAx(r, ReadFile(s, r.bx, Buffer(r)));
-    case 0x40: return ReplyAx(r, WriteFile(s, r.bx, Buffer(r)));
-    case 0x41: return Reply(r, DeleteFile(s, r.dsDx));
-    case 0x42: return ReplyPosition(r, SeekFile(s, r.bx, r.Al(), Offset(r)));
-    case 0x43: return ReplyAttributes(r, FileAttributes(s, r.dsDx, r.Al(), r.cx));
-    case 0x47: return ReplyCurrentDirectory(r, DriveCurrentDirectory(s, r.Dl(), r.dsSi));
-    case 0x4E: return ReplySearch(r, FindFirst(s, line, r.dsDx, r.cx));
-    case 0x4F: return ReplySearch(r, FindNext(s, line));
-    case 0x51: return ReplySegment(r, s.layout.psp.segment);
-    case 0x52: return ReplyFar(r, s.layout.listOfLists);
-    case 0x56: return Reply(r, RenameFile(s, r.dsDx, r.esDi));
-    case 0x57: return ReplyStamp(r, FileTime(s, r.bx, r.Al(), FileStamp{r.cx, r.dx}));
-    case 0x60: return Reply(r, TrueName(s, r.dsSi, r.esDi));
-    case 0x62: return ReplySegment(r, s.layout.psp.segment);
-    case kReplaceFunction: return ReplyAx(r, ReplaceFile(s, r.Al(), r.dsDx, r.bx));
+    using F = DosFunction;
+    switch (static_cast<DosFunction>(r.Ah())) {
+    case F::SelectDrive: return ReplyAl(r, SelectDrive(s, r.Dl()));
+    case F::CurrentDrive: return ReplyAl(r, s.drives.Current());
+    case F::SetTransferArea: return Reply(r, SetTransferArea(s, line, r.dsDx));
+    case F::GetDate: return ReplyDate(r, s.clock.Date());
+    case F::SetDate: return ReplySet(r, s.clock.SetDate(r.cx, r.Dh(), r.Dl()));
+    case F::GetTime: return ReplyTime(r, s.clock.Time());
+    case F::SetTime: return ReplySet(r, s.clock.SetTime(r.Ch(), r.Cl(), r.Dh(), r.Dl()));
+    case F::Version: return ReplyVersion(r, s.config);
+    case F::FreeSpace: return ReplyFreeSpace(r, FreeSpace(s, r.Dl()));
+    case F::Country: return ReplyCountry(r, CountryInfo(s, r.Al(), r.bx, r.dsDx));
+    case F::MakeDirectory: return Reply(r, MakeDirectory(s, r.dsDx));
+    case F::RemoveDirectory: return Reply(r, RemoveDirectory(s, r.dsDx));
+    case F::CreateFile: return ReplyAx(r, CreateFile(s, r.dsDx, r.cx));
+    case F::OpenFile: return ReplyAx(r, OpenFile(s, r.dsDx, r.Al()));
+    case F::CloseFile: return Reply(r, CloseFile(s, r.bx));
+    case F::ReadFile: return ReplyAx(r, ReadFile(s, r.bx, Buffer(r)));
+    case F::WriteFile: return ReplyAx(r, WriteFile(s, r.bx, Buffer(r)));
+    case F::DeleteFile: return Reply(r, DeleteFile(s, r.dsDx));
+    case F::SeekFile: return ReplyPosition(r, SeekFile(s, r.bx, r.Al(), Offset(r)));
+    case F::FileAttributes: return ReplyAttributes(r, FileAttributes(s, r.dsDx, r.Al(), r.cx));
+    case F::CurrentDirectory: return ReplyCurrentDirectory(r, DriveCurrentDirectory(s, r.Dl(), r.dsSi));
+    case F::FindFirst: return ReplySearch(r, FindFirst(s, line, r.dsDx, r.cx));
+    case F::FindNext: return ReplySearch(r, FindNext(s, line));
+    case F::CurrentProcess: return ReplySegment(r, s.layout.psp.segment);
+    case F::ListOfLists: return ReplyFar(r, s.layout.listOfLists);
+    case F::RenameFile: return Reply(r, RenameFile(s, r.dsDx, r.esDi));
+    case F::FileStamp: return ReplyStamp(r, FileTime(s, r.bx, r.Al(), FileStamp{r.cx, r.dx}));
+    case F::TrueName: return Reply(r, TrueName(s, r.dsSi, r.esDi));
+    case F::ProcessSegment: return ReplySegment(r, s.layout.psp.segment);
+    case F::ReplaceFile: return ReplyAx(r, ReplaceFile(s, r.Al(), r.dsDx, r.bx));
     default: return Fail(r, DosError::InvalidFunction);
     }
 }

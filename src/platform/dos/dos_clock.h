@@ -9,27 +9,11 @@
 
 #include <time.h>
 
+#include "frame/dos_values.h"
+
 namespace kesto::dos {
 
-struct DosDate {
-    uint16_t year = 1980;
-    uint8_t month = 1;
-    uint8_t day = 1;
-    uint8_t weekday = 0;  // 0 = Sunday
-};
-
-struct DosTime {
-    uint8_t hour = 0;
-    uint8_t minute = 0;
-    uint8_t second = 0;
-    uint8_t hundredths = 0;
-};
-
-// A file's date and time as directory entries hold them.
-struct FileStamp {
-    uint16_t time = 0;  // hours << 11 | minutes << 5 | seconds / 2
-    uint16_t date = 0;  // (year - 1980) << 9 | month << 5 | day
-};
+// The date, time and file stamp are the contract's (frame/dos_values.h).
 
 class DosClock {
 public:

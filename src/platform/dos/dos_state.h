@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "frame/find_record.h"
 #include "platform/dos/directory_cache.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_clock.h"
@@ -16,7 +17,7 @@
 
 namespace kesto::dos {
 
-inline constexpr size_t kTransferAreaBytes = 43;
+inline constexpr size_t kTransferAreaBytes = find_record::kSize;
 
 struct DosState {
     DosState(HostMemory& hostMemory, DosConfig dosConfig);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "frame/dos_values.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_names.h"
@@ -24,14 +25,6 @@ struct Drive {
     std::chrono::system_clock::time_point measuredAt;
 
     int RootFd() const { return root.Get(); }
-};
-
-// Free space as DOS reports it: every figure fits 16 bits.
-struct DiskSpace {
-    uint16_t sectorsPerCluster = 0;
-    uint16_t freeClusters = 0;
-    uint16_t bytesPerSector = 0;
-    uint16_t totalClusters = 0;
 };
 
 class Drives {

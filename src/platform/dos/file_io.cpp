@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos/dos_attributes.h"
+#include "frame/dos_attributes.h"
 #include "platform/dos/handlers.h"
 #include "platform/dos/locate.h"
 
@@ -74,7 +74,7 @@ Result<uint16_t> OpenFile(DosState& dos, const uint8_t* path, uint8_t mode) {
 }
 
 Result<uint16_t> CreateFile(DosState& dos, const uint8_t* path, uint16_t attributes) {
-    if ((attributes & (kAttrVolume | kAttrDirectory)) != 0) return DosError::AccessDenied;
+    if ((attributes & (kAttrVolumeLabel | kAttrDirectory)) != 0) return DosError::AccessDenied;
     Result<Located> at = Locate(dos, path, DosError::PathNotFound);
     if (!at.Ok()) return at.Error();
     if (at->device) return OpenDevice(dos, *at->name, kAccessReadWrite);

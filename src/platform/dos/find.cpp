@@ -8,7 +8,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "platform/dos/dos_attributes.h"
+#include "frame/dos_attributes.h"
+#include "frame/find_record.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/handlers.h"
 #include "platform/memory/little_endian.h"
@@ -23,11 +24,7 @@ constexpr size_t kPattern = 1;  // 11 bytes
 constexpr size_t kSearchAttribute = 12;
 constexpr size_t kSearchId = 13;    // dword
 constexpr size_t kNextIndex = 17;   // dword
-constexpr size_t kAttribute = 21;
-constexpr size_t kTime = 22;
-constexpr size_t kDate = 24;
-constexpr size_t kSize = 26;
-constexpr size_t kName = 30;  // 13 bytes, ASCIIZ
+static_assert(kNextIndex + 4 == find_record::kReservedSize);
 }  // namespace dta
 
 // Hidden, system and directory entries are found only when the search asks
@@ -37,13 +34,13 @@ constexpr uint8_t kInclusiveAttributes = kAttrHidden | kAttrSystem | kAttrDirect
 std::span<uint8_t> Dta(uint8_t* area) { return {area, kTransferAreaBytes}; }
 
 void WriteEntry(uint8_t* area, const FoundEntry& entry) {
-    area[dta::kAttribute] = entry.attributes;
-    StoreLe16(Dta(area), dta::kTime, entry.stamp.time);
-    StoreLe16(Dta(area), dta::kDate, entry.stamp.date);
-    StoreLe32(Dta(area), dta::kSize, entry.size);
-    std::memset(area + dta::kName, 0, 13);
+    area[find_record::kAttribute] = entry.attributes;
+    StoreLe16(Dta(area), find_record::kTime, entry.stamp.time);
+    StoreLe16(Dta(area), find_record::kDate, entry.stamp.date);
+    StoreLe32(Dta(area), find_record::kFileSize, entry.size);
+    std::memset(area + find_record::kName, 0, find_record::kNameSize);
     std::string text = entry.name.Text();
-    std::memcpy(area + dta::kName, text.data(), std::min<size_t>(text.size(), 12));
+    std::memcpy(area + find_record::kName, text.data(), std::min<size_t>(text.size(), find_record::kNameSize - 1));
 }
 
 bool Wanted(uint8_t attributes, uint16_t searchAttributes) {
@@ -116,13 +113,13 @@ DosError FindFirst(DosState& dos, uint8_t line, const uint8_t* text, uint16_t se
     if (!directory.Ok()) return directory.Error();
 
     std::vector<FoundEntry> found;
-    if ((searchAttributes & kAttrVolume) != 0) {
+    if ((searchAttributes & kAttrVolumeLabel) != 0) {
         // The volume label search finds the label and nothing else.
         const std::optional<Name83>& label = (*drive)->label;
         if (directory->IsRoot() && label && Matches(*pattern, *label)) {
             struct stat st {};
             fstat(directory->fd.Get(), &st);
-            found.push_back(FoundEntry{*label, kAttrVolume, StampOf(st.st_mtim), 0});
+            found.push_back(FoundEntry{*label, kAttrVolumeLabel, StampOf(st.st_mtim), 0});
         }
     } else if (!pattern->HasWildcards() && IsDeviceName(*pattern)) {
         Name83 name = Name83::Blank();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "frame/dos_functions.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_state.h"
 
@@ -18,7 +19,6 @@ Result<uint16_t> ReadFile(DosState& dos, uint16_t handle, std::span<uint8_t> buf
 Result<uint16_t> WriteFile(DosState& dos, uint16_t handle, std::span<const uint8_t> data);
 Result<uint32_t> SeekFile(DosState& dos, uint16_t handle, uint8_t origin, uint32_t offset);
 
-enum class StampOp : uint8_t { Get = 0, Set = 1 };
 Result<FileStamp> FileTime(DosState& dos, uint16_t handle, uint8_t op, FileStamp stamp);
 
 // Names in directories (directory_ops.cpp).
@@ -27,7 +27,6 @@ DosError RemoveDirectory(DosState& dos, const uint8_t* path);
 DosError DeleteFile(DosState& dos, const uint8_t* path);
 DosError RenameFile(DosState& dos, const uint8_t* from, const uint8_t* to);
 
-enum class AttributeOp : uint8_t { Get = 0, Set = 1 };
 Result<uint16_t> FileAttributes(DosState& dos, const uint8_t* path, uint8_t op, uint16_t attributes);
 
 // Searches (find.cpp).

@@ -10,7 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/dos/dos_attributes.h"
+#include "frame/dos_attributes.h"
 
 namespace kesto::dos {
 

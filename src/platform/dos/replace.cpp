@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos/dos_attributes.h"
+#include "frame/dos_attributes.h"
 #include "platform/dos/handlers.h"
 #include "platform/dos/locate.h"
 

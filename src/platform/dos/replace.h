@@ -1,4 +1,4 @@
-// KESTO's own DOS function 0xCD: replacing a file in one step. A writer
+// KESTO's own DOS function 0xCD (DosFunction::ReplaceFile): replacing a file in one step. A writer
 // creates a temporary file beside the file it will replace, writes it
 // through an ordinary handle, and then either commits it over the file (one
 // host rename, so the old contents stay until the new ones are complete) or
@@ -13,15 +13,12 @@
 
 #include <cstdint>
 
+#include "frame/dos_functions.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/replace_temporaries.h"
 
 namespace kesto::dos {
-
-inline constexpr uint8_t kReplaceFunction = 0xCD;
-
-enum class ReplaceOp : uint8_t { Create = 0, Commit = 1, Discard = 2 };
 
 // Error 1 for a path whose file cannot be replaced this way (it is a
 // symbolic link on the host): the caller writes it directly instead.

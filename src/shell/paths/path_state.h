@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "frame/find_record.h"
+
 namespace kesto {
 
 inline constexpr int kDriveCount = 26;  // A..Z
@@ -18,7 +20,7 @@ inline constexpr int kMaxPathLength = kPathBufferSize - 1;
 inline constexpr int kHomeDirSize = 65;
 inline constexpr int kMaxHomeDirLength = kHomeDirSize - 1;
 // DOS's 43-byte find-first/find-next transfer area.
-inline constexpr int kSearchRecordSize = 43;
+inline constexpr int kSearchRecordSize = find_record::kSize;
 // DOS's answer to "what is the true name of this path": up to 127 characters.
 inline constexpr int kTrueNameSize = 128;
 // Room for the longest DOS error report text with its name field filled.

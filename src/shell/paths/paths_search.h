@@ -4,19 +4,11 @@
 
 #include <cstdint>
 
+#include "frame/dos_attributes.h"
 #include "shell/loop/shell_session.h"
 #include "shell/paths/dos_errors.h"
 
 namespace kesto {
-
-// DOS attribute bits of a directory entry and of a search.
-inline constexpr uint8_t kAttrReadOnly = 0x01;
-inline constexpr uint8_t kAttrHidden = 0x02;
-inline constexpr uint8_t kAttrSystem = 0x04;
-inline constexpr uint8_t kAttrVolumeLabel = 0x08;
-inline constexpr uint8_t kAttrDirectory = 0x10;
-inline constexpr uint8_t kAttrArchive = 0x20;
-inline constexpr uint8_t kAttrDevice = 0x40;
 
 // Starts a search for the pattern (a full path, 0-terminated); the first
 // entry found is left in searchRecord.
