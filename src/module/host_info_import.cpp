@@ -2,16 +2,13 @@
 
 #include <cstring>
 
+#include "frame/dos_client.h"
 #include "frame/old_host_layout.h"
 #include "termio/format.h"
 
 namespace kesto {
 
 namespace {
-
-// DOS functions called at every invocation.
-constexpr uint8_t kGetCountry = 0x38;
-constexpr uint8_t kGetProcess = 0x51;
 
 // The environment segment word in a program segment prefix.
 constexpr uint16_t kPspEnvironment = 0x2C;
@@ -125,11 +122,9 @@ void DeriveStatistics(HostLayout& l) {
 
 // The running process's environment segment, through its PSP.
 std::optional<uint16_t> EnvironmentSegment(Session& s) {
-    DosRegisters regs;
-    regs.SetAh(kGetProcess);
-    s.host.DosCall(regs);
-    if (regs.carry) return std::nullopt;
-    return s.memory.Word(FarPtr{kPspEnvironment, regs.bx});
+    DosResult<uint16_t> psp = CurrentProcess(s);
+    if (!psp) return std::nullopt;
+    return s.memory.Word(FarPtr{kPspEnvironment, *psp});
 }
 
 // Keeps a value that fits; a longer one loses its last directories, never
@@ -193,12 +188,7 @@ void ReadCountry(Session& s) {
     CountrySettings& country = s.frame.country;
     country = CountrySettings{};
     uint8_t info[0x22] = {};
-    DosRegisters regs;
-    regs.SetAh(kGetCountry);
-    regs.SetAl(0);  // the current country
-    regs.dsDx = info;
-    s.host.DosCall(regs);
-    if (regs.carry) return;
+    if (CountryInfo(s, info) != DosError::None) return;
     country.dateOrder = info[0x00];
     country.dateSeparator = info[0x0B];
     country.timeSeparator = info[0x0D];

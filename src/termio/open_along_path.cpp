@@ -15,9 +15,9 @@ bool WorthSearching(DosError error) {
 
 }  // namespace
 
-HandleResult OpenAlongPath(Session& s, const uint8_t* name) {
-    HandleResult result = OpenFile(s, name);
-    if (result.ok() || !WorthSearching(result.error)) return result;
+DosResult<uint16_t> OpenAlongPath(Session& s, const uint8_t* name) {
+    DosResult<uint16_t> result = OpenFile(s, name);
+    if (result.Ok() || !WorthSearching(result.Error())) return result;
 
     const uint8_t* list = s.shared.searchPathValue;
     const size_t listLength = TextLength(list, sizeof s.shared.searchPathValue);
@@ -40,9 +40,9 @@ HandleResult OpenAlongPath(Session& s, const uint8_t* name) {
         std::memcpy(path + length, name, nameLength + 1);
 
         result = OpenFile(s, path);
-        if (result.ok() || !WorthSearching(result.error)) return result;
+        if (result.Ok() || !WorthSearching(result.Error())) return result;
     }
-    return HandleResult{0, DosError::FileNotFound};
+    return DosError::FileNotFound;
 }
 
 }  // namespace kesto

@@ -10,6 +10,6 @@ namespace kesto {
 // Opens name (0-terminated) for reading and writing as given; when that finds
 // no file or path, tries each directory of searchPathValue in turn. Other
 // errors end the search; with no directory left the error is FileNotFound.
-HandleResult OpenAlongPath(Session& s, const uint8_t* name);
+DosResult<uint16_t> OpenAlongPath(Session& s, const uint8_t* name);
 
 }  // namespace kesto

@@ -63,11 +63,11 @@ TEST(OpenAlongPath, TriesTheNameThenEachDirectory) {
         std::strcpy(reinterpret_cast<char*>(t.session().shared.searchPathValue), row.searchPath);
         Opens opens{row.results, {}};
         t.host().dos = [&opens](DosRegisters& r) { opens.Handle(r); };
-        HandleResult result = OpenAlongPath(t.session(), reinterpret_cast<const uint8_t*>("USER1.TMP"));
+        DosResult<uint16_t> result = OpenAlongPath(t.session(), reinterpret_cast<const uint8_t*>("USER1.TMP"));
         EXPECT_EQ(opens.tried, row.tried);
-        EXPECT_EQ(result.error, row.error);
-        if (result.ok()) {
-            EXPECT_EQ(result.handle, row.handle);
+        EXPECT_EQ(result.Error(), row.error);
+        if (result.Ok()) {
+            EXPECT_EQ(*result, row.handle);
         }
     }
 }
@@ -78,8 +78,8 @@ TEST(OpenAlongPath, LongNameIsNeverJoinedPastTheBuffer) {
     std::string name(300, 'N');
     Opens opens;
     t.host().dos = [&opens](DosRegisters& r) { opens.Handle(r); };
-    HandleResult result = OpenAlongPath(t.session(), reinterpret_cast<const uint8_t*>(name.c_str()));
-    EXPECT_EQ(result.error, DosError::FileNotFound);
+    DosResult<uint16_t> result = OpenAlongPath(t.session(), reinterpret_cast<const uint8_t*>(name.c_str()));
+    EXPECT_EQ(result.Error(), DosError::FileNotFound);
     EXPECT_EQ(opens.tried.size(), 1u);
 }
 

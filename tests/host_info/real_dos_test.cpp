@@ -51,26 +51,26 @@ TEST(RealDos, OpenAlongTheHostsSearchPath) {
     ReadSearchPath(d.t.session());
     EXPECT_STREQ(reinterpret_cast<const char*>(d.t.session().shared.searchPathValue), "C:\\BBS;D:\\TMP\\");
 
-    HandleResult missing = OpenAlongPath(d.t.session(), Name("USER1.TMP"));
-    EXPECT_EQ(missing.error, DosError::FileNotFound);
+    DosResult<uint16_t> missing = OpenAlongPath(d.t.session(), Name("USER1.TMP"));
+    EXPECT_EQ(missing.Error(), DosError::FileNotFound);
 
     d.folders.Write("d/tmp/USER1.TMP", "NAME=x\r\n");
-    HandleResult found = OpenAlongPath(d.t.session(), Name("USER1.TMP"));
-    ASSERT_TRUE(found.ok());
+    DosResult<uint16_t> found = OpenAlongPath(d.t.session(), Name("USER1.TMP"));
+    ASSERT_TRUE(found.Ok());
     uint8_t block[kBlockSize];
-    ASSERT_EQ(ReadBlock(d.t.session(), found.handle, 0, block), DosError::None);
+    ASSERT_EQ(ReadBlock(d.t.session(), *found, 0, block), DosError::None);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 8), "NAME=x\r\n");
     EXPECT_EQ(block[8], 0);
     EXPECT_EQ(block[511], 0);
-    EXPECT_EQ(CloseFile(d.t.session(), found.handle), DosError::None);
+    EXPECT_EQ(CloseFile(d.t.session(), *found), DosError::None);
 
     // The first directory wins once the file is there too.
     d.folders.Write("c/bbs/USER1.TMP", "C");
-    HandleResult first = OpenAlongPath(d.t.session(), Name("USER1.TMP"));
-    ASSERT_TRUE(first.ok());
-    ASSERT_EQ(ReadBlock(d.t.session(), first.handle, 0, block), DosError::None);
+    DosResult<uint16_t> first = OpenAlongPath(d.t.session(), Name("USER1.TMP"));
+    ASSERT_TRUE(first.Ok());
+    ASSERT_EQ(ReadBlock(d.t.session(), *first, 0, block), DosError::None);
     EXPECT_EQ(block[0], 'C');
-    EXPECT_EQ(CloseFile(d.t.session(), first.handle), DosError::None);
+    EXPECT_EQ(CloseFile(d.t.session(), *first), DosError::None);
 }
 
 TEST(RealDos, CountryComesFromDos) {
@@ -85,25 +85,25 @@ TEST(RealDos, CountryComesFromDos) {
 
 TEST(RealDos, BlocksRoundTripThroughAFile) {
     RealDos d(host::HostSettings{});
-    HandleResult created = CreateFile(d.t.session(), Name("C:\\BBS\\BLOCKS.DAT"));
-    ASSERT_TRUE(created.ok());
+    DosResult<uint16_t> created = CreateFile(d.t.session(), Name("C:\\BBS\\BLOCKS.DAT"));
+    ASSERT_TRUE(created.Ok());
     std::vector<uint8_t> one(kBlockSize, 0x11), two(kBlockSize, 0x22);
-    ASSERT_EQ(WriteBlock(d.t.session(), created.handle, 0, one.data()), DosError::None);
-    ASSERT_EQ(WriteBlock(d.t.session(), created.handle, 1, two.data()), DosError::None);
-    ASSERT_EQ(CloseFile(d.t.session(), created.handle), DosError::None);
+    ASSERT_EQ(WriteBlock(d.t.session(), *created, 0, one.data()), DosError::None);
+    ASSERT_EQ(WriteBlock(d.t.session(), *created, 1, two.data()), DosError::None);
+    ASSERT_EQ(CloseFile(d.t.session(), *created), DosError::None);
     EXPECT_EQ(std::filesystem::file_size(d.folders.Path() / "c/bbs/BLOCKS.DAT"), 2u * kBlockSize);
 
-    HandleResult opened = OpenFile(d.t.session(), Name("C:\\BBS\\BLOCKS.DAT"));
-    ASSERT_TRUE(opened.ok());
+    DosResult<uint16_t> opened = OpenFile(d.t.session(), Name("C:\\BBS\\BLOCKS.DAT"));
+    ASSERT_TRUE(opened.Ok());
     uint8_t block[kBlockSize];
-    ASSERT_EQ(ReadBlock(d.t.session(), opened.handle, 1, block), DosError::None);
+    ASSERT_EQ(ReadBlock(d.t.session(), *opened, 1, block), DosError::None);
     EXPECT_EQ(std::vector<uint8_t>(block, block + kBlockSize), two);
-    ASSERT_EQ(ReadBlock(d.t.session(), opened.handle, 0, block), DosError::None);
+    ASSERT_EQ(ReadBlock(d.t.session(), *opened, 0, block), DosError::None);
     EXPECT_EQ(std::vector<uint8_t>(block, block + kBlockSize), one);
-    ASSERT_EQ(ReadBlock(d.t.session(), opened.handle, 2, block), DosError::None);
+    ASSERT_EQ(ReadBlock(d.t.session(), *opened, 2, block), DosError::None);
     EXPECT_EQ(std::vector<uint8_t>(block, block + kBlockSize), std::vector<uint8_t>(kBlockSize, 0));
-    EXPECT_EQ(CloseFile(d.t.session(), opened.handle), DosError::None);
-    EXPECT_EQ(CloseFile(d.t.session(), opened.handle), DosError::InvalidHandle);
+    EXPECT_EQ(CloseFile(d.t.session(), *opened), DosError::None);
+    EXPECT_EQ(CloseFile(d.t.session(), *opened), DosError::InvalidHandle);
 }
 
 }  // namespace

@@ -80,12 +80,12 @@ TEST_F(BlockFixture, ReadBlockFillsAShortReadWithZeros) {
 TEST_F(BlockFixture, WriteBlockSeeksToItsOffset) {
     uint8_t buffer[kBlockSize];
     std::memset(buffer, 0x11, sizeof buffer);
-    HandleResult created = CreateFile(t.session(), reinterpret_cast<const uint8_t*>("C:\\X.DAT"));
-    ASSERT_TRUE(created.ok());
-    ASSERT_EQ(WriteBlock(t.session(), created.handle, 2, buffer), DosError::None);
+    DosResult<uint16_t> created = CreateFile(t.session(), reinterpret_cast<const uint8_t*>("C:\\X.DAT"));
+    ASSERT_TRUE(created.Ok());
+    ASSERT_EQ(WriteBlock(t.session(), *created, 2, buffer), DosError::None);
     EXPECT_EQ(file.bytes.size(), 3u * 512);
     EXPECT_EQ(file.bytes[1024], 0x11);
-    EXPECT_EQ(CloseFile(t.session(), created.handle), DosError::None);
+    EXPECT_EQ(CloseFile(t.session(), *created), DosError::None);
     EXPECT_EQ(file.calls, (std::vector<uint8_t>{0x3C, 0x42, 0x40, 0x3E}));
 }
 
@@ -101,7 +101,7 @@ TEST_F(BlockFixture, DosErrorsComeBackAsTheyAre) {
         r.ax = r.Ah() == 0x3D ? 2 : 6;
     };
     uint8_t buffer[kBlockSize];
-    EXPECT_EQ(OpenFile(t.session(), reinterpret_cast<const uint8_t*>("NONE")).error, DosError::FileNotFound);
+    EXPECT_EQ(OpenFile(t.session(), reinterpret_cast<const uint8_t*>("NONE")).Error(), DosError::FileNotFound);
     EXPECT_EQ(ReadBlock(t.session(), 9, 0, buffer), DosError::InvalidHandle);
     EXPECT_EQ(WriteBlock(t.session(), 9, 0, buffer), DosError::InvalidHandle);
     EXPECT_EQ(CloseFile(t.session(), 9), DosError::InvalidHandle);

@@ -64,12 +64,12 @@ bool StartBatchFile(ShellSession& s) {
     if (!BuildFullPath(s, name, path).Ok()) return false;
     if (ParseDeviceName(path).kind != DeviceKind::NotDevice) return false;
     if (!CheckConfinement(s, path)) return false;
-    HandleResult opened = OpenForReading(s, path);
-    if (!opened.ok()) return false;
+    DosResult<uint16_t> opened = OpenForReading(s, path);
+    if (!opened.Ok()) return false;
 
     // One batch file at a time: a new one takes the place of the old.
     CloseBatchHandle(s);
-    b.batchHandle = opened.handle;
+    b.batchHandle = *opened;
     b.batchBlock = 0;
     b.batchOffset = 0;
     b.blockLoaded = 0;
@@ -165,13 +165,13 @@ void SuspendBatchFile(ShellSession& s) { CloseBatchHandle(s); }
 bool ResumeBatchFile(ShellSession& s) {
     BatchState& b = s.state.batch;
     if (s.state.shell.batchActive == 0) return true;
-    HandleResult opened = OpenForReading(s, b.batchPath);
-    if (!opened.ok()) {
-        ShowDosErrorAndWait(s, opened.error, b.batchPath);
+    DosResult<uint16_t> opened = OpenForReading(s, b.batchPath);
+    if (!opened.Ok()) {
+        ShowDosErrorAndWait(s, opened.Error(), b.batchPath);
         EndBatchFile(s);
         return false;
     }
-    b.batchHandle = opened.handle;
+    b.batchHandle = *opened;
     b.blockLoaded = 0;
     return true;
 }

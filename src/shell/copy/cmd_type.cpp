@@ -59,9 +59,9 @@ Next CmdType(ShellSession& s) {
 
     ProbeResult probe = ProbePath(s, path);
     if (probe.kind != ProbeKind::Found || probe.IsDirectory()) return Quietly(s, msg::kFileNotFound);
-    HandleResult opened = OpenForReading(s, path);
-    if (!opened.ok()) return Quietly(s, msg::kFileNotFound);
-    c.sourceHandle = opened.handle;
+    DosResult<uint16_t> opened = OpenForReading(s, path);
+    if (!opened.Ok()) return Quietly(s, msg::kFileNotFound);
+    c.sourceHandle = *opened;
     s.state.shell.abortHook = &CloseTypedFile;
     if (c.text.paging) {
         PrintChar(s, kFormFeed);
@@ -70,9 +70,9 @@ Next CmdType(ShellSession& s) {
 
     for (;;) {
         s.host.Yield();
-        ByteCount read = ReadHandle(s, c.sourceHandle, c.buffer, kDeviceChunkSize);
-        if (read.error != DosError::None || read.count == 0) break;
-        TextResult result = TypeText(s, c.buffer, read.count, TextMode::Ascii);
+        DosResult<uint16_t> read = ReadHandle(s, c.sourceHandle, c.buffer, kDeviceChunkSize);
+        if (read.Error() != DosError::None || *read == 0) break;
+        TextResult result = TypeText(s, c.buffer, *read, TextMode::Ascii);
         if (result == TextResult::Aborted) {
             CloseTypedFile(s);
             PrintConst(s, msg::kBreak);

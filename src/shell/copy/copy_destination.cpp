@@ -27,8 +27,8 @@ DosError CloseDestination(ShellSession& s) {
     // in the middle leaves the abort hook the rest of the work.
     DosError error = DosError::None;
     if (c.dstAppendEof && !c.destCreated && !c.destEofWritten) {
-        ByteCount put = WriteHandle(s, c.destHandle, &kCtrlZ, 1);
-        error = put.error != DosError::None ? put.error : put.count < 1 ? DosError::DiskFull : DosError::None;
+        DosResult<uint16_t> put = WriteHandle(s, c.destHandle, &kCtrlZ, 1);
+        error = put.Error() != DosError::None ? put.Error() : *put < 1 ? DosError::DiskFull : DosError::None;
         c.destEofWritten = true;
         if (error != DosError::None) c.destCreated = true;
     }

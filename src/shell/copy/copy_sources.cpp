@@ -92,14 +92,14 @@ std::optional<Next> OpenDestinationFile(ShellSession& s, const uint8_t* path, bo
     // The destination is written beside the file it replaces and put in its
     // place only when complete, so a COPY that stops never costs the old
     // contents.
-    HandleResult opened = CreateReplacement(s, c.destPath);
+    DosResult<uint16_t> opened = CreateReplacement(s, c.destPath);
     c.destReplacement = true;
-    if (opened.error == DosError::InvalidFunction) {
+    if (opened.Error() == DosError::InvalidFunction) {
         c.destReplacement = false;
         opened = CreateFile(s, c.destPath);
     }
-    if (!opened.ok()) return ReportError(s, opened.error, c.destPath);
-    c.destHandle = opened.handle;
+    if (!opened.Ok()) return ReportError(s, opened.Error(), c.destPath);
+    c.destHandle = *opened;
     c.destOpen = true;
     c.destCreated = true;
     // The first source's bytes go into the destination that replaces it,
@@ -133,9 +133,9 @@ std::optional<Next> CopyOneSource(ShellSession& s, const SourceArgument& source,
             return std::nullopt;
         }
         if (!Confined(s, path)) return StopCopy(s);
-        HandleResult opened = OpenForReading(s, path);
-        if (!opened.ok()) return NotFound(s, path);
-        c.sourceHandle = opened.handle;
+        DosResult<uint16_t> opened = OpenForReading(s, path);
+        if (!opened.Ok()) return NotFound(s, path);
+        c.sourceHandle = *opened;
     }
 
     if (c.concatMode != ConcatMode::None || source.wild) {

@@ -59,12 +59,12 @@ std::optional<uint16_t> ReadConsole(ShellSession& s, uint8_t* buffer, uint16_t l
 // Writes a chunk to the destination file; false after the error report.
 bool WriteChunk(ShellSession& s, const uint8_t* data, uint16_t length) {
     CopyState& c = s.state.copy;
-    ByteCount put = WriteHandle(s, c.destHandle, data, length);
-    if (put.error != DosError::None) {
-        ShowDosErrorAndWait(s, put.error, c.destPath);
+    DosResult<uint16_t> put = WriteHandle(s, c.destHandle, data, length);
+    if (put.Error() != DosError::None) {
+        ShowDosErrorAndWait(s, put.Error(), c.destPath);
         return false;
     }
-    if (put.count < length) {
+    if (*put < length) {
         ShowDosErrorAndWait(s, DosError::DiskFull, c.destPath);
         return false;
     }
@@ -77,7 +77,7 @@ void KeepDate(ShellSession& s, const SourceArgument& source) {
     bool plain = c.concatMode == ConcatMode::None && !source.ascii && !c.dstAppendEof && !source.device &&
                  !c.dstDevice;
     if (!plain) return;
-    if (std::optional<FileStamp> stamp = GetFileStamp(s, c.sourceHandle)) SetFileStamp(s, c.destHandle, *stamp);
+    if (DosResult<FileStamp> stamp = GetFileStamp(s, c.sourceHandle)) SetFileStamp(s, c.destHandle, *stamp);
 }
 
 }  // namespace
@@ -98,12 +98,12 @@ bool TransferSource(ShellSession& s, const SourceArgument& source, const uint8_t
             if (!typed) return Break(s);
             got = *typed;
         } else {
-            ByteCount read = ReadHandle(s, c.sourceHandle, buffer, chunk);
-            if (read.error != DosError::None) {
-                ShowDosErrorAndWait(s, read.error, path);
+            DosResult<uint16_t> read = ReadHandle(s, c.sourceHandle, buffer, chunk);
+            if (read.Error() != DosError::None) {
+                ShowDosErrorAndWait(s, read.Error(), path);
                 return false;
             }
-            got = read.count;
+            got = *read;
         }
         if (got == 0) break;
 
@@ -136,13 +136,13 @@ bool CopyRawSource(ShellSession& s, const uint8_t* path) {
     for (;;) {
         if (StopKeyTyped(s)) return Break(s);
         s.host.Yield();
-        ByteCount read = ReadHandle(s, c.sourceHandle, fileChunk, kFileChunkSize);
-        if (read.error != DosError::None) {
-            ShowDosErrorAndWait(s, read.error, path);
+        DosResult<uint16_t> read = ReadHandle(s, c.sourceHandle, fileChunk, kFileChunkSize);
+        if (read.Error() != DosError::None) {
+            ShowDosErrorAndWait(s, read.Error(), path);
             return false;
         }
-        if (read.count == 0) return true;
-        if (!WriteChunk(s, fileChunk, read.count)) return false;
+        if (*read == 0) return true;
+        if (!WriteChunk(s, fileChunk, *read)) return false;
     }
 }
 

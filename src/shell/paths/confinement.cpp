@@ -1,4 +1,5 @@
 // Keeping a caller below the top level inside its home directory.
+#include "frame/dos_client.h"
 #include "shell/paths/dos_errors.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
@@ -8,8 +9,6 @@ namespace kesto {
 using namespace path_text;
 
 namespace {
-
-constexpr uint8_t kTrueName = 0x60;
 
 // Only full paths as the builder makes them are judged: a drive, a root
 // backslash, and names that are neither empty nor "." nor "..".
@@ -58,14 +57,9 @@ enum class TrueNameAnswer : uint8_t { Known, Unknown, Refused };
 // a link to another place of the drive, the true name says so. A DOS that
 // does not offer the function has no such links; a path DOS cannot resolve
 // cannot be reached through one either.
-TrueNameAnswer TrueName(ShellSession& s, const uint8_t* path, uint8_t* out) {
+TrueNameAnswer AskTrueName(ShellSession& s, const uint8_t* path, uint8_t* out) {
     for (size_t i = 0; i < kTrueNameSize; ++i) out[i] = 0;
-    DosRegisters regs;
-    regs.SetAh(kTrueName);
-    regs.dsSi = const_cast<uint8_t*>(path);
-    regs.esDi = out;
-    s.host.DosCall(regs);
-    switch (ErrorOf(regs)) {
+    switch (TrueName(s, path, out)) {
         case DosError::None:
             break;
         case DosError::InvalidFunction:
@@ -88,10 +82,10 @@ bool CheckConfinement(ShellSession& s, const uint8_t* path) {
     if (!Within(p.accessLevel, path, p.homeDir, kMaxPathLength)) return false;
 
     // The text lies where it may; check where DOS really takes it.
-    TrueNameAnswer home = TrueName(s, p.homeDir, p.trueHome);
+    TrueNameAnswer home = AskTrueName(s, p.homeDir, p.trueHome);
     if (home == TrueNameAnswer::Refused) return false;
     if (home == TrueNameAnswer::Unknown) return true;
-    TrueNameAnswer target = TrueName(s, path, p.trueName);
+    TrueNameAnswer target = AskTrueName(s, path, p.trueName);
     if (target == TrueNameAnswer::Refused) return false;
     if (target == TrueNameAnswer::Unknown) return true;
     return Within(p.accessLevel, p.trueName, p.trueHome, kTrueNameSize - 1);

@@ -1,5 +1,7 @@
 #include "shell/paths/paths.h"
 
+#include "frame/dos_client.h"
+
 #include "shell/paths/dos_errors.h"
 #include "shell/loop/messages.h"
 #include "shell/paths/paths_text.h"
@@ -11,8 +13,6 @@ using namespace path_text;
 
 namespace {
 
-constexpr uint8_t kGetCurrentDrive = 0x19;
-constexpr uint8_t kGetCurrentDirectory = 0x47;
 constexpr size_t kDosDirectoryLength = 64;  // what function 0x47 may write, terminator included
 
 const uint8_t kEmptyText[] = {0};
@@ -46,12 +46,7 @@ void FillFromDos(ShellSession& s, int index, uint8_t* entry) {
     entry[3] = 0;
     uint8_t* answer = s.state.paths.dosDirBuffer;
     for (size_t i = 0; i < kPathBufferSize; ++i) answer[i] = 0;
-    DosRegisters regs;
-    regs.SetAh(kGetCurrentDirectory);
-    regs.dx = static_cast<uint16_t>(index + 1);
-    regs.dsSi = answer;
-    s.host.DosCall(regs);
-    if (regs.carry) return;
+    if (DosCurrentDirectory(s, static_cast<uint8_t>(index + 1), answer) != DosError::None) return;
     size_t n = TextLength(answer, kDosDirectoryLength);
     if (n == kDosDirectoryLength) return;  // not terminated where DOS must end it
     size_t skip = 0;
@@ -67,10 +62,7 @@ void FillFromDos(ShellSession& s, int index, uint8_t* entry) {
 uint8_t CurrentDrive(ShellSession& s) {
     uint8_t letter = s.state.paths.currentDir[0];
     if (IsDriveLetter(letter)) return letter;
-    DosRegisters regs;
-    regs.SetAh(kGetCurrentDrive);
-    s.host.DosCall(regs);
-    uint8_t drive = regs.Al();
+    uint8_t drive = DosDrive(s);
     return static_cast<uint8_t>(drive < kDriveCount ? 'A' + drive : 'C');
 }
 
@@ -113,12 +105,7 @@ bool CheckDrive(ShellSession& s, uint8_t letter) {
         PrintConst(s, msg::kInvalidDrive);
         return false;
     }
-    DosRegisters regs;
-    regs.SetAh(kGetCurrentDirectory);
-    regs.dx = static_cast<uint16_t>(index + 1);
-    regs.dsSi = s.state.paths.dosDirBuffer;
-    s.host.DosCall(regs);
-    DosError error = ErrorOf(regs);
+    DosError error = DosCurrentDirectory(s, static_cast<uint8_t>(index + 1), s.state.paths.dosDirBuffer);
     if (error == DosError::None) return true;
     PrintConst(s, error == DosError::InvalidDrive ? msg::kInvalidDrive : msg::kDriveNotReady);
     return false;

@@ -1,6 +1,7 @@
 // The home directory from the OPTDATA parameter, with its fallbacks.
 #include "shell/paths/home_dir.h"
 
+#include "frame/dos_client.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
 #include "termio/format.h"
@@ -9,17 +10,10 @@ namespace kesto {
 
 namespace {
 
-constexpr uint8_t kGetCurrentDirectory = 0x47;
-
 // Whether DOS can report the drive's current directory, asked quietly.
 bool DriveUsable(ShellSession& s, uint8_t letter) {
     uint8_t answer[kPathBufferSize] = {};
-    DosRegisters regs;
-    regs.SetAh(kGetCurrentDirectory);
-    regs.dx = static_cast<uint16_t>(letter - 'A' + 1);
-    regs.dsSi = answer;
-    s.host.DosCall(regs);
-    return !regs.carry;
+    return DosCurrentDirectory(s, static_cast<uint8_t>(letter - 'A' + 1), answer) == DosError::None;
 }
 
 // The parameter as a directory: drive, then the path, absolute or relative

@@ -1,6 +1,8 @@
 // DOS searches through the line's own transfer area, and probing a path.
 #include "shell/paths/paths_search.h"
 
+#include "frame/dos_client.h"
+#include "frame/find_record.h"
 #include "platform/memory/little_endian.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
@@ -9,32 +11,6 @@ namespace kesto {
 
 namespace {
 
-constexpr uint8_t kSetTransferArea = 0x1A;
-constexpr uint8_t kFindFirst = 0x4E;
-constexpr uint8_t kFindNext = 0x4F;
-
-// Offsets in DOS's 43-byte search record.
-constexpr size_t kFoundAttributes = 0x15;
-constexpr size_t kFoundTime = 0x16;
-constexpr size_t kFoundDate = 0x18;
-constexpr size_t kFoundSize = 0x1A;
-constexpr size_t kFoundName = 0x1E;
-
-// Each search names the transfer area again right before it, so another
-// line's search can never land in this line's record or the other way round.
-DosError Search(ShellSession& s, uint8_t function, const uint8_t* pattern, uint8_t attributes) {
-    DosRegisters area;
-    area.SetAh(kSetTransferArea);
-    area.dsDx = s.state.paths.searchRecord;
-    s.host.DosCall(area);
-    DosRegisters regs;
-    regs.SetAh(function);
-    regs.cx = attributes;
-    regs.dsDx = const_cast<uint8_t*>(pattern);
-    s.host.DosCall(regs);
-    return ErrorOf(regs);
-}
-
 uint16_t RecordWord(const ShellSession& s, size_t at) {
     return LoadLe16(s.state.paths.searchRecord, at);
 }
@@ -42,16 +18,16 @@ uint16_t RecordWord(const ShellSession& s, size_t at) {
 }  // namespace
 
 DosError FindFirst(ShellSession& s, const uint8_t* pattern, uint8_t attributes) {
-    return Search(s, kFindFirst, pattern, attributes);
+    return SearchFirst(s, s.state.paths.searchRecord, pattern, attributes);
 }
 
-DosError FindNext(ShellSession& s) { return Search(s, kFindNext, nullptr, 0); }
+DosError FindNext(ShellSession& s) { return SearchNext(s, s.state.paths.searchRecord); }
 
-uint8_t FoundAttributes(const ShellSession& s) { return s.state.paths.searchRecord[kFoundAttributes]; }
-uint16_t FoundTime(const ShellSession& s) { return RecordWord(s, kFoundTime); }
-uint16_t FoundDate(const ShellSession& s) { return RecordWord(s, kFoundDate); }
+uint8_t FoundAttributes(const ShellSession& s) { return s.state.paths.searchRecord[find_record::kAttribute]; }
+uint16_t FoundTime(const ShellSession& s) { return RecordWord(s, find_record::kTime); }
+uint16_t FoundDate(const ShellSession& s) { return RecordWord(s, find_record::kDate); }
 uint32_t FoundSize(const ShellSession& s) {
-    return RecordWord(s, kFoundSize) | (uint32_t{RecordWord(s, kFoundSize + 2)} << 16);
+    return RecordWord(s, find_record::kFileSize) | (uint32_t{RecordWord(s, find_record::kFileSize + 2)} << 16);
 }
 
 const uint8_t* FoundName(const ShellSession& s) {
@@ -59,7 +35,7 @@ const uint8_t* FoundName(const ShellSession& s) {
     // malformed answer bounded.
     uint8_t* record = s.state.paths.searchRecord;
     record[kSearchRecordSize - 1] = 0;
-    return record + kFoundName;
+    return record + find_record::kName;
 }
 
 ProbeResult ProbePath(ShellSession& s, const uint8_t* path) {
