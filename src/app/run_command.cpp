@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/data_dir.h"
+#include "frame/caller_record.h"
 #include "platform/host/host.h"
 #include "platform/host/host_functions.h"
 #include "platform/host/line_status.h"
@@ -17,20 +18,8 @@ namespace kesto::app {
 
 namespace {
 
-// Caller record bytes the run flags set.
-constexpr uint16_t kTerminalFlags = 0x3E;
-constexpr uint16_t kWidth = 0x3F;
-constexpr uint16_t kMore = 0xA9;
-constexpr uint8_t kGraphicsBit = 0x01;
-constexpr uint8_t kAnsiBit = 0x02;
-constexpr uint8_t kLineFeedBit = 0x40;
 // A lone ESC on the local console is a key of its own after this long.
 constexpr int kEscapeTimeoutMs = 50;
-
-uint8_t WithBit(uint8_t flags, uint8_t bit, std::optional<bool> on) {
-    if (!on) return flags;
-    return *on ? static_cast<uint8_t>(flags | bit) : static_cast<uint8_t>(flags & ~bit);
-}
 
 void ApplyFlags(const RunOptions& options, host::HostOptions& host) {
     host::HostSettings& s = host.settings;
@@ -52,15 +41,13 @@ void ApplyFlags(const RunOptions& options, host::HostOptions& host) {
 }
 
 void ApplyCallerRecord(const RunOptions& options, host::Host& host, const UserRecord& record) {
-    FarPtr at = host.Map().CallerRecord(options.line);
-    host.Memory().Write(at, record.bytes);
-    uint8_t flags = host.Memory().Byte(at + kTerminalFlags);
-    flags = WithBit(flags, kAnsiBit, options.ansi);
-    flags = WithBit(flags, kGraphicsBit, options.graphics);
-    flags = WithBit(flags, kLineFeedBit, options.lineFeeds);
-    host.Memory().SetByte(at + kTerminalFlags, flags);
-    if (options.width) host.Memory().SetByte(at + kWidth, static_cast<uint8_t>(*options.width));
-    if (options.length) host.Memory().SetByte(at + kMore, static_cast<uint8_t>(*options.length - 1));
+    CallerRecordView caller(host.Memory(), host.Map().CallerRecord(options.line));
+    host.Memory().Write(caller.At(), record.bytes);
+    if (options.ansi) caller.SetTerminalFlag(caller::kAnsiBit, *options.ansi);
+    if (options.graphics) caller.SetTerminalFlag(caller::kGraphicsBit, *options.graphics);
+    if (options.lineFeeds) caller.SetTerminalFlag(caller::kLineFeedBit, *options.lineFeeds);
+    if (options.width) caller.SetWidth(static_cast<uint8_t>(*options.width));
+    if (options.length) caller.SetMore(static_cast<uint8_t>(*options.length - 1));
 }
 
 // Feeds standard input to the line; on the local console the terminal's key

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "frame/caller_record.h"
 #include "frame/frame_state.h"
 #include "frame/host_services.h"
 #include "frame/module_header.h"
@@ -29,21 +30,12 @@ struct Session {
     uint8_t HighestLine() const { return memory.Byte(Header(header::kHighestLine)); }
     uint8_t HostVersion() const { return memory.Byte(Header(header::kHostVersion)); }
     FarPtr CallerRecord() const { return memory.Far(Header(header::kCallerRecordPtr)); }
+    CallerRecordView Caller() const { return CallerRecordView(memory, CallerRecord()); }
     uint8_t CallerByte(uint16_t offset) const { return memory.Byte(CallerRecord() + offset); }
     FarPtr HostInfoTable() const { return memory.Far(Header(header::kHostInfoPtr)); }
     bool HostOffersMapLineContext() const {
         return !memory.Far(Header(header::kMapLineContextSlot)).IsNull();
     }
 };
-
-// Caller record bytes read throughout the module.
-namespace caller {
-inline constexpr uint16_t kTerminalFlags = 0x3E;  // bit 0 IBM graphics, bit 1 ANSI, bit 6 LF
-inline constexpr uint16_t kWidth = 0x3F;
-inline constexpr uint16_t kMore = 0xA9;  // screen lines minus 1; 0 = not set (23 lines)
-inline constexpr uint8_t kGraphicsBit = 0x01;
-inline constexpr uint8_t kAnsiBit = 0x02;
-inline constexpr uint8_t kLineFeedBit = 0x40;
-}  // namespace caller
 
 }  // namespace kesto

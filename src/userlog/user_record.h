@@ -11,9 +11,12 @@
 #include <span>
 #include <string_view>
 
+#include "frame/caller_record.h"
+
 namespace kesto {
 
-inline constexpr size_t kUserRecordSize = 512;
+// The caller record (frame/caller_record.h) is this record.
+inline constexpr size_t kUserRecordSize = caller::kRecordSize;
 
 struct UserField {
     uint16_t offset = 0;
@@ -22,14 +25,14 @@ struct UserField {
 
 // Field offsets and sizes within the record.
 namespace userfield {
-inline constexpr UserField kNameFrom{0x000, 50};
+inline constexpr UserField kNameFrom{caller::kName, 50};
 inline constexpr UserField kPassword{0x032, 8};
-inline constexpr UserField kPriv{0x03A, 1};
+inline constexpr UserField kPriv{caller::kPriv, 1};
 inline constexpr UserField kA1{0x03B, 1};
 inline constexpr UserField kA2{0x03C, 1};
 inline constexpr UserField kNulls{0x03D, 1};
-inline constexpr UserField kTerminalFlags{0x03E, 1};
-inline constexpr UserField kWidth{0x03F, 1};
+inline constexpr UserField kTerminalFlags{caller::kTerminalFlags, 1};
+inline constexpr UserField kWidth{caller::kWidth, 1};
 inline constexpr UserField kCls1To3{0x040, 3};
 inline constexpr UserField kCallsTotal{0x043, 2};
 inline constexpr UserField kExpert{0x045, 1};
@@ -55,7 +58,7 @@ inline constexpr UserField kConnectTimeTotal{0x09C, 3};
 inline constexpr UserField kBoardFlags5To7{0x09F, 3};
 inline constexpr UserField kClass0Remaining{0x0A2, 3};
 inline constexpr UserField kDownloaded24h{0x0A5, 4};
-inline constexpr UserField kMore{0x0A9, 1};
+inline constexpr UserField kMore{caller::kMore, 1};
 inline constexpr UserField kNote{0x0AA, 64};
 inline constexpr UserField kNetMailCredit{0x0EA, 2};
 inline constexpr UserField kNetMailDebit{0x0EC, 2};
@@ -92,14 +95,14 @@ inline constexpr size_t kPasswordLength = 8;
 inline constexpr int kBoardCount = 64;
 inline constexpr int kPreviousLogonCount = 9;
 // More = 0 means "not set"; paging then uses this many lines.
-inline constexpr uint8_t kDefaultPagingLines = 23;
+inline constexpr uint8_t kDefaultPagingLines = caller::kDefaultPagingLines;
 
 // Terminal flags (byte 0x03E); bits 2, 4, 5 and 7 are the host's.
 enum class TerminalFlag : uint8_t {
-    Graphics = 0x01,
-    Ansi = 0x02,
-    UpperCase = 0x08,
-    LineFeed = 0x40,
+    Graphics = caller::kGraphicsBit,
+    Ansi = caller::kAnsiBit,
+    UpperCase = caller::kUpperCaseBit,
+    LineFeed = caller::kLineFeedBit,
 };
 
 // Status flags (byte 0x048); bit 7 is the host's.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "frame/caller_record.h"
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host.h"
@@ -19,9 +20,6 @@ namespace {
 constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
 constexpr uint8_t kBackspace = 0x08;
-// Caller record: terminal flags byte, bit 6 = the caller wants line feeds.
-constexpr uint16_t kTerminalFlags = 0x3E;
-constexpr uint8_t kLineFeedBit = 0x40;
 // Printing gives other lines a turn after this many pieces.
 constexpr int kPiecesPerTurn = 8;
 
@@ -60,8 +58,7 @@ void LineServices::CheckOwnContext() {
 }
 
 bool LineServices::LineFeeds() const {
-    FarPtr record = host_.Map().CallerRecord(line_.number);
-    return (host_.Memory().Byte(record + kTerminalFlags) & kLineFeedBit) != 0;
+    return CallerRecordView(host_.Memory(), host_.Map().CallerRecord(line_.number)).LineFeeds();
 }
 
 void LineServices::WaitForEvent(EventCode condition) {
