@@ -48,7 +48,7 @@ private:
     bool MenuItem(const toml::node& node, const std::string& key, MenuEntry& entry);
 
     bool Path(const toml::node& node, const std::string& key, fs::path& out);
-    bool Separator(const toml::node& node, const std::string& key, char& out);
+    bool Separator(const toml::node& node, const std::string& key, uint8_t& out);
 
     ConfigReader& r_;
     Config& c_;
@@ -79,13 +79,13 @@ bool Loader::Path(const toml::node& node, const std::string& key, fs::path& out)
     return true;
 }
 
-bool Loader::Separator(const toml::node& node, const std::string& key, char& out) {
+bool Loader::Separator(const toml::node& node, const std::string& key, uint8_t& out) {
     std::string text;
     if (!r_.String(node, key, text)) return false;
     if (text.size() != 1 || text[0] < ' ' || text[0] > '~') {
         return r_.Fail(node.source(), key, "must be one character (got \"" + text + "\")");
     }
-    out = text[0];
+    out = static_cast<uint8_t>(text[0]);
     return true;
 }
 
@@ -174,13 +174,13 @@ bool Loader::Server(const toml::node& node, const std::string& key) {
 }
 
 bool Loader::Country(const toml::node& node, const std::string& key) {
-    CountryConfig& c = c_.country;
+    CountrySettings& c = c_.country;
     const Field fields[] = {
         {"date_order",
          [&](Node n, Key k) {
              size_t order = 0;
              if (!r_.Choice(n, k, {"mdy", "dmy", "ymd"}, order)) return false;
-             c.dateOrder = static_cast<DateOrder>(order);
+             c.dateOrder = static_cast<uint8_t>(order);
              return true;
          }},
         {"date_separator", [&](Node n, Key k) { return Separator(n, k, c.dateSeparator); }},
@@ -189,7 +189,7 @@ bool Loader::Country(const toml::node& node, const std::string& key) {
          [&](Node n, Key k) {
              size_t clock = 0;
              if (!r_.Choice(n, k, {"12", "24"}, clock)) return false;
-             c.clock24 = clock == 1;
+             c.clock24 = clock == 1 ? 1 : 0;
              return true;
          }},
     };

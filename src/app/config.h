@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/country.h"
+
 namespace kesto::app {
 
 inline constexpr std::string_view kConfigFileName = "kesto.toml";
@@ -41,16 +43,8 @@ struct ServerConfig {
     friend bool operator==(const ServerConfig&, const ServerConfig&) = default;
 };
 
-enum class DateOrder : uint8_t { MonthDayYear = 0, DayMonthYear = 1, YearMonthDay = 2 };
-
-struct CountryConfig {
-    DateOrder dateOrder = DateOrder::MonthDayYear;
-    char dateSeparator = '-';
-    char timeSeparator = ':';
-    bool clock24 = false;
-
-    friend bool operator==(const CountryConfig&, const CountryConfig&) = default;
-};
+// The values of CountrySettings::dateOrder.
+enum DateOrder : uint8_t { MonthDayYear = 0, DayMonthYear = 1, YearMonthDay = 2 };
 
 struct DosVersion {
     uint8_t major = 6;
@@ -99,7 +93,7 @@ struct Config {
     HostConfig host;
     LogConfig log;
     ServerConfig server;
-    CountryConfig country;
+    CountrySettings country;
     DosVersion dos;
     std::array<std::optional<DriveConfig>, 26> drives;  // A..Z
     std::array<PrinterConfig, kPrinterCount> printers;

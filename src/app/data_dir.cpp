@@ -115,13 +115,9 @@ host::HostOptions HostOptionsFrom(const Config& config, const fs::path& dataDir)
     s.highestLine = config.host.lines;
     s.offerMapLineContext = config.host.mapLineContext;
     s.vornPath = config.host.vornPath;
-    s.country = host::CountrySetting{static_cast<uint8_t>(config.country.dateOrder), config.country.dateSeparator,
-                                     config.country.timeSeparator, config.country.clock24};
     options.dos.versionMajor = config.dos.major;
     options.dos.versionMinor = config.dos.minor;
-    options.dos.country = dos::CountryConfig{static_cast<uint16_t>(config.country.dateOrder),
-                                             config.country.dateSeparator, config.country.timeSeparator,
-                                             config.country.clock24};
+    options.dos.country = config.country;
     for (size_t i = 0; i < config.drives.size(); ++i) {
         if (!config.drives[i]) continue;
         dos::DriveConfig drive;

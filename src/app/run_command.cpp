@@ -27,12 +27,11 @@ void ApplyFlags(const RunOptions& options, host::HostOptions& host) {
     if (options.edition) s.editionLines = *options.edition;
     if (options.highestLine) s.highestLine = *options.highestLine;
     if (options.line > s.highestLine) s.highestLine = static_cast<uint8_t>(options.line);
-    dos::CountryConfig& c = host.dos.country;
+    CountrySettings& c = host.dos.country;
     if (options.dateOrder) c.dateOrder = *options.dateOrder == "dmy" ? 1 : *options.dateOrder == "ymd" ? 2 : 0;
-    if (options.dateSeparator) c.dateSeparator = *options.dateSeparator;
-    if (options.timeSeparator) c.timeSeparator = *options.timeSeparator;
-    if (options.clock) c.clock24 = *options.clock == 24;
-    s.country = host::CountrySetting{static_cast<uint8_t>(c.dateOrder), c.dateSeparator, c.timeSeparator, c.clock24};
+    if (options.dateSeparator) c.dateSeparator = static_cast<uint8_t>(*options.dateSeparator);
+    if (options.timeSeparator) c.timeSeparator = static_cast<uint8_t>(*options.timeSeparator);
+    if (options.clock) c.clock24 = *options.clock == 24 ? 1 : 0;
     for (const auto& [letter, path] : options.drives) {
         dos::DriveConfig drive;
         drive.root = path;

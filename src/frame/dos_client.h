@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "frame/country.h"
 #include "frame/dos_error.h"
 #include "frame/dos_functions.h"
 #include "frame/dos_values.h"
@@ -67,7 +68,8 @@ DosDate GetDate(Session& s);
 bool SetTime(Session& s, const DosTime& time);
 bool SetDate(Session& s, const DosDate& date);
 DosVersion GetDosVersion(Session& s);
-// The current country's information record (frame/country.h) into out.
+// The current country's information record (country_info::kSize bytes)
+// into out.
 DosError CountryInfo(Session& s, uint8_t* out);
 // The running process's PSP segment.
 DosResult<uint16_t> CurrentProcess(Session& s);

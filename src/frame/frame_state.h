@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "frame/country.h"
 #include "frame/host_info.h"
 
 namespace kesto {

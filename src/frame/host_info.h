@@ -113,12 +113,4 @@ struct HostLayout {
     uint8_t layoutVariant = 0;
 };
 
-// Country settings, kept per line.
-struct CountrySettings {
-    uint8_t dateOrder = 0;  // 0 month/day/year, 1 day/month/year, 2 year/month/day
-    uint8_t dateSeparator = '-';
-    uint8_t timeSeparator = ':';
-    uint8_t clock24 = 0;  // bit 0 set = 24-hour clock
-};
-
 }  // namespace kesto

@@ -187,12 +187,12 @@ void ImportHostInfo(Session& s) {
 void ReadCountry(Session& s) {
     CountrySettings& country = s.frame.country;
     country = CountrySettings{};
-    uint8_t info[0x22] = {};
+    uint8_t info[country_info::kSize] = {};
     if (CountryInfo(s, info) != DosError::None) return;
-    country.dateOrder = info[0x00];
-    country.dateSeparator = info[0x0B];
-    country.timeSeparator = info[0x0D];
-    country.clock24 = info[0x11];
+    country.dateOrder = info[country_info::kDateFormat];
+    country.dateSeparator = info[country_info::kDateSeparator];
+    country.timeSeparator = info[country_info::kTimeSeparator];
+    country.clock24 = info[country_info::kTimeFormat];
 }
 
 }  // namespace kesto

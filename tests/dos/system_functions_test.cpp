@@ -86,7 +86,8 @@ TEST_F(SystemFunctions, VersionIsASetting) {
 }
 
 TEST_F(SystemFunctions, CountryBufferFromTheConfiguredCountry) {
-    config_.country = CountryConfig{1, '.', ':', true, 49};
+    config_.country = CountrySettings{1, '.', ':', 1};
+    config_.countryCode = 49;
     Start();
     std::vector<uint8_t> buffer(34, 0xAA);
     DosRegisters regs = Regs(0x38);

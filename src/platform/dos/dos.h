@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/country.h"
 #include "frame/host_services.h"
 #include "platform/memory/host_memory.h"
 
@@ -23,19 +24,12 @@ struct DriveConfig {
     uint64_t sizeLimitBytes = 0;  // 0 = the host disk's own limit
 };
 
-struct CountryConfig {
-    uint16_t dateOrder = 0;  // 0 month/day/year, 1 day/month/year, 2 year/month/day
-    char dateSeparator = '-';
-    char timeSeparator = ':';
-    bool clock24 = false;
-    uint16_t code = 1;  // the country code function 0x38 answers in BX
-};
-
 struct DosConfig {
     std::array<std::optional<DriveConfig>, 26> drives;  // A..Z
     uint8_t versionMajor = 6;
     uint8_t versionMinor = 22;
-    CountryConfig country;
+    CountrySettings country;
+    uint16_t countryCode = 1;  // the country code function 0x38 answers in BX
     // The host's environment block segment (the running process's), which
     // function 0x51 and the PSP expose.
     uint16_t environmentSegment = 0;

@@ -1,28 +1,13 @@
 // Drives, the country and the transfer area.
 #include <cstring>
 
+#include "frame/country.h"
 #include "platform/dos/handlers.h"
 #include "platform/memory/little_endian.h"
 
 namespace kesto::dos {
 
 namespace {
-
-constexpr size_t kCountryBytes = 34;
-
-namespace country {
-constexpr size_t kDateFormat = 0x00;
-constexpr size_t kCurrency = 0x02;
-constexpr size_t kThousands = 0x07;
-constexpr size_t kDecimal = 0x09;
-constexpr size_t kDateSeparator = 0x0B;
-constexpr size_t kTimeSeparator = 0x0D;
-constexpr size_t kCurrencyFormat = 0x0F;
-constexpr size_t kDigits = 0x10;
-constexpr size_t kTimeFormat = 0x11;
-constexpr size_t kCaseMap = 0x12;
-constexpr size_t kListSeparator = 0x16;
-}  // namespace country
 
 uint8_t DriveIndex(DosState& dos, uint8_t drive) {
     return drive == 0 ? dos.drives.Current() : static_cast<uint8_t>(drive - 1);
@@ -53,26 +38,28 @@ DosError DriveCurrentDirectory(DosState& dos, uint8_t drive, uint8_t* buffer) {
 }
 
 Result<uint16_t> CountryInfo(DosState& dos, uint8_t which, uint16_t code, uint8_t* buffer) {
-    const CountryConfig& configured = dos.config.country;
+    const CountrySettings& configured = dos.config.country;
+    const uint16_t configuredCode = dos.config.countryCode;
     uint16_t asked = which == 0xFF ? code : which;
-    if (asked != 0 && asked != configured.code) return DosError::FileNotFound;
+    if (asked != 0 && asked != configuredCode) return DosError::FileNotFound;
     if (buffer != nullptr) {
-        std::memset(buffer, 0, kCountryBytes);
-        buffer[country::kDateFormat] = static_cast<uint8_t>(configured.dateOrder);
+        namespace country = country_info;
+        std::memset(buffer, 0, country::kSize);
+        buffer[country::kDateFormat] = configured.dateOrder;
         buffer[country::kCurrency] = '$';
         buffer[country::kThousands] = ',';
         buffer[country::kDecimal] = '.';
-        buffer[country::kDateSeparator] = static_cast<uint8_t>(configured.dateSeparator);
-        buffer[country::kTimeSeparator] = static_cast<uint8_t>(configured.timeSeparator);
+        buffer[country::kDateSeparator] = configured.dateSeparator;
+        buffer[country::kTimeSeparator] = configured.timeSeparator;
         buffer[country::kCurrencyFormat] = 0;
         buffer[country::kDigits] = 2;
-        buffer[country::kTimeFormat] = configured.clock24 ? 1 : 0;
+        buffer[country::kTimeFormat] = (configured.clock24 & 0x01) != 0 ? 1 : 0;
         FarPtr caseMap = dos.layout.caseMap;
         StoreLe16({buffer, kCountryBytes}, country::kCaseMap, caseMap.offset);
         StoreLe16({buffer, kCountryBytes}, country::kCaseMap + 2, caseMap.segment);
         buffer[country::kListSeparator] = ',';
     }
-    return configured.code;
+    return configuredCode;
 }
 
 }  // namespace kesto::dos

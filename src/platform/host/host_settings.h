@@ -6,13 +6,6 @@
 
 namespace kesto::host {
 
-struct CountrySetting {
-    uint8_t dateOrder = 0;  // 0 month/day/year, 1 day/month/year, 2 year/month/day
-    char dateSeparator = '-';
-    char timeSeparator = ':';
-    bool clock24 = false;
-};
-
 struct HostSettings {
     uint8_t hostVersion = 0xC3;  // 0xC3 full layout; 0xC1 older hosts
     uint8_t editionLines = 16;   // 1, 2, 16, 32 or 64
@@ -22,7 +15,6 @@ struct HostSettings {
     uint8_t highestLine = 16;    // highest line number in the system; older hosts: at most editionLines
     bool offerMapLineContext = true;
     std::string vornPath;  // VORNPATH= in the host's environment; empty = absent
-    CountrySetting country;
 };
 
 }  // namespace kesto::host
