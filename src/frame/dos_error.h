@@ -39,8 +39,9 @@ enum class DosError : uint8_t {
     DiskFull = 37,
 };
 
-inline constexpr uint8_t kDiskFullCode = 37;
-inline constexpr uint8_t kHighestDosErrorCode = 37;
+inline constexpr uint8_t kDiskFullCode = static_cast<uint8_t>(DosError::DiskFull);
+// The highest code the module has a report text for.
+inline constexpr uint8_t kHighestDosErrorCode = kDiskFullCode;
 
 // The error of a DOS call just made: the code in AX when carry is set.
 inline DosError ErrorOf(const DosRegisters& regs) {
