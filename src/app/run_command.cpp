@@ -40,13 +40,13 @@ void ApplyFlags(const RunOptions& options, host::HostOptions& host) {
 }
 
 void ApplyCallerRecord(const RunOptions& options, host::Host& host, const UserRecord& record) {
-    CallerRecordView caller(host.Memory(), host.Map().CallerRecord(options.line));
-    host.Memory().Write(caller.At(), record.bytes);
-    if (options.ansi) caller.SetTerminalFlag(caller::kAnsiBit, *options.ansi);
-    if (options.graphics) caller.SetTerminalFlag(caller::kGraphicsBit, *options.graphics);
-    if (options.lineFeeds) caller.SetTerminalFlag(caller::kLineFeedBit, *options.lineFeeds);
-    if (options.width) caller.SetWidth(static_cast<uint8_t>(*options.width));
-    if (options.length) caller.SetMore(static_cast<uint8_t>(*options.length - 1));
+    CallerRecordView callerRecord(host.Memory(), host.Map().CallerRecord(options.line));
+    host.Memory().Write(callerRecord.At(), record.bytes);
+    if (options.ansi) callerRecord.SetTerminalFlag(caller::kAnsiBit, *options.ansi);
+    if (options.graphics) callerRecord.SetTerminalFlag(caller::kGraphicsBit, *options.graphics);
+    if (options.lineFeeds) callerRecord.SetTerminalFlag(caller::kLineFeedBit, *options.lineFeeds);
+    if (options.width) callerRecord.SetWidth(static_cast<uint8_t>(*options.width));
+    if (options.length) callerRecord.SetMore(static_cast<uint8_t>(*options.length - 1));
 }
 
 // Feeds standard input to the line; on the local console the terminal's key
