@@ -55,8 +55,8 @@ Result<uint16_t> CountryInfo(DosState& dos, uint8_t which, uint16_t code, uint8_
         buffer[country::kDigits] = 2;
         buffer[country::kTimeFormat] = (configured.clock24 & 0x01) != 0 ? 1 : 0;
         FarPtr caseMap = dos.layout.caseMap;
-        StoreLe16({buffer, kCountryBytes}, country::kCaseMap, caseMap.offset);
-        StoreLe16({buffer, kCountryBytes}, country::kCaseMap + 2, caseMap.segment);
+        StoreLe16({buffer, country::kSize}, country::kCaseMap, caseMap.offset);
+        StoreLe16({buffer, country::kSize}, country::kCaseMap + 2, caseMap.segment);
         buffer[country::kListSeparator] = ',';
     }
     return configuredCode;
