@@ -77,7 +77,7 @@ void PrintBackspace(IoSession& s) { PrintChar(s, 0x08); }
 
 void ClearScreen(IoSession& s) {
     const HostLayout& layout = s.shared.layout;
-    bool ansi = (s.CallerByte(caller::kTerminalFlags) & caller::kAnsiBit) != 0;
+    bool ansi = s.Caller().Ansi();
     if (ansi && layout.clearTextOffset != 0) {
         uint8_t text[128];
         size_t n = s.memory.ReadText(FarPtr{layout.clearTextOffset, layout.clearTextSegment},

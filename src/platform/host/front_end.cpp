@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "frame/caller_record.h"
 #include "platform/host/host.h"
 #include "platform/host/password_hash.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr size_t kNameLength = 30;
 constexpr size_t kPasswordLength = 32;
-constexpr uint16_t kCallerRecordSize = 512;
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
     auto read = userlog_.ReadRecord(record);
     if (read) {
         host.Memory().Write(host.Map().CallerRecord(line.Number()),
-                            std::span<const uint8_t>(read.value->bytes.data(), kCallerRecordSize));
+                            std::span<const uint8_t>(read.value->bytes.data(), caller::kRecordSize));
     }
     line.Line().userRecord = static_cast<uint16_t>(record);
     status_.SetState(line.Number(), LineState::LoggedOn);
@@ -101,7 +101,7 @@ bool FrontEnd::CheckSystemPassword(LineServices& line) {
 void FrontEnd::MenuLoop(LineServices& line) {
     Host& host = line.GetHost();
     for (;;) {
-        uint8_t priv = host.Memory().Byte(host.Map().CallerRecord(line.Number()) + 0x3A);
+        uint8_t priv = host.Memory().Byte(host.Map().CallerRecord(line.Number()) + caller::kPriv);
         ShowMenu(line, priv);
         char key = static_cast<char>(std::toupper(static_cast<uint8_t>(line.WaitKey())));
         const MenuItem* chosen = nullptr;

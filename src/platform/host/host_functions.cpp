@@ -4,16 +4,13 @@
 #include <fstream>
 #include <string>
 
+#include "frame/caller_record.h"
 #include "platform/host/host.h"
 #include "platform/host/line_status.h"
 
 namespace kesto::host {
 
 namespace {
-
-constexpr uint16_t kCallerName = 0x00;
-constexpr uint16_t kCallerMore = 0xA9;
-constexpr int kDefaultPageLines = 23;
 
 // One line of host text, ended as a message (the host's line break follows).
 void PrintLine(LineServices& line, std::string text) {
@@ -36,7 +33,7 @@ const char* StateText(uint8_t state) {
 std::string CallerName(HostMemory& memory, FarPtr record) {
     std::string name;
     for (uint16_t i = 0; i < 30; ++i) {
-        uint8_t c = memory.Byte(record + static_cast<uint16_t>(kCallerName + i));
+        uint8_t c = memory.Byte(record + static_cast<uint16_t>(caller::kName + i));
         if (c == 0) break;
         name += static_cast<char>(c);
     }
@@ -92,8 +89,8 @@ bool HostFunctions::ShowFile(LineServices& line, std::string_view name) {
         return true;
     }
     Host& host = line.GetHost();
-    uint8_t more = host.Memory().Byte(host.Map().CallerRecord(line.Number()) + kCallerMore);
-    int page = more == 0 ? kDefaultPageLines : more;
+    uint8_t more = host.Memory().Byte(host.Map().CallerRecord(line.Number()) + caller::kMore);
+    int page = more == 0 ? caller::kDefaultPagingLines : more;
     int shown = 0;
     std::string text;
     while (std::getline(in, text)) {
