@@ -1,15 +1,16 @@
 # The two set-up commands: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
-CMAKE_FLAGS = -G Ninja -Wno-dev
+CMAKE_FLAGS = -G Ninja -Wno-dev -DKESTO_WERROR=ON
 
-.PHONY: run test deps build build-asan build-fuzz fuzz bench clean
+.PHONY: run test deps build build-asan build-release build-fuzz fuzz bench clean
 
 run: deps build
 	./build/kesto serve
 
 # The fuzz targets run first, so that the suite's summary closes the output.
-test: deps build build-asan
+# The Release build is built, not run: the optimiser finds warnings the others miss.
+test: deps build build-asan build-release
 	$(MAKE) fuzz
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
@@ -24,6 +25,10 @@ build:
 build-asan:
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
+
+build-release:
+	cmake -S . -B build-release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS)
 
 build-fuzz:
 	cmake -S . -B build-fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -47,4 +52,4 @@ bench: deps build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && $$b; done
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-release build-fuzz

@@ -17,6 +17,8 @@ ScriptedHost::ScriptedHost(ScriptedHostOptions options) : options_(std::move(opt
     host_ = std::make_unique<host::Host>(std::move(hostOptions));
 }
 
+ScriptedHost::ScriptedHost() : ScriptedHost(ScriptedHostOptions{}) {}
+
 ScriptedHost::~ScriptedHost() { host_.reset(); }
 
 void ScriptedHost::Type(int line, std::string_view bytes, uint64_t atTick) {

@@ -34,7 +34,10 @@ struct ScriptedHostOptions {
 
 class ScriptedHost {
 public:
-    explicit ScriptedHost(ScriptedHostOptions options = {});
+    // Out of line: a defaulted options argument built in every caller trips
+    // GCC 12's maybe-uninitialized on the moved-from string at -O3.
+    ScriptedHost();
+    explicit ScriptedHost(ScriptedHostOptions options);
     ~ScriptedHost();
 
     host::Host& Host() { return *host_; }
