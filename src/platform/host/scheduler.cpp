@@ -1,6 +1,7 @@
 #include "platform/host/scheduler.h"
 
 #include <chrono>
+#include <thread>
 
 namespace kesto::host {
 
@@ -12,13 +13,25 @@ uint64_t MonotonicNs() {
                                      .count());
 }
 
+// Tells the core that this thread is spinning, so a sibling hardware thread
+// gets the pipeline; where there is no such instruction, gives up the slice.
+inline void SpinHint() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    __asm__ volatile("yield");
+#else
+    std::this_thread::yield();
+#endif
+}
+
 // Takes the baton. A hand-off usually follows within microseconds, so the
 // thread spins a little before it sleeps: waking a sleeping thread on
 // another core costs far more than the spin.
 void TakeBaton(std::binary_semaphore& baton) {
     for (int spin = 0; spin < 1000; ++spin) {
         if (baton.try_acquire()) return;
-        __builtin_ia32_pause();
+        SpinHint();
     }
     baton.acquire();
 }
