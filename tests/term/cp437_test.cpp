@@ -91,12 +91,12 @@ TEST(Cp437, UpperHalfAgreesWithTheSystemConverter) {
         SCOPED_TRACE(byte);
         char in[1] = {static_cast<char>(byte)};
         char out[8] = {};
-        char* in_at = in;
-        char* out_at = out;
-        size_t in_left = 1;
-        size_t out_left = sizeof out;
-        ASSERT_NE(iconv(converter, &in_at, &in_left, &out_at, &out_left), static_cast<size_t>(-1));
-        const Bytes expected(out, out_at);
+        char* inAt = in;
+        char* outAt = out;
+        size_t inLeft = 1;
+        size_t outLeft = sizeof out;
+        ASSERT_NE(iconv(converter, &inAt, &inLeft, &outAt, &outLeft), static_cast<size_t>(-1));
+        const Bytes expected(out, outAt);
         EXPECT_EQ(Utf8Of(static_cast<uint8_t>(byte)), expected);
     }
     iconv_close(converter);

@@ -40,8 +40,8 @@ public:
     bool Diverged() const { return diverged_; }
 
 private:
-    static void OnEvent(telnet_t*, telnet_event_t* event, void* self_pointer) {
-        auto& self = *static_cast<LibtelnetReference*>(self_pointer);
+    static void OnEvent(telnet_t*, telnet_event_t* event, void* selfPointer) {
+        auto& self = *static_cast<LibtelnetReference*>(selfPointer);
         if (self.diverged_) return;
         switch (event->type) {
             case TELNET_EV_DATA: {
@@ -53,14 +53,14 @@ private:
                 self.diverged_ = true;
                 break;
             case TELNET_EV_ENVIRON:
-                if (self.cut_short_) self.diverged_ = true;
+                if (self.cutShort_) self.diverged_ = true;
                 break;
             case TELNET_EV_WARNING:
             case TELNET_EV_ERROR:
                 // 0.21 leaves the error code 0 in these events: only the text tells.
                 if (std::strstr(event->error.msg, "buffer size limit") != nullptr) self.diverged_ = true;
                 if (std::strstr(event->error.msg, "unexpected byte after IAC inside SB") != nullptr) {
-                    self.cut_short_ = true;
+                    self.cutShort_ = true;
                 }
                 return;
             case TELNET_EV_SUBNEGOTIATION:
@@ -68,13 +68,13 @@ private:
             default:
                 break;
         }
-        self.cut_short_ = false;
+        self.cutShort_ = false;
     }
 
     telnet_t* telnet_;
     std::vector<uint8_t> data_;
     bool diverged_ = false;
-    bool cut_short_ = false;  // the subnegotiation being reported ended without SE
+    bool cutShort_ = false;  // the subnegotiation being reported ended without SE
 };
 
 // Our parser's data bytes.

@@ -115,7 +115,7 @@ TEST(TelnetParser, EventsOfAMixedStream) {
 
 TEST(TelnetParser, SubnegotiationPastItsBoundIsReportedOnceAndStillConsumed) {
     Recorder recorder;
-    TelnetParser parser(recorder, TelnetParser::Limits{.kept_bytes = 8, .longest_bytes = 100});
+    TelnetParser parser(recorder, TelnetParser::Limits{.keptBytes = 8, .longestBytes = 100});
     parser.Feed(Cat({{kIac, kSb, 99}, Repeat(Text("x"), 300), {kIac, kSe}, Text("ok")}));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"too long", "data 6F 6B"}));
 }

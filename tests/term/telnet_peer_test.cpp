@@ -37,12 +37,12 @@ public:
     Bytes TakeOutput() { return std::exchange(output_, {}); }
 
     Bytes data;
-    std::string terminal_type = "syncterm";
+    std::string terminalType = "syncterm";
     Bytes window = {0, 80, 0, 25};
 
 private:
-    static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self_pointer) {
-        auto& self = *static_cast<Client*>(self_pointer);
+    static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* selfPointer) {
+        auto& self = *static_cast<Client*>(selfPointer);
         switch (event->type) {
             case TELNET_EV_SEND: {
                 const auto* bytes = reinterpret_cast<const uint8_t*>(event->data.buffer);
@@ -55,7 +55,7 @@ private:
                 break;
             }
             case TELNET_EV_TTYPE:
-                if (event->ttype.cmd == TELNET_TTYPE_SEND) telnet_ttype_is(telnet, self.terminal_type.c_str());
+                if (event->ttype.cmd == TELNET_TTYPE_SEND) telnet_ttype_is(telnet, self.terminalType.c_str());
                 break;
             case TELNET_EV_DO:
                 if (event->neg.telopt == TELNET_TELOPT_NAWS) {
@@ -76,11 +76,11 @@ private:
 // Passes bytes both ways until both sides are quiet; the number of rounds it took.
 int Converse(TelnetSession& server, Client& client) {
     for (int round = 1; round <= 50; ++round) {
-        Bytes to_client = server.TakeOutput();
-        client.Receive(to_client);
-        Bytes to_server = client.TakeOutput();
-        server.Receive(to_server);
-        if (to_client.empty() && to_server.empty()) return round;
+        Bytes toClient = server.TakeOutput();
+        client.Receive(toClient);
+        Bytes toServer = client.TakeOutput();
+        server.Receive(toServer);
+        if (toClient.empty() && toServer.empty()) return round;
     }
     return -1;
 }

@@ -50,15 +50,15 @@ bool Matches(std::string_view rule, std::string_view name) {
 
 }  // namespace
 
-Charset CharsetForTerminalType(std::string_view terminal_type) {
-    const std::string name = Lower(terminal_type);
+Charset CharsetForTerminalType(std::string_view terminalType) {
+    const std::string name = Lower(terminalType);
     for (const TerminalRule& rule : kTerminalRules) {
         if (Matches(rule.name, name)) return rule.charset;
     }
     return Charset::Utf8;
 }
 
-Charset ChooseCharset(CharsetSetting setting, std::optional<std::string_view> terminal_type) {
+Charset ChooseCharset(CharsetSetting setting, std::optional<std::string_view> terminalType) {
     switch (setting) {
         case CharsetSetting::Cp437:
             return Charset::Cp437;
@@ -67,7 +67,7 @@ Charset ChooseCharset(CharsetSetting setting, std::optional<std::string_view> te
         case CharsetSetting::Auto:
             break;
     }
-    return terminal_type ? CharsetForTerminalType(*terminal_type) : Charset::Utf8;
+    return terminalType ? CharsetForTerminalType(*terminalType) : Charset::Utf8;
 }
 
 std::optional<CharsetSetting> ParseCharsetSetting(std::string_view text) {

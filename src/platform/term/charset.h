@@ -21,11 +21,11 @@ enum class CharsetSetting : uint8_t { Auto, Cp437, Utf8 };
 // The character set a terminal type calls for: the PC's ANSI terminals get
 // CP437, everything else (xterm, linux, screen, unknown names) UTF-8.
 // Case does not matter.
-Charset CharsetForTerminalType(std::string_view terminal_type);
+Charset CharsetForTerminalType(std::string_view terminalType);
 
 // The setting, or when it is Auto the terminal type's; UTF-8 when the type
 // is not known.
-Charset ChooseCharset(CharsetSetting setting, std::optional<std::string_view> terminal_type);
+Charset ChooseCharset(CharsetSetting setting, std::optional<std::string_view> terminalType);
 
 // "auto", "cp437" or "utf-8" (also "utf8"), in any case.
 std::optional<CharsetSetting> ParseCharsetSetting(std::string_view text);

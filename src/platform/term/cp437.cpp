@@ -94,10 +94,10 @@ static_assert(std::ranges::adjacent_find(kReverse, {}, &Reverse::value_type::fir
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kCp437[byte]; }
 
-std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
-    if (code_point < 0x80) return static_cast<uint8_t>(code_point);
-    auto it = std::ranges::lower_bound(kReverse, code_point, {}, &Reverse::value_type::first);
-    if (it == kReverse.end() || it->first != code_point) return std::nullopt;
+std::optional<uint8_t> UnicodeToCp437(char32_t codePoint) {
+    if (codePoint < 0x80) return static_cast<uint8_t>(codePoint);
+    auto it = std::ranges::lower_bound(kReverse, codePoint, {}, &Reverse::value_type::first);
+    if (it == kReverse.end() || it->first != codePoint) return std::nullopt;
     return it->second;
 }
 
@@ -121,11 +121,11 @@ void Utf8KeyDecoder::Feed(std::span<const uint8_t> bytes, std::vector<uint8_t>& 
             Start(byte, out);
             continue;
         }
-        code_point_ = code_point_ << 6 | (byte & 0x3Fu);
+        codePoint_ = codePoint_ << 6 | (byte & 0x3Fu);
         low_ = 0x80;
         high_ = 0xBF;
         if (--needed_ == 0) {
-            if (auto cp437 = UnicodeToCp437(code_point_); cp437 && code_point_ >= 0x80) out.push_back(*cp437);
+            if (auto cp437 = UnicodeToCp437(codePoint_); cp437 && codePoint_ >= 0x80) out.push_back(*cp437);
         }
     }
 }
@@ -136,17 +136,17 @@ void Utf8KeyDecoder::Start(uint8_t byte, std::vector<uint8_t>& out) {
     if (byte < 0x80) {
         out.push_back(byte);
     } else if (byte >= 0xC2 && byte <= 0xDF) {
-        code_point_ = byte & 0x1Fu;
+        codePoint_ = byte & 0x1Fu;
         needed_ = 1;
     } else if (byte >= 0xE0 && byte <= 0xEF) {
         // The first continuation byte's range rules out overlong forms (E0)
         // and UTF-16 surrogates (ED).
-        code_point_ = byte & 0x0Fu;
+        codePoint_ = byte & 0x0Fu;
         needed_ = 2;
         if (byte == 0xE0) low_ = 0xA0;
         if (byte == 0xED) high_ = 0x9F;
     } else if (byte >= 0xF0 && byte <= 0xF4) {
-        code_point_ = byte & 0x07u;
+        codePoint_ = byte & 0x07u;
         needed_ = 3;
         if (byte == 0xF0) low_ = 0x90;
         if (byte == 0xF4) high_ = 0x8F;

@@ -21,7 +21,7 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // The CP437 byte showing this character: ASCII as itself, a glyph as its
 // byte; nothing for characters CP437 lacks and for the glyphs of the kept
 // controls (typing an arrow must not make an ESC).
-std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
+std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 
 // Appends the UTF-8 form of CP437 text.
 void AppendCp437AsUtf8(std::span<const uint8_t> text, std::vector<uint8_t>& out);
@@ -37,7 +37,7 @@ public:
 private:
     void Start(uint8_t byte, std::vector<uint8_t>& out);
 
-    char32_t code_point_ = 0;
+    char32_t codePoint_ = 0;
     uint8_t needed_ = 0;     // continuation bytes still to come
     uint8_t low_ = 0x80;     // allowed range of the next continuation byte
     uint8_t high_ = 0xBF;

@@ -37,12 +37,12 @@ void TelnetOptions::Ask(TelnetSide side, uint8_t option, std::vector<uint8_t>& o
 OptionChange TelnetOptions::Receive(uint8_t verb, uint8_t option, std::vector<uint8_t>& out) {
     // WILL/WONT speak of the peer's side, DO/DONT of ours.
     const TelnetSide side = (verb == telnet::kWill || verb == telnet::kWont) ? TelnetSide::Remote : TelnetSide::Local;
-    const bool asks_enable = verb == telnet::kWill || verb == telnet::kDo;
+    const bool asksEnable = verb == telnet::kWill || verb == telnet::kDo;
     Entry& e = At(side, option);
 
     switch (e.state) {
         case Q::No:
-            if (!asks_enable) return OptionChange::None;
+            if (!asksEnable) return OptionChange::None;
             if (!e.accepted) {
                 Put(out, DisableVerb(side), option);
                 return OptionChange::None;
@@ -52,14 +52,14 @@ OptionChange TelnetOptions::Receive(uint8_t verb, uint8_t option, std::vector<ui
             return OptionChange::Enabled;
         case Q::Yes:
             // Already in force: an enabling repeat is not answered again.
-            if (asks_enable) return OptionChange::None;
+            if (asksEnable) return OptionChange::None;
             e.state = Q::No;
             Put(out, DisableVerb(side), option);
             return OptionChange::Disabled;
         case Q::WantYes:
             // The answer to our request: consent or refusal, neither answered.
-            e.state = asks_enable ? Q::Yes : Q::No;
-            return asks_enable ? OptionChange::Enabled : OptionChange::Disabled;
+            e.state = asksEnable ? Q::Yes : Q::No;
+            return asksEnable ? OptionChange::Enabled : OptionChange::Disabled;
     }
     return OptionChange::None;
 }

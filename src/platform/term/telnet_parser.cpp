@@ -9,7 +9,7 @@ namespace kesto::term {
 TelnetParser::TelnetParser(Handler& handler) : TelnetParser(handler, Limits{}) {}
 
 TelnetParser::TelnetParser(Handler& handler, Limits limits) : handler_(handler), limits_(limits) {
-    sub_payload_.reserve(limits_.kept_bytes);
+    subPayload_.reserve(limits_.keptBytes);
 }
 
 void TelnetParser::Feed(std::span<const uint8_t> bytes) {
@@ -65,10 +65,10 @@ void TelnetParser::AfterIac(uint8_t byte) {
             break;
         case telnet::kSb:
             state_ = State::SubOption;
-            sub_payload_.clear();
-            sub_bytes_ = 0;
-            sub_overflow_ = false;
-            sub_too_long_ = false;
+            subPayload_.clear();
+            subBytes_ = 0;
+            subOverflow_ = false;
+            subTooLong_ = false;
             break;
         case telnet::kSe:
             // SE outside a subnegotiation closes nothing.
@@ -80,20 +80,20 @@ void TelnetParser::AfterIac(uint8_t byte) {
 }
 
 void TelnetParser::InSubnegotiation(uint8_t byte) {
-    if (++sub_bytes_ > limits_.longest_bytes && !sub_too_long_) {
-        sub_too_long_ = true;
+    if (++subBytes_ > limits_.longestBytes && !subTooLong_) {
+        subTooLong_ = true;
         handler_.OnSubnegotiationTooLong();
     }
     auto keep = [this](uint8_t b) {
-        if (sub_payload_.size() < limits_.kept_bytes) {
-            sub_payload_.push_back(b);
+        if (subPayload_.size() < limits_.keptBytes) {
+            subPayload_.push_back(b);
         } else {
-            sub_overflow_ = true;
+            subOverflow_ = true;
         }
     };
     switch (state_) {
         case State::SubOption:
-            sub_option_ = byte;
+            subOption_ = byte;
             state_ = State::SubData;
             break;
         case State::SubData:
@@ -106,7 +106,7 @@ void TelnetParser::InSubnegotiation(uint8_t byte) {
         case State::SubIac:
             if (byte == telnet::kSe) {
                 state_ = State::Data;
-                if (!sub_overflow_ && !sub_too_long_) handler_.OnSubnegotiation(sub_option_, sub_payload_);
+                if (!subOverflow_ && !subTooLong_) handler_.OnSubnegotiation(subOption_, subPayload_);
             } else if (byte == telnet::kIac) {
                 state_ = State::SubData;
                 keep(telnet::kIac);

@@ -33,9 +33,9 @@ public:
     struct Limits {
         // Payload bytes kept for delivery; a longer subnegotiation is consumed
         // up to its IAC SE and dropped.
-        size_t kept_bytes = 256;
+        size_t keptBytes = 256;
         // Bytes one subnegotiation may take before it counts as abuse.
-        size_t longest_bytes = size_t{1} << 20;
+        size_t longestBytes = size_t{1} << 20;
     };
 
     explicit TelnetParser(Handler& handler);
@@ -53,11 +53,11 @@ private:
     Limits limits_;
     State state_ = State::Data;
     uint8_t verb_ = 0;
-    uint8_t sub_option_ = 0;
-    std::vector<uint8_t> sub_payload_;
-    size_t sub_bytes_ = 0;
-    bool sub_overflow_ = false;
-    bool sub_too_long_ = false;
+    uint8_t subOption_ = 0;
+    std::vector<uint8_t> subPayload_;
+    size_t subBytes_ = 0;
+    bool subOverflow_ = false;
+    bool subTooLong_ = false;
 };
 
 }  // namespace kesto::term

@@ -33,8 +33,8 @@ TelnetSession::TelnetSession(TelnetLimits limits) : limits_(limits), parser_(eve
 }
 
 void TelnetSession::Receive(std::span<const uint8_t> bytes) {
-    if (hang_up_) return;
-    answered_ayt_ = false;
+    if (hangUp_) return;
+    answeredAyt_ = false;
     // Once a hang-up is requested the handlers take nothing more.
     parser_.Feed(bytes);
 }
@@ -59,7 +59,7 @@ std::vector<uint8_t> TelnetSession::TakeData() { return std::exchange(data_, {})
 std::vector<uint8_t> TelnetSession::TakeOutput() { return std::exchange(output_, {}); }
 
 bool TelnetSession::TerminalTypeSettled() const {
-    if (terminal_type_settled_) return true;
+    if (terminalTypeSettled_) return true;
     return !options_.Enabled(TelnetSide::Remote, telnet::kTerminalType) &&
            !options_.Pending(TelnetSide::Remote, telnet::kTerminalType);
 }
@@ -67,29 +67,29 @@ bool TelnetSession::TerminalTypeSettled() const {
 void TelnetSession::PushData(uint8_t byte) {
     // CR NUL and CR LF are the client's Return: the line gets the CR alone.
     // The CR goes out at once, so a pair split across packets costs no wait.
-    if (after_cr_ && (byte == 0 || byte == '\n')) {
-        after_cr_ = false;
+    if (afterCr_ && (byte == 0 || byte == '\n')) {
+        afterCr_ = false;
         return;
     }
-    after_cr_ = byte == '\r';
+    afterCr_ = byte == '\r';
     data_.push_back(byte);
 }
 
 void TelnetSession::OnData(std::span<const uint8_t> bytes) {
-    if (hang_up_) return;
+    if (hangUp_) return;
     for (uint8_t byte : bytes) PushData(byte);
 }
 
 void TelnetSession::OnCommand(uint8_t command) {
-    if (hang_up_) return;
+    if (hangUp_) return;
     switch (command) {
         case telnet::kIp:
             HangUp(HangUpReason::InterruptProcess);
             break;
         case telnet::kAyt:
             // One answer per packet, however many questions it holds.
-            if (!answered_ayt_) output_.insert(output_.end(), std::begin(kAytAnswer), std::end(kAytAnswer));
-            answered_ayt_ = true;
+            if (!answeredAyt_) output_.insert(output_.end(), std::begin(kAytAnswer), std::end(kAytAnswer));
+            answeredAyt_ = true;
             break;
         case telnet::kEc:
             PushData('\b');
@@ -101,15 +101,15 @@ void TelnetSession::OnCommand(uint8_t command) {
 }
 
 void TelnetSession::OnNegotiation(uint8_t verb, uint8_t option) {
-    if (hang_up_) return;
-    if (++negotiations_per_option_[option] > limits_.negotiations_per_option ||
-        ++negotiations_total_ > limits_.negotiations_total) {
+    if (hangUp_) return;
+    if (++negotiationsPerOption_[option] > limits_.negotiationsPerOption ||
+        ++negotiationsTotal_ > limits_.negotiationsTotal) {
         HangUp(HangUpReason::OptionStorm);
         return;
     }
     const OptionChange change = options_.Receive(verb, option, output_);
     if (option != telnet::kTerminalType || verb == telnet::kDo || verb == telnet::kDont) return;
-    if (change == OptionChange::Enabled && !terminal_type_settled_) {
+    if (change == OptionChange::Enabled && !terminalTypeSettled_) {
         const uint8_t send[] = {telnet::kIac, telnet::kSb, telnet::kTerminalType, telnet::kTerminalTypeSend,
                                 telnet::kIac, telnet::kSe};
         output_.insert(output_.end(), std::begin(send), std::end(send));
@@ -117,27 +117,27 @@ void TelnetSession::OnNegotiation(uint8_t verb, uint8_t option) {
 }
 
 void TelnetSession::OnSubnegotiation(uint8_t option, std::span<const uint8_t> payload) {
-    if (hang_up_ || !options_.Enabled(TelnetSide::Remote, option)) return;
+    if (hangUp_ || !options_.Enabled(TelnetSide::Remote, option)) return;
     if (option == telnet::kWindowSize) {
         if (payload.size() != 4) return;
-        window_size_ = WindowSize{
+        windowSize_ = WindowSize{
             .columns = static_cast<uint16_t>(payload[0] << 8 | payload[1]),
             .rows = static_cast<uint16_t>(payload[2] << 8 | payload[3]),
         };
-    } else if (option == telnet::kTerminalType && !terminal_type_settled_) {
-        terminal_type_settled_ = true;
+    } else if (option == telnet::kTerminalType && !terminalTypeSettled_) {
+        terminalTypeSettled_ = true;
         if (payload.empty() || payload[0] != telnet::kTerminalTypeIs) return;
         // Keep only what can be a name: printable ASCII, at most 40 characters.
         std::string name;
         for (uint8_t byte : payload.subspan(1)) {
             if (byte > 0x20 && byte < 0x7F && name.size() < kTerminalTypeLongest) name.push_back(static_cast<char>(byte));
         }
-        if (!name.empty()) terminal_type_ = std::move(name);
+        if (!name.empty()) terminalType_ = std::move(name);
     }
 }
 
 void TelnetSession::HangUp(HangUpReason reason) {
-    if (!hang_up_) hang_up_ = reason;
+    if (!hangUp_) hangUp_ = reason;
 }
 
 }  // namespace kesto::term

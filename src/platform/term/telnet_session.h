@@ -38,8 +38,8 @@ enum class HangUpReason : uint8_t {
 struct TelnetLimits {
     TelnetParser::Limits parser{};
     // Negotiation commands received for one option, and for all together.
-    int negotiations_per_option = 32;
-    int negotiations_total = 1024;
+    int negotiationsPerOption = 32;
+    int negotiationsTotal = 1024;
 };
 
 class TelnetSession {
@@ -63,11 +63,11 @@ public:
     // Bytes for the client queued since the last call.
     std::vector<uint8_t> TakeOutput();
 
-    std::optional<WindowSize> KnownWindowSize() const { return window_size_; }
-    const std::optional<std::string>& KnownTerminalType() const { return terminal_type_; }
+    std::optional<WindowSize> KnownWindowSize() const { return windowSize_; }
+    const std::optional<std::string>& KnownTerminalType() const { return terminalType_; }
     // True once the client has named its terminal type or declined to.
     bool TerminalTypeSettled() const;
-    std::optional<HangUpReason> HangUpRequest() const { return hang_up_; }
+    std::optional<HangUpReason> HangUpRequest() const { return hangUp_; }
 
     bool Enabled(TelnetSide side, uint8_t option) const { return options_.Enabled(side, option); }
 
@@ -100,14 +100,14 @@ private:
     TelnetOptions options_;
     std::vector<uint8_t> data_;
     std::vector<uint8_t> output_;
-    bool after_cr_ = false;
-    bool answered_ayt_ = false;
-    bool terminal_type_settled_ = false;
-    std::optional<WindowSize> window_size_;
-    std::optional<std::string> terminal_type_;
-    std::optional<HangUpReason> hang_up_;
-    std::array<int, 256> negotiations_per_option_{};
-    int negotiations_total_ = 0;
+    bool afterCr_ = false;
+    bool answeredAyt_ = false;
+    bool terminalTypeSettled_ = false;
+    std::optional<WindowSize> windowSize_;
+    std::optional<std::string> terminalType_;
+    std::optional<HangUpReason> hangUp_;
+    std::array<int, 256> negotiationsPerOption_{};
+    int negotiationsTotal_ = 0;
 };
 
 }  // namespace kesto::term
