@@ -2,7 +2,7 @@
 
 #include "module/optdata.h"
 #include "shell/loop/shell.h"
-#include "shell/loop/shell_texts.h"
+#include "shell/loop/messages.h"
 #include "termio/keys.h"
 #include "termio/output.h"
 

@@ -4,7 +4,6 @@
 #include "shell/batch/batch_commands.h"
 #include "shell/batch/batch_lines.h"
 #include "shell/loop/messages.h"
-#include "shell/loop/shell_texts.h"
 #include "shell/loop/word_compare.h"
 #include "termio/format.h"
 #include "termio/keys.h"
@@ -81,7 +80,7 @@ Next CmdEcho(ShellSession& s) {
 Next CmdRem(ShellSession&) { return Next::Continue; }
 
 Next CmdPause(ShellSession& s) {
-    PrintConst(s, text::kStrikeAKey);
+    PrintConst(s, msg::kStrikeAKey);
     if (GetKey(s) == keys::kCtrlC) {
         PrintConst(s, kCtrlCShown);
         s.state.shell.breakSeen = 1;

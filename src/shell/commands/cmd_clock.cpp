@@ -5,7 +5,6 @@
 #include "shell/loop/commands.h"
 #include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
-#include "shell/loop/shell_texts.h"
 #include "termio/line_input.h"
 #include "termio/output.h"
 
@@ -108,14 +107,14 @@ Next CmdTime(ShellSession& s) {
         uint8_t field[kTimeTextWidth + 1];
         TimeText(s.frame.country, GetTime(s), field);
         field[kTimeTextWidth] = 0;
-        PrintConst(s, text::kCurrentTime);
+        PrintConst(s, msg::kCurrentTime);
         PrintData(s, field);
     } else if (sh.argDelimiter != ' ') {
         PrintConst(s, msg::kInvalidTime);
     } else {
         fromArguments = true;
     }
-    static const uint8_t* const kQuestion = reinterpret_cast<const uint8_t*>(text::kEnterNewTime);
+    static const uint8_t* const kQuestion = reinterpret_cast<const uint8_t*>(msg::kEnterNewTime);
     for (;;) {
         if (!fromArguments) {
             if (Ask(s, kQuestion) == Answer::Empty) return Next::Continue;
@@ -144,7 +143,7 @@ Next CmdDate(ShellSession& s) {
         uint8_t day[kDayNameWidth + 1];
         for (size_t i = 0; i < kDayNameWidth; ++i) day[i] = static_cast<uint8_t>(DayName(date.dayOfWeek)[i]);
         day[kDayNameWidth] = 0x80;
-        PrintConst(s, text::kCurrentDate);
+        PrintConst(s, msg::kCurrentDate);
         PrintData(s, day);
         PrintData(s, field);
     } else if (sh.argDelimiter != ' ') {

@@ -8,7 +8,6 @@
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"
-#include "shell/loop/shell_texts.h"
 #include "termio/format.h"
 #include "termio/keys.h"
 #include "termio/line_input.h"
@@ -62,7 +61,7 @@ void PrintPrompt(ShellSession& s, const uint8_t* path) {
 // OFF. Nothing when the caller broke off with ^C.
 std::optional<bool> AskAllFiles(ShellSession& s) {
     for (;;) {
-        PrintConst(s, text::kAreYouSure);
+        PrintConst(s, msg::kAreYouSure);
         std::optional<uint8_t> length = InputCommandLine(s, Echo::On);
         if (!length) return std::nullopt;
         uint8_t first = *length > 0 ? AsciiUpper(s.input.lineBuffer[0]) : 0;
@@ -75,7 +74,7 @@ std::optional<bool> AskAllFiles(ShellSession& s) {
 std::optional<Next> DeleteOne(ShellSession& s, const uint8_t* path, Deletion& d) {
     if (d.confirm) {
         PrintPrompt(s, path);
-        PrintConst(s, text::kDeleteQuestion);
+        PrintConst(s, msg::kDeleteQuestion);
         for (;;) {
             KeyCode key = GetKey(s);
             if (key == keys::kCtrlC) return Break(s);
@@ -118,11 +117,11 @@ std::optional<Next> DeleteMatches(ShellSession& s, const uint8_t* pattern, Delet
 Next Finish(ShellSession& s, const Deletion& d) {
     if (d.skipped || (d.wildcards && d.count > 0)) {
         uint8_t field[6];
-        PrintConst(s, text::kFourSpaces);
+        PrintConst(s, msg::kFourSpaces);
         FormatWord5(field, d.count);
         field[5] = 0x80;
         PrintData(s, field);
-        PrintConst(s, text::kFilesDeleted);
+        PrintConst(s, msg::kFilesDeleted);
     } else if (d.wildcards) {
         return Quietly(s, msg::kFileNotFound);
     }

@@ -13,7 +13,6 @@
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"
-#include "shell/loop/shell_texts.h"
 #include "termio/format.h"
 #include "termio/keys.h"
 #include "termio/output.h"

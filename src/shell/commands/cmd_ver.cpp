@@ -1,7 +1,7 @@
 // VER: the emulator's version, the host's version and edition, DOS's version.
 #include "shell/loop/commands.h"
 #include "shell/paths/dos_calls.h"
-#include "shell/loop/shell_texts.h"
+#include "shell/loop/messages.h"
 #include "termio/format.h"
 #include "termio/output.h"
 
@@ -9,7 +9,7 @@ namespace kesto {
 
 Next CmdVer(ShellSession& s) {
     const HostLayout& layout = s.shared.layout;
-    PrintConst(s, layout.layoutVariant >= 2 ? text::kVersionNewHost : text::kVersionOldHost);
+    PrintConst(s, layout.layoutVariant >= 2 ? msg::kVersionNewHost : msg::kVersionOldHost);
     uint8_t field[8];
     if (layout.editionLines == 1) {
         PrintChar(s, 'S');
@@ -21,7 +21,7 @@ Next CmdVer(ShellSession& s) {
         field[5] = 0x80;
         PrintData(s, field);
     }
-    PrintConst(s, text::kDosVersion);
+    PrintConst(s, msg::kDosVersion);
     DosVersion version = GetDosVersion(s);
     field[0] = static_cast<uint8_t>('0' + version.major % 10);
     field[1] = '.';

@@ -9,7 +9,6 @@
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"
-#include "shell/loop/shell_texts.h"
 #include "termio/block_file.h"
 #include "termio/format.h"
 #include "termio/output.h"
@@ -200,7 +199,7 @@ Next Finish(ShellSession& s) {
     if (DosError error = CloseDestination(s); error != DosError::None) return ReportError(s, error, c.destPath);
     CopyCleanup(s);
     uint8_t field[6];
-    PrintConst(s, text::kFourSpaces);
+    PrintConst(s, msg::kFourSpaces);
     FormatWord5(field, c.copyCount);
     field[5] = 0x80;
     PrintData(s, field);

@@ -4,7 +4,7 @@
 #include "termio/tool_entries.h"
 #include "shell/loop/commands.h"
 #include "shell/loop/shell.h"
-#include "shell/loop/shell_texts.h"
+#include "shell/loop/messages.h"
 #include "termio/output.h"
 
 namespace kesto {
@@ -34,7 +34,7 @@ void SendHostClearText(ShellSession& s) {
 Next CmdConsole(ShellSession& s) {
     uint8_t flags = s.CallerByte(caller::kTerminalFlags);
     if ((flags & caller::kGraphicsBit) == 0) {
-        PrintConst(s, text::kConsoleNeedsGraphics);
+        PrintConst(s, msg::kConsoleNeedsGraphics);
         return Next::Continue;
     }
     // Newer hosts grant the full screen themselves; older ones go by the
@@ -43,7 +43,7 @@ Next CmdConsole(ShellSession& s) {
                     ? s.host.HostRequest(HostRequestCode::FullScreen, 1, nullptr) == 0
                     : (flags & caller::kAnsiBit) != 0;
     if (!ansi) {
-        PrintConst(s, text::kConsoleNeedsAnsi);
+        PrintConst(s, msg::kConsoleNeedsAnsi);
         return Next::Continue;
     }
     const ToolEntries& tools = Tools(s);

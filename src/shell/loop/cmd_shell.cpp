@@ -2,7 +2,7 @@
 #include "shell/batch/batch.h"
 #include "shell/loop/command_table.h"
 #include "shell/loop/commands.h"
-#include "shell/loop/shell_texts.h"
+#include "shell/loop/messages.h"
 #include "termio/output.h"
 
 namespace kesto {
@@ -15,7 +15,7 @@ constexpr size_t kNameColumn = kCommandNameLength + 2;
 }  // namespace
 
 Next CmdHelp(ShellSession& s) {
-    PrintConst(s, text::kHelpHeading);
+    PrintConst(s, msg::kHelpHeading);
     uint8_t* line = s.state.shell.listingLine;
     static_assert(kNamesPerLine * kNameColumn < kListingLineSize);
     size_t names = 0;
@@ -35,7 +35,7 @@ Next CmdHelp(ShellSession& s) {
         line[names * kNameColumn] = 0;
         PrintData(s, line);
     }
-    PrintConst(s, text::kHelpFooter);
+    PrintConst(s, msg::kHelpFooter);
     return Next::Continue;
 }
 

@@ -4,7 +4,6 @@
 #include "shell/loop/messages.h"
 #include "shell/commands/prompt.h"
 #include "shell/loop/shell.h"
-#include "shell/loop/shell_texts.h"
 #include "termio/line_input.h"
 #include "termio/output.h"
 
@@ -52,7 +51,7 @@ Next NextRound(ShellSession& s, Next entry) {
 
 void ShowBanner(ShellSession& s) {
     ClearScreen(s);
-    PrintConst(s, text::kBanner);
+    PrintConst(s, msg::kBanner);
 }
 
 void RunShell(ShellSession& s) {
