@@ -5,6 +5,7 @@
 #include "shell/loop/commands.h"
 #include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/show_and_continue.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"
@@ -27,11 +28,6 @@ struct Deletion {
 };
 
 enum class Step : uint8_t { Done, Stopped };
-
-Next Quietly(ShellSession& s, const char* message) {
-    PrintConst(s, message);
-    return Next::ContinueQuietly;
-}
 
 Next Break(ShellSession& s) {
     PrintConst(s, msg::kBreak);
@@ -94,7 +90,7 @@ std::optional<Next> DeleteOne(ShellSession& s, const uint8_t* path, Deletion& d)
         }
     }
     if (!Confined(s, path)) return Next::ContinueQuietly;
-    if (DeleteFile(s, path) != DosError::None) return Quietly(s, msg::kFileNotFound);
+    if (DeleteFile(s, path) != DosError::None) return ShowAndContinue(s, msg::kFileNotFound);
     return std::nullopt;
 }
 
@@ -104,7 +100,7 @@ std::optional<Next> DeleteMatches(ShellSession& s, const uint8_t* pattern, Delet
     DosError error = FindFirst(s, pattern, kAttrDirectory);
     while (error == DosError::None) {
         if ((FoundAttributes(s) & kAttrDirectory) == 0) {
-            if (!ReplaceLastName(pattern, FoundName(s), sh.matchPath)) return Quietly(s, msg::kFileNotFound);
+            if (!ReplaceLastName(pattern, FoundName(s), sh.matchPath)) return ShowAndContinue(s, msg::kFileNotFound);
             ++d.count;
             if (std::optional<Next> end = DeleteOne(s, sh.matchPath, d)) return end;
         }
@@ -123,7 +119,7 @@ Next Finish(ShellSession& s, const Deletion& d) {
         PrintData(s, field);
         PrintConst(s, msg::kFilesDeleted);
     } else if (d.wildcards) {
-        return Quietly(s, msg::kFileNotFound);
+        return ShowAndContinue(s, msg::kFileNotFound);
     }
     return Next::Continue;
 }
@@ -137,9 +133,9 @@ Next CmdDel(ShellSession& s) {
         PrintConst(s, msg::kInvalidParameterCount);
         return Next::Continue;
     }
-    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
     NextArgument(s);
-    if (sh.argDelimiter != 0 && sh.argDelimiter != '/') return Quietly(s, msg::kInvalidParameter);
+    if (sh.argDelimiter != 0 && sh.argDelimiter != '/') return ShowAndContinue(s, msg::kInvalidParameter);
 
     uint8_t* path = sh.sourcePath;
     std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
@@ -151,12 +147,12 @@ Next CmdDel(ShellSession& s) {
 
     if (!d.wildcards) {
         ProbeResult probe = ProbePath(s, path);
-        if (probe.kind != ProbeKind::Found) return Quietly(s, msg::kFileNotFound);
+        if (probe.kind != ProbeKind::Found) return ShowAndContinue(s, msg::kFileNotFound);
         if (!probe.IsDirectory()) {
             if (std::optional<Next> end = DeleteOne(s, path, d)) return *end;
             return Finish(s, d);
         }
-        if (!AppendAllFiles(sh.sourcePath)) return Quietly(s, msg::kInvalidParameter);
+        if (!AppendAllFiles(sh.sourcePath)) return ShowAndContinue(s, msg::kInvalidParameter);
         d.wildcards = true;
     }
 

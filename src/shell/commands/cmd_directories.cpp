@@ -5,6 +5,7 @@
 #include "shell/loop/commands.h"
 #include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/show_and_continue.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
 #include "termio/format.h"
@@ -13,11 +14,6 @@
 namespace kesto {
 
 namespace {
-
-Next Quietly(ShellSession& s, const char* message) {
-    PrintConst(s, message);
-    return Next::ContinueQuietly;
-}
 
 bool IsDriveOnly(const uint8_t* text) { return text[0] != 0 && text[1] == ':' && text[2] == 0; }
 
@@ -33,26 +29,26 @@ Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
     ShellState& sh = s.state.shell;
     const char* failure =
         command == DirectoryCommand::Make ? msg::kCannotCreateDirectory : msg::kCannotRemoveDirectory;
-    if (sh.argDelimiter == 0) return Quietly(s, msg::kInvalidParameterCount);
-    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    if (sh.argDelimiter == 0) return ShowAndContinue(s, msg::kInvalidParameterCount);
+    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
     NextArgument(s);
     uint8_t* path = sh.sourcePath;
     std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
     if (!wildcards) return Next::ContinueQuietly;
-    if (*wildcards) return Quietly(s, failure);
+    if (*wildcards) return ShowAndContinue(s, failure);
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
     if (command == DirectoryCommand::Remove) {
-        if (!ProbePath(s, path).IsDirectory()) return Quietly(s, failure);
+        if (!ProbePath(s, path).IsDirectory()) return ShowAndContinue(s, failure);
         const uint8_t* current = DriveCurrentDir(s, path[0]);
         if (TextLength(current) == TextLength(path)) {
             bool same = true;
             for (size_t i = 0; path[i] != 0; ++i) same = same && current[i] == path[i];
-            if (same) return Quietly(s, failure);
+            if (same) return ShowAndContinue(s, failure);
         }
     }
     if (!Confined(s, path)) return Next::ContinueQuietly;
     DosError error = command == DirectoryCommand::Make ? MakeDirectory(s, path) : RemoveDirectory(s, path);
-    if (error != DosError::None) return Quietly(s, failure);
+    if (error != DosError::None) return ShowAndContinue(s, failure);
     return Next::Continue;
 }
 
@@ -61,25 +57,25 @@ Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
 Next CmdCd(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == 0) return ShowDirectory(s, s.state.paths.currentDir);
-    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidDirectory);
+    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidDirectory);
     NextArgument(s);
     if (IsDriveOnly(sh.argText)) {
         uint8_t letter = AsciiUpper(sh.argText[0]);
-        if (letter < 'A' || letter > 'Z') return Quietly(s, msg::kInvalidDrive);
+        if (letter < 'A' || letter > 'Z') return ShowAndContinue(s, msg::kInvalidDrive);
         if (!CheckDrive(s, letter)) return Next::ContinueQuietly;
         return ShowDirectory(s, DriveCurrentDir(s, letter));
     }
     uint8_t* path = sh.sourcePath;
     std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
     if (!wildcards) return Next::ContinueQuietly;
-    if (*wildcards) return Quietly(s, msg::kInvalidDirectory);
+    if (*wildcards) return ShowAndContinue(s, msg::kInvalidDirectory);
     if (path[0] != CurrentDrive(s) && !CheckDrive(s, path[0])) return Next::ContinueQuietly;
     if (!path_text::IsRoot(path) && !ProbePath(s, path).IsDirectory()) {
-        return Quietly(s, msg::kInvalidDirectory);
+        return ShowAndContinue(s, msg::kInvalidDirectory);
     }
     if (!Confined(s, path)) return Next::ContinueQuietly;
     // A directory too deep for the line's directory entries cannot be current.
-    if (!SetDriveCurrentDir(s, path)) return Quietly(s, msg::kInvalidDirectory);
+    if (!SetDriveCurrentDir(s, path)) return ShowAndContinue(s, msg::kInvalidDirectory);
     return Next::Continue;
 }
 

@@ -5,6 +5,7 @@
 #include "shell/batch/batch.h"
 #include "shell/loop/commands.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/show_and_continue.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
 #include "termio/format.h"
@@ -22,11 +23,6 @@ constexpr uint16_t kDownload = 34;      // 0x22
 constexpr uint16_t kOwnModuleType = 0xCD;
 constexpr uint16_t kHighestType = 255;
 constexpr size_t kMaxTypeDigits = 8;
-
-Next Quietly(ShellSession& s, const char* message) {
-    PrintConst(s, message);
-    return Next::ContinueQuietly;
-}
 
 // Builds a host function's parameter text piece by piece; a text too long
 // for the buffer is refused rather than cut.
@@ -112,15 +108,15 @@ Next MissingParameters(ShellSession& s) {
 
 Next CmdD(ShellSession& s) {
     ShellState& sh = s.state.shell;
-    if (sh.argDelimiter == 0) return Quietly(s, msg::kInvalidParameterCount);
-    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    if (sh.argDelimiter == 0) return ShowAndContinue(s, msg::kInvalidParameterCount);
+    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
     const uint8_t* list = RestOfLine(s);
     // The list goes to the host between double quotes; a quote inside it
     // would let the caller add parameters of his own.
-    if (Contains(list, '"')) return Quietly(s, msg::kInvalidParameter);
+    if (Contains(list, '"')) return ShowAndContinue(s, msg::kInvalidParameter);
     Parameter parameter(sh.hostParameter);
     parameter.Add(s.state.paths.currentDir).Add(" /NL /I:\"").Add(list).Add('"');
-    if (!parameter.Ok()) return Quietly(s, msg::kInvalidParameter);
+    if (!parameter.Ok()) return ShowAndContinue(s, msg::kInvalidParameter);
     // Every name of the list must lie where the caller may go; an empty word
     // (between two commas) names nothing.
     for (Argument word = NextArgument(s); word.present; word = NextArgument(s)) {
@@ -144,9 +140,9 @@ Next CmdU(ShellSession& s) {
         PrintNewLine(s);
         return Next::Continue;
     }
-    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
     NextArgument(s);
-    if (sh.argDelimiter != 0) return Quietly(s, msg::kInvalidParameter);
+    if (sh.argDelimiter != 0) return ShowAndContinue(s, msg::kInvalidParameter);
     std::optional<bool> built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
     if (!built) return Next::ContinueQuietly;
     if (!CheckDrive(s, sh.sourcePath[0])) return Next::ContinueQuietly;

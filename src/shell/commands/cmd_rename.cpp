@@ -6,6 +6,7 @@
 #include "shell/loop/commands.h"
 #include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/show_and_continue.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"
@@ -18,11 +19,6 @@ namespace {
 enum class RenameCommand : uint8_t { Rename, Move };
 
 constexpr size_t kMaxNewNameLength = 12;
-
-Next Quietly(ShellSession& s, const char* message) {
-    PrintConst(s, message);
-    return Next::ContinueQuietly;
-}
 
 Next ParameterCount(ShellSession& s) {
     PrintConst(s, msg::kInvalidParameterCount);
@@ -73,9 +69,9 @@ bool BuildRenameTarget(ShellSession& s) {
 // A Next when the command ends here.
 std::optional<Next> RenameOne(ShellSession& s, const uint8_t* source) {
     ShellState& sh = s.state.shell;
-    if (!MergeWildcardName(source, sh.destPath, sh.targetPath)) return Quietly(s, msg::kInvalidParameter);
+    if (!MergeWildcardName(source, sh.destPath, sh.targetPath)) return ShowAndContinue(s, msg::kInvalidParameter);
     if (!Confined(s, source) || !Confined(s, sh.targetPath)) return Next::ContinueQuietly;
-    if (RenameFile(s, source, sh.targetPath) != DosError::None) return Quietly(s, msg::kDuplicateOrNotFound);
+    if (RenameFile(s, source, sh.targetPath) != DosError::None) return ShowAndContinue(s, msg::kDuplicateOrNotFound);
     return std::nullopt;
 }
 
@@ -87,7 +83,7 @@ std::optional<Next> RenameMatches(ShellSession& s) {
     while (error == DosError::None) {
         if ((FoundAttributes(s) & kAttrDirectory) == 0) {
             if (!ReplaceLastName(sh.sourcePath, FoundName(s), sh.matchPath)) {
-                return Quietly(s, msg::kDuplicateOrNotFound);
+                return ShowAndContinue(s, msg::kDuplicateOrNotFound);
             }
             ++count;
             if (std::optional<Next> end = RenameOne(s, sh.matchPath)) return end;
@@ -95,17 +91,17 @@ std::optional<Next> RenameMatches(ShellSession& s) {
         s.host.Yield();
         error = FindNext(s);
     }
-    if (count == 0) return Quietly(s, msg::kDuplicateOrNotFound);
+    if (count == 0) return ShowAndContinue(s, msg::kDuplicateOrNotFound);
     return std::nullopt;
 }
 
 Next RenameOrMove(ShellSession& s, RenameCommand command) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == 0) return ParameterCount(s);
-    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
     NextArgument(s);
     if (sh.argDelimiter == 0) return ParameterCount(s);
-    if (sh.argDelimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
 
     std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
     if (!wildcards) return Next::ContinueQuietly;
@@ -117,7 +113,7 @@ Next RenameOrMove(ShellSession& s, RenameCommand command) {
     } else if (!BuildArgumentPath(s, sh.argText, sh.destPath)) {
         return Next::ContinueQuietly;
     }
-    if (sh.destPath[0] != sh.sourcePath[0]) return Quietly(s, msg::kRenameOtherDrive);
+    if (sh.destPath[0] != sh.sourcePath[0]) return ShowAndContinue(s, msg::kRenameOtherDrive);
     if (!CheckDrive(s, sh.sourcePath[0])) return Next::ContinueQuietly;
 
     if (*wildcards) {
@@ -126,7 +122,7 @@ Next RenameOrMove(ShellSession& s, RenameCommand command) {
     }
     if (command == RenameCommand::Rename) {
         ProbeResult probe = ProbePath(s, sh.sourcePath);
-        if (probe.kind != ProbeKind::Found || probe.IsDirectory()) return Quietly(s, msg::kDuplicateOrNotFound);
+        if (probe.kind != ProbeKind::Found || probe.IsDirectory()) return ShowAndContinue(s, msg::kDuplicateOrNotFound);
     }
     if (std::optional<Next> end = RenameOne(s, sh.sourcePath)) return *end;
     return Next::Continue;

@@ -5,6 +5,7 @@
 #include "shell/copy/commands_copy.h"
 #include "shell/paths/file_calls.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/show_and_continue.h"
 #include "shell/paths/paths.h"
 #include "shell/copy/type_text.h"
 #include "termio/block_file.h"
@@ -16,11 +17,6 @@ namespace kesto {
 namespace {
 
 constexpr uint8_t kFormFeed = 0x0C;
-
-Next Quietly(ShellSession& s, const char* message) {
-    PrintConst(s, message);
-    return Next::ContinueQuietly;
-}
 
 // Also the abort hook while the file is open.
 void CloseTypedFile(ShellSession& s) {
@@ -43,13 +39,13 @@ Next CmdType(ShellSession& s) {
         PrintConst(s, msg::kInvalidParameterCount);
         return Next::Continue;
     }
-    if (cursor.delimiter != ' ') return Quietly(s, msg::kInvalidParameter);
+    if (cursor.delimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
     std::string_view name = NextWord(cursor).value_or(std::string_view{});
-    if (cursor.delimiter != 0 && cursor.delimiter != '/') return Quietly(s, msg::kInvalidParameter);
+    if (cursor.delimiter != 0 && cursor.delimiter != '/') return ShowAndContinue(s, msg::kInvalidParameter);
     PathBuffer path;
     std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(name).text, path);
     if (!wildcards) return Next::ContinueQuietly;
-    if (*wildcards) return Quietly(s, msg::kInvalidParameter);
+    if (*wildcards) return ShowAndContinue(s, msg::kInvalidParameter);
     // Every word after the name is a switch; one starting with P pages.
     while (std::optional<std::string_view> word = NextWord(cursor)) {
         if (!word->empty() && AsciiUpper(static_cast<uint8_t>((*word)[0])) == 'P') c.text.paging = true;
@@ -58,9 +54,9 @@ Next CmdType(ShellSession& s) {
     if (!Confined(s, path)) return Next::ContinueQuietly;
 
     ProbeResult probe = ProbePath(s, path);
-    if (probe.kind != ProbeKind::Found || probe.IsDirectory()) return Quietly(s, msg::kFileNotFound);
+    if (probe.kind != ProbeKind::Found || probe.IsDirectory()) return ShowAndContinue(s, msg::kFileNotFound);
     DosResult<uint16_t> opened = OpenForReading(s, path);
-    if (!opened.Ok()) return Quietly(s, msg::kFileNotFound);
+    if (!opened.Ok()) return ShowAndContinue(s, msg::kFileNotFound);
     c.sourceHandle = *opened;
     s.state.shell.abortHook = &CloseTypedFile;
     if (c.text.paging) {

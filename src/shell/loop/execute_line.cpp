@@ -4,6 +4,7 @@
 #include "shell/batch/batch.h"
 #include "shell/loop/command_table.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/show_and_continue.h"
 #include "shell/paths/paths.h"
 #include "shell/loop/shell.h"
 #include "termio/format.h"
@@ -13,11 +14,6 @@ namespace kesto {
 
 namespace {
 
-Next Refuse(ShellSession& s) {
-    PrintConst(s, msg::kInvalidCommand);
-    return Next::ContinueQuietly;
-}
-
 bool IsDriveName(const uint8_t* name) {
     if (name[0] < 'A' || name[0] > 'Z' || name[1] != ':') return false;
     for (int i = 2; i < kCommandNameLength; ++i)
@@ -26,10 +22,7 @@ bool IsDriveName(const uint8_t* name) {
 }
 
 Next ChangeDrive(ShellSession& s, uint8_t letter) {
-    if (s.state.paths.accessLevel < kLevelUnconfined) {
-        PrintConst(s, msg::kAccessDenied);
-        return Next::ContinueQuietly;
-    }
+    if (s.state.paths.accessLevel < kLevelUnconfined) return ShowAndContinue(s, msg::kAccessDenied);
     if (!CheckDrive(s, letter)) return Next::ContinueQuietly;
     SelectDrive(s, letter);
     return Next::Continue;
@@ -68,7 +61,7 @@ Next ExecuteLine(ShellSession& s, uint8_t length) {
             if (collected == 0) return Next::ContinueQuietly;
             break;
         }
-        if (collected == kCommandNameLength) return Refuse(s);
+        if (collected == kCommandNameLength) return ShowAndContinue(s, msg::kInvalidCommand);
         sh.commandName[collected++] = AsciiUpper(c);
     }
     for (size_t i = collected; i < kCommandNameLength; ++i) sh.commandName[i] = ' ';
@@ -83,7 +76,7 @@ Next ExecuteLine(ShellSession& s, uint8_t length) {
     if (sh.argDelimiter == 0 && IsDriveName(sh.commandName)) return ChangeDrive(s, sh.commandName[0]);
 
     if (const CommandEntry* row = FindCommand(sh.commandName)) {
-        if (!CommandPermitted(s, *row) || row->handler == nullptr) return Refuse(s);
+        if (!CommandPermitted(s, *row) || row->handler == nullptr) return ShowAndContinue(s, msg::kInvalidCommand);
         return row->handler(s);
     }
     if (!StartBatchFile(s)) PrintConst(s, msg::kInvalidCommand);
