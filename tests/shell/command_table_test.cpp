@@ -17,20 +17,25 @@ struct ExpectedRow {
     const char* name;
     uint8_t minLevel;
     uint8_t featureBit;
+    bool listedInHelp;
 };
 
 // The table as the shell's users know it, in HELP's order.
 constexpr ExpectedRow kExpected[] = {
-    {"CD", 10, 0x10},     {"CHDIR", 10, 0x10},   {"CLS", 0, 0},        {"CONSOLE", 0, 0x40},
-    {"COPY", 5, 0x10},    {"D", 5, 0x10},        {"DATE", 15, 0x10},   {"DEL", 5, 0x10},
-    {"DIR", 0, 0x10},     {"DOVORN", 0, 0x08},   {"EDIT", 0, 0x80},    {"ERASE", 5, 0x10},
-    {"EXIT", 0, 0},       {"FF", 5, 0x10},       {"FILES", 0, 0x10},   {"FIND", 5, 0x10},
-    {"HELP", 0, 0},       {"MD", 10, 0x10},      {"MEMORY", 0, 0},     {"MKDIR", 10, 0x10},
-    {"MOVE", 10, 0x10},   {"MV", 10, 0x10},      {"PROMPT", 5, 0x10},  {"RD", 10, 0x10},
-    {"REMSYSOP", 15, 0x10}, {"REN", 5, 0x10},    {"RENAME", 5, 0x10},  {"RMDIR", 10, 0x10},
-    {"TIME", 15, 0x10},   {"TYPE", 5, 0x10},     {"ULEDIT", 0, 0x20},  {"U", 5, 0x10},
-    {"VER", 0, 0},        {"WHO", 0, 0},         {"REM", 0, 0},        {"PAUSE", 0, 0},
-    {"ECHO", 0, 0},       {"GOTO", 0, 0},        {"IF", 0, 0},         {"?", 0, 0},
+    {"CD", 10, 0x10, true},       {"CHDIR", 10, 0x10, true},    {"CLS", 0, 0, true},
+    {"CONSOLE", 0, 0x40, true},   {"COPY", 5, 0x10, true},      {"D", 5, 0x10, true},
+    {"DATE", 15, 0x10, true},     {"DEL", 5, 0x10, true},       {"DIR", 0, 0x10, true},
+    {"DOVORN", 0, 0x08, true},    {"EDIT", 0, 0x80, true},      {"ERASE", 5, 0x10, true},
+    {"EXIT", 0, 0, true},         {"FF", 5, 0x10, true},        {"FILES", 0, 0x10, true},
+    {"FIND", 5, 0x10, true},      {"HELP", 0, 0, true},         {"MD", 10, 0x10, true},
+    {"MEMORY", 0, 0, true},       {"MKDIR", 10, 0x10, true},    {"MOVE", 10, 0x10, true},
+    {"MV", 10, 0x10, true},       {"PROMPT", 5, 0x10, true},    {"RD", 10, 0x10, true},
+    {"REMSYSOP", 15, 0x10, true}, {"REN", 5, 0x10, true},       {"RENAME", 5, 0x10, true},
+    {"RMDIR", 10, 0x10, true},    {"TIME", 15, 0x10, true},     {"TYPE", 5, 0x10, true},
+    {"ULEDIT", 0, 0x20, true},    {"U", 5, 0x10, true},         {"VER", 0, 0, true},
+    {"WHO", 0, 0, true},          {"REM", 0, 0, false},         {"PAUSE", 0, 0, false},
+    {"ECHO", 0, 0, false},        {"GOTO", 0, 0, false},        {"IF", 0, 0, false},
+    {"?", 0, 0, false},
 };
 
 std::string Padded(const CommandEntry& row) {
@@ -54,6 +59,7 @@ TEST_F(CommandTableTest, RowsAreTheShellsForty) {
         EXPECT_EQ(Padded(table[i]), name + std::string(kCommandNameLength - name.size(), ' '));
         EXPECT_EQ(table[i].minLevel, kExpected[i].minLevel);
         EXPECT_EQ(table[i].featureBit, kExpected[i].featureBit);
+        EXPECT_EQ(table[i].help == HelpListing::Listed, kExpected[i].listedInHelp);
         EXPECT_EQ(FindCommand(table[i].name.text), &table[i]);
     }
 }

@@ -19,8 +19,8 @@ Next CmdHelp(ShellSession& s) {
     uint8_t* line = s.state.shell.listingLine;
     static_assert(kNamesPerLine * kNameColumn < kListingLineSize);
     size_t names = 0;
-    for (const CommandEntry& row : CommandTable().first(kHelpListedRows)) {
-        if (!CommandPermitted(s, row)) continue;
+    for (const CommandEntry& row : CommandTable()) {
+        if (row.help != HelpListing::Listed || !CommandPermitted(s, row)) continue;
         uint8_t* at = line + names * kNameColumn;
         for (size_t i = 0; i < kCommandNameLength; ++i) at[i] = row.name.text[i];
         at[kCommandNameLength] = ' ';

@@ -1,6 +1,6 @@
 // The shell's command table: one row per command name with its handler, the
-// minimum access level and the feature bit it needs. The table drives the
-// dispatch, HELP and the access check.
+// minimum access level and the feature bit it needs, and whether HELP lists
+// it. The table drives the dispatch, HELP and the access check.
 #pragma once
 
 #include <cstddef>
@@ -26,19 +26,19 @@ struct CommandName {
     }
 };
 
+enum class HelpListing : uint8_t { Listed, Unlisted };
+
 struct CommandEntry {
     CommandName name;
     // Null for a command whose handler this build does not have: the shell
     // answers it as an unsupported command.
     CommandHandler handler;
-    uint8_t minLevel;
+    uint8_t minLevel;    // one of the kLevel access levels
     uint8_t featureBit;  // 0 = no feature needed, else one featureMask bit
+    HelpListing help;
 };
 
 std::span<const CommandEntry> CommandTable();
-
-// HELP lists the rows up to WHO; the batch commands and "?" are not listed.
-inline constexpr size_t kHelpListedRows = 34;
 
 // The row whose 8-character name equals the padded name, or null.
 const CommandEntry* FindCommand(const uint8_t* paddedName);
