@@ -58,7 +58,7 @@ TEST_F(BuildFullPathTest, ResolvesNamesAgainstTheCurrentDirectory) {
     };
     for (const BuildCase& row : cases) {
         SCOPED_TRACE(row.name);
-        paths().listingMode = row.listing ? 1 : 0;
+        paths().listingMode = row.listing;
         Built b = Build(row.typed);
         EXPECT_EQ(b.status, BuildStatus::Built);
         EXPECT_EQ(b.path, row.expected);

@@ -145,7 +145,7 @@ TEST_F(DirTest, CtrlCAtThePauseEndsTheListing) {
     ASSERT_GT(run.output.size(), tail.size());
     EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
     EXPECT_EQ(run.next, Next::ContinueQuietly);
-    EXPECT_EQ(State().shell.breakSeen, 1);
+    EXPECT_TRUE(State().shell.breakSeen);
 }
 
 TEST_F(DirTest, CtrlCWhileListingInterruptsIt) {

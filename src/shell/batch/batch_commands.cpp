@@ -38,7 +38,7 @@ Next LabelNotFound(ShellSession& s) {
 Next CmdGoto(ShellSession& s) {
     ShellState& sh = s.state.shell;
     BatchState& b = s.state.batch;
-    if (sh.batchActive == 0) return Next::Continue;
+    if (!sh.batchActive) return Next::Continue;
     if (sh.argDelimiter == 0) return LabelNotFound(s);
     NextArgument(s);
     const uint8_t* word = sh.argText[0] == ':' ? sh.argText + 1 : sh.argText;
@@ -65,11 +65,11 @@ Next CmdEcho(ShellSession& s) {
     NextArgument(s);
     if (spaced && sh.argDelimiter == 0) {
         if (SameWordIgnoringCase(sh.argText, "OFF")) {
-            if (sh.batchActive != 0) sh.echoOff = 1;
+            if (sh.batchActive) sh.echoOff = true;
             return Next::Continue;
         }
         if (SameWordIgnoringCase(sh.argText, "ON")) {
-            sh.echoOff = 0;
+            sh.echoOff = false;
             return Next::Continue;
         }
     }
@@ -83,7 +83,7 @@ Next CmdPause(ShellSession& s) {
     PrintConst(s, msg::kStrikeAKey);
     if (GetKey(s) == keys::kCtrlC) {
         PrintConst(s, kCtrlCShown);
-        s.state.shell.breakSeen = 1;
+        s.state.shell.breakSeen = true;
     }
     PrintNewLine(s);
     return Next::Continue;

@@ -72,14 +72,14 @@ bool StartBatchFile(ShellSession& s) {
     b.batchHandle = *opened;
     b.batchBlock = 0;
     b.batchOffset = 0;
-    b.blockLoaded = 0;
+    b.blockLoaded = false;
     path_text::Copy(b.batchPath, path, TextLength(path));
     const uint8_t* typed = sh.parseCopy;
     while (*typed == ' ') ++typed;
     size_t n = TextLength(typed);
     if (n > kMaxCommandLine) n = kMaxCommandLine;
     path_text::Copy(b.invokingLine, typed, n);
-    sh.batchActive = 1;
+    sh.batchActive = true;
     s.state.shell.batchCloser = &EndBatchFile;
     return true;
 }
@@ -92,9 +92,9 @@ std::optional<uint8_t> ReadBatchLine(ShellSession& s) {
         // next line; other keys wait for whoever reads them.
         if (std::optional<uint8_t> waiting = s.host.PeekKey(); waiting && *waiting == keys::kCtrlC) {
             s.host.ReadKey();
-            sh.breakSeen = 1;
+            sh.breakSeen = true;
             BatchBreakCheck(s);
-            if (sh.batchActive == 0) {
+            if (!sh.batchActive) {
                 // The prompt shown before the question is gone from view;
                 // the caller types the next command after a fresh one.
                 ShowPrompt(s);
@@ -111,7 +111,7 @@ std::optional<uint8_t> ReadBatchLine(ShellSession& s) {
         }
         // Label lines are neither run nor shown.
         if (built.length > 0 && line[0] == ':') continue;
-        if (sh.echoOff == 0) PrintData(s, line);
+        if (!sh.echoOff) PrintData(s, line);
         s.host.Yield();
         return built.length;
     }
@@ -119,12 +119,12 @@ std::optional<uint8_t> ReadBatchLine(ShellSession& s) {
 
 void BatchBreakCheck(ShellSession& s) {
     ShellState& sh = s.state.shell;
-    if (sh.batchActive == 0) {
-        sh.breakSeen = 0;
+    if (!sh.batchActive) {
+        sh.breakSeen = false;
         return;
     }
-    if (sh.breakSeen == 0) return;
-    sh.breakSeen = 0;
+    if (!sh.breakSeen) return;
+    sh.breakSeen = false;
     for (;;) {
         PrintConst(s, kTerminateQuestion);
         for (;;) {
@@ -154,9 +154,9 @@ void BatchBreakCheck(ShellSession& s) {
 void EndBatchFile(ShellSession& s) {
     ShellState& sh = s.state.shell;
     CloseBatchHandle(s);
-    sh.batchActive = 0;
-    sh.echoOff = 0;
-    sh.breakSeen = 0;
+    sh.batchActive = false;
+    sh.echoOff = false;
+    sh.breakSeen = false;
     s.state.shell.batchCloser = nullptr;
 }
 
@@ -164,7 +164,7 @@ void SuspendBatchFile(ShellSession& s) { CloseBatchHandle(s); }
 
 bool ResumeBatchFile(ShellSession& s) {
     BatchState& b = s.state.batch;
-    if (s.state.shell.batchActive == 0) return true;
+    if (!s.state.shell.batchActive) return true;
     DosResult<uint16_t> opened = OpenForReading(s, b.batchPath);
     if (!opened.Ok()) {
         ShowDosErrorAndWait(s, opened.Error(), b.batchPath);
@@ -172,7 +172,7 @@ bool ResumeBatchFile(ShellSession& s) {
         return false;
     }
     b.batchHandle = *opened;
-    b.blockLoaded = 0;
+    b.blockLoaded = false;
     return true;
 }
 

@@ -24,12 +24,12 @@ std::optional<uint8_t> Current(ShellSession& s, DosError& error) {
         ++b.batchBlock;
         b.batchOffset = 0;
     }
-    if (b.blockLoaded == 0 || b.loadedBlock != b.batchBlock) {
-        b.blockLoaded = 0;
+    if (!b.blockLoaded || b.loadedBlock != b.batchBlock) {
+        b.blockLoaded = false;
         error = b.batchHandle == 0 ? DosError::InvalidHandle
                                    : ReadBlock(s, b.batchHandle, b.batchBlock, b.batchBuffer);
         if (error != DosError::None) return std::nullopt;
-        b.blockLoaded = 1;
+        b.blockLoaded = true;
         b.loadedBlock = b.batchBlock;
     }
     return b.batchBuffer[b.batchOffset];
@@ -69,7 +69,7 @@ void AddParameter(ShellSession& s, LineBuilder& line, int n) {
 
 }  // namespace
 
-void ForgetBatchBlock(ShellSession& s) { s.state.batch.blockLoaded = 0; }
+void ForgetBatchBlock(ShellSession& s) { s.state.batch.blockLoaded = false; }
 
 BuiltLine BuildBatchLine(ShellSession& s, uint8_t* out, Parameters parameters) {
     LineBuilder line(out);

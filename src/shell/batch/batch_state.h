@@ -21,7 +21,7 @@ struct BatchState {
     uint8_t invokingLine[kMaxCommandLine + 1];
     uint8_t batchBuffer[kBatchBlockSize];
     uint16_t loadedBlock;  // the block batchBuffer holds, when blockLoaded
-    uint8_t blockLoaded;
+    bool blockLoaded;
 };
 
 }  // namespace kesto

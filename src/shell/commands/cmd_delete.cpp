@@ -31,7 +31,7 @@ enum class Step : uint8_t { Done, Stopped };
 
 Next Break(ShellSession& s) {
     PrintConst(s, msg::kBreak);
-    s.state.shell.breakSeen = 1;
+    s.state.shell.breakSeen = true;
     return Next::ContinueQuietly;
 }
 

@@ -181,7 +181,7 @@ Next CmdDoVorn(ShellSession& s) {
         parameter.Add(rest);
     }
 
-    bool batch = sh.batchActive != 0;
+    bool batch = sh.batchActive;
     if (batch) SuspendBatchFile(s);
     bool done = RunFunction(s, *function, parameter.Text());
     if (batch && !ResumeBatchFile(s)) return Next::ContinueQuietly;

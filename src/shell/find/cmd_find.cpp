@@ -57,7 +57,7 @@ using Going = bool;
 // Pause mode: a full page waits for a key.
 Going PageCheck(ShellSession& s) {
     FindState& f = s.state.find;
-    if (f.pause == 0) return true;
+    if (!f.pause) return true;
     if (++f.pageLines < PageLength(s)) return true;
     f.pageLines = 0;
     PrintConst(s, kMore);
@@ -80,7 +80,7 @@ Going ShowWideLine(ShellSession& s) {
 Going ShowEntry(ShellSession& s) {
     FindState& f = s.state.find;
     DirEntryLine(s, f.entryLine);
-    if (f.wide == 0) {
+    if (!f.wide) {
         PrintConst(s, kEntryIndent);
         PrintData(s, f.entryLine);
         return PageCheck(s);
@@ -137,8 +137,8 @@ Scan EnterNextSubdirectory(ShellSession& s, const uint8_t* pattern) {
     for (;;) {
         if (!BeforeScanCall(s)) return Scan::Stopped;
         DosError error;
-        if (top.scanStarted == 0) {
-            top.scanStarted = 1;
+        if (!top.scanStarted) {
+            top.scanStarted = true;
             if (!Join(top.path, kAllFiles, f.searchPath)) return Scan::Done;
             error = FindFirst(s, f.searchPath, kSearchAttributes);
         } else {
@@ -152,7 +152,7 @@ Scan EnterNextSubdirectory(ShellSession& s, const uint8_t* pattern) {
         if (f.depth >= kMaxFindDepth) continue;
         DirFrame& child = f.frames[f.depth];
         if (!Join(top.path, name, child.path)) continue;
-        child.scanStarted = 0;
+        child.scanStarted = false;
         ++f.depth;
         return ListMatches(s, child.path, pattern) ? Scan::Entered : Scan::Stopped;
     }
@@ -163,7 +163,7 @@ Going Walk(ShellSession& s, uint8_t drive, const uint8_t* pattern) {
     DirFrame& root = f.frames[0];
     const uint8_t rootPath[] = {drive, ':', path_text::kBackslash, 0};
     path_text::Copy(root.path, rootPath, 3);
-    root.scanStarted = 0;
+    root.scanStarted = false;
     f.depth = 1;
     PrintConst(s, kSearching);
     if (!ListMatches(s, root.path, pattern)) return false;
@@ -181,7 +181,7 @@ Next Break(ShellSession& s) {
     s.state.find.depth = 0;
     EndHookedOutput(s);
     PrintConst(s, msg::kBreak);
-    s.state.shell.breakSeen = 1;
+    s.state.shell.breakSeen = true;
     return Next::ContinueQuietly;
 }
 
@@ -190,8 +190,8 @@ Next Break(ShellSession& s) {
 Next CmdFind(ShellSession& s) {
     ShellState& sh = s.state.shell;
     FindState& f = s.state.find;
-    f.pause = 0;
-    f.wide = 0;
+    f.pause = false;
+    f.wide = false;
     f.pageLines = 0;
     f.scanCalls = 0;
     f.wideCount = 0;
@@ -211,9 +211,9 @@ Next CmdFind(ShellSession& s) {
         NextArgument(s);
         uint8_t letter = sh.argText[1] == 0 ? AsciiUpper(sh.argText[0]) : 0;
         if (letter == 'P') {
-            f.pause = 1;
+            f.pause = true;
         } else if (letter == 'W') {
-            f.wide = 1;
+            f.wide = true;
         } else {
             return Syntax(s);
         }

@@ -16,7 +16,7 @@ inline constexpr int kFindWideSize = 84;
 
 struct DirFrame {
     uint8_t record[kSearchRecordSize];  // the subdirectory scan's search record
-    uint8_t scanStarted;
+    bool scanStarted;
     PathBuffer path;  // the directory, X:\ or X:\DIR\SUB
     uint8_t reserved[4];
 };
@@ -26,8 +26,8 @@ struct FindState {
     DirFrame frames[kMaxFindDepth];
     uint8_t depth;  // frames in use
     uint8_t findName[kFindNameSize];
-    uint8_t pause;
-    uint8_t wide;
+    bool pause;  // /P: wait for a key after each screenful
+    bool wide;   // /W: names only, five to a line
     uint8_t pageLines;   // lines shown since the last pause
     uint8_t scanCalls;   // subdirectory search calls, for yielding
     uint8_t wideCount;

@@ -45,7 +45,7 @@ Next CmdCls(ShellSession& s) {
 }
 
 Next CmdExit(ShellSession& s) {
-    if (s.state.shell.batchActive != 0) EndBatchFile(s);
+    if (s.state.shell.batchActive) EndBatchFile(s);
     return Next::Exit;
 }
 

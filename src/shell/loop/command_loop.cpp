@@ -15,10 +15,10 @@ namespace {
 // processor asks whether to end it.
 void BreakCheck(ShellSession& s) {
     ShellState& sh = s.state.shell;
-    if (sh.batchActive != 0) {
+    if (sh.batchActive) {
         BatchBreakCheck(s);
     } else {
-        sh.breakSeen = 0;
+        sh.breakSeen = false;
     }
 }
 
@@ -27,21 +27,21 @@ Next NextRound(ShellSession& s, Next entry) {
     ShellState& sh = s.state.shell;
     if (entry == Next::Continue) {
         BreakCheck(s);
-        if (sh.echoOff == 0) PrintNewLine(s);
+        if (!sh.echoOff) PrintNewLine(s);
     }
     BreakCheck(s);
-    if (sh.echoOff == 0) ShowPrompt(s);
-    if (sh.batchActive != 0) {
-        bool echoWasOff = sh.echoOff != 0;
+    if (!sh.echoOff) ShowPrompt(s);
+    if (sh.batchActive) {
+        bool echoWasOff = sh.echoOff;
         if (std::optional<uint8_t> length = ReadBatchLine(s)) return ExecuteLine(s, *length);
         // No prompt was shown under ECHO OFF: show one now.
         if (echoWasOff) return Next::Continue;
     }
     if (sh.oneShot) return Next::Exit;
-    std::optional<uint8_t> length = InputCommandLine(s, sh.echoOff != 0 ? Echo::Off : Echo::On);
+    std::optional<uint8_t> length = InputCommandLine(s, sh.echoOff ? Echo::Off : Echo::On);
     if (!length) {
         PrintConst(s, msg::kBreak);
-        sh.breakSeen = 1;
+        sh.breakSeen = true;
         return Next::ContinueQuietly;
     }
     return ExecuteLine(s, *length);

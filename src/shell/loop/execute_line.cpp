@@ -41,7 +41,7 @@ Next ExecuteLine(ShellSession& s, uint8_t length) {
     size_t n = 0;
     for (; n < length && line[n] != 0; ++n) sh.parseCopy[n] = line[n];
     sh.parseCopy[n] = 0;
-    s.state.paths.listingMode = 0;
+    s.state.paths.listingMode = false;
     sh.argDelimiter = 0;
     sh.argPos = 0;
     sh.argText[0] = 0;

@@ -56,9 +56,9 @@ struct ShellState {
     uint8_t argText[kArgTextSize];
 
     // Loop flags.
-    uint8_t batchActive;
-    uint8_t echoOff;    // ECHO OFF is in force: no prompt, no echo of typed lines
-    uint8_t breakSeen;  // a ^C has been seen and not yet dealt with
+    bool batchActive;
+    bool echoOff;    // ECHO OFF is in force: no prompt, no echo of typed lines
+    bool breakSeen;  // a ^C has been seen and not yet dealt with
     uint8_t commandFlags;
 
     // Command buffers.

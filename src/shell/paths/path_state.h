@@ -50,7 +50,7 @@ struct PathState {
     uint8_t currentDir[kDriveDirSize];
 
     // Set only while DIR builds its path; every command line starts with it clear.
-    uint8_t listingMode;
+    bool listingMode;
 
     // The line's DOS transfer area: ProbePath and the search helpers leave
     // the last entry found here.

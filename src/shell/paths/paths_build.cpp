@@ -189,7 +189,7 @@ BuildResult BuildFullPath(ShellSession& s, const uint8_t* name, PathBuffer& out)
         b.Up();
     } else if (IsDot(rest, n)) {
         // the directory reached
-    } else if (p.listingMode != 0) {
+    } else if (p.listingMode) {
         if (!ApplyListingRules(s, b, rest, n, RewriteName(rest, n))) {
             return Fail(out, BuildStatus::InvalidParameter);
         }
