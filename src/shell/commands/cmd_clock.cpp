@@ -5,6 +5,7 @@
 #include "shell/loop/commands.h"
 #include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
+#include "termio/host_text.h"
 #include "termio/line_input.h"
 #include "termio/output.h"
 
@@ -85,8 +86,8 @@ void DateQuestion(ShellSession& s, uint8_t* out) {
     const char kQuestion[] = "Enter new date (mm-dd-yy): ";
     size_t n = 0;
     for (; kQuestion[n] != 0; ++n) out[n] = static_cast<uint8_t>(kQuestion[n]);
-    out[n] = 0x80;
-    out[n + 1] = 0;
+    out[n] = kPromptEnd;
+    out[n + 1] = kMessageEnd;
     const CountrySettings& country = s.frame.country;
     uint8_t* field = out + 16;  // the "mm-dd-yy" in the parenthesis
     const char* order = country.dateOrder == 1 ? "ddmmyy" : country.dateOrder == 2 ? "yymmdd" : "mmddyy";
@@ -142,7 +143,7 @@ Next CmdDate(ShellSession& s) {
         field[kDateTextWidth] = 0;
         uint8_t day[kDayNameWidth + 1];
         for (size_t i = 0; i < kDayNameWidth; ++i) day[i] = static_cast<uint8_t>(DayName(date.dayOfWeek)[i]);
-        day[kDayNameWidth] = 0x80;
+        day[kDayNameWidth] = kPromptEnd;
         PrintConst(s, msg::kCurrentDate);
         PrintData(s, day);
         PrintData(s, field);

@@ -10,6 +10,7 @@
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"
 #include "termio/format.h"
+#include "termio/host_text.h"
 #include "termio/keys.h"
 #include "termio/line_input.h"
 #include "termio/output.h"
@@ -49,7 +50,7 @@ void PrintPrompt(ShellSession& s, const uint8_t* path) {
     static_assert(kListingLineSize > kMaxPathLength + 1);
     size_t n = TextLength(path);
     path_text::Copy(text, path, n);
-    text[n] = 0x80;
+    text[n] = kPromptEnd;
     PrintData(s, text);
 }
 
@@ -115,7 +116,7 @@ Next Finish(ShellSession& s, const Deletion& d) {
         uint8_t field[6];
         PrintConst(s, msg::kFourSpaces);
         FormatWord5(field, d.count);
-        field[5] = 0x80;
+        field[5] = kPromptEnd;
         PrintData(s, field);
         PrintConst(s, msg::kFilesDeleted);
     } else if (d.wildcards) {

@@ -14,6 +14,7 @@
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"
 #include "termio/format.h"
+#include "termio/host_text.h"
 #include "termio/keys.h"
 #include "termio/output.h"
 
@@ -121,12 +122,12 @@ Next ShowSummary(ShellSession& s, const uint8_t* path, const Listing& listing) {
     uint8_t field[11] = {};
     PrintConst(s, text::kFourSpaces);
     FormatWord5(field, listing.count);
-    field[5] = 0x80;
+    field[5] = kPromptEnd;
     PrintData(s, field);
     PrintConst(s, text::kFilesCount);
     s.host.Yield();
     FormatDword10(field, FreeSpace(s, path[0]).value_or(0));
-    field[10] = 0x80;
+    field[10] = kPromptEnd;
     PrintData(s, field);
     PrintConst(s, text::kBytesFree);
     EndHookedOutput(s);

@@ -7,13 +7,13 @@
 #include "shell/paths/paths.h"
 #include "shell/commands/prompt.h"
 #include "termio/format.h"
+#include "termio/host_text.h"
 #include "termio/output.h"
 
 namespace kesto {
 
 namespace {
 
-constexpr uint8_t kPromptEnd = 0x80;
 constexpr char kDefaultPrompt[] = "$p $g";
 constexpr char kVersionText[] = "KESTO Version 1.2";
 
@@ -24,7 +24,7 @@ public:
     explicit PromptWriter(ShellSession& s) : s_(s), buffer_(s.state.shell.promptPiece) {}
 
     void Put(uint8_t c) {
-        // 0x80 would end the piece: it cannot be sent in a text.
+        // kPromptEnd would end the piece: it cannot be sent in a text.
         if (c == kPromptEnd) return;
         if (used_ == kPromptPieceSize - 1) Flush();
         buffer_[used_++] = c;

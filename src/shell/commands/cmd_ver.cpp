@@ -3,6 +3,7 @@
 #include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
 #include "termio/format.h"
+#include "termio/host_text.h"
 #include "termio/output.h"
 
 namespace kesto {
@@ -18,7 +19,7 @@ Next CmdVer(ShellSession& s) {
         field[1] = '[';
         TwoDigits(field + 2, layout.editionLines);
         field[4] = ']';
-        field[5] = 0x80;
+        field[5] = kPromptEnd;
         PrintData(s, field);
     }
     PrintConst(s, msg::kDosVersion);
@@ -26,7 +27,7 @@ Next CmdVer(ShellSession& s) {
     field[0] = static_cast<uint8_t>('0' + version.major % 10);
     field[1] = '.';
     TwoDigits(field + 2, version.minor);
-    field[4] = 0x80;
+    field[4] = kPromptEnd;
     PrintData(s, field);
     PrintNewLine(s);
     return Next::Continue;

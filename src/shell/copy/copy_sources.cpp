@@ -11,6 +11,7 @@
 #include "shell/paths/paths_text.h"
 #include "termio/block_file.h"
 #include "termio/format.h"
+#include "termio/host_text.h"
 #include "termio/output.h"
 
 #include <cstring>
@@ -201,7 +202,7 @@ Next Finish(ShellSession& s) {
     uint8_t field[6];
     PrintConst(s, msg::kFourSpaces);
     FormatWord5(field, c.copyCount);
-    field[5] = 0x80;
+    field[5] = kPromptEnd;
     PrintData(s, field);
     PrintConst(s, kFilesCopied);
     return Next::Continue;

@@ -1,5 +1,6 @@
 #include "shell/copy/type_text.h"
 
+#include "termio/host_text.h"
 #include "termio/keys.h"
 #include "termio/output.h"
 
@@ -12,7 +13,6 @@ constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kCtrlZ = 0x1A;
-constexpr uint8_t kPromptEnd = 0x80;
 constexpr uint8_t kTabWidth = 8;
 constexpr uint8_t kDefaultPageLength = 23;
 
