@@ -1,7 +1,5 @@
 // IF [NOT] condition command: string comparison, EXIST and ERRORLEVEL; a
 // true condition runs the rest of the line as a command line of its own.
-#include <optional>
-
 #include "shell/loop/arguments.h"
 #include "shell/batch/batch_commands.h"
 #include "shell/loop/messages.h"
@@ -21,6 +19,11 @@ Next Syntax(ShellSession& s) {
     return Next::Continue;
 }
 
+// What a condition came to; a syntax error is neither true nor false.
+enum class Condition : uint8_t { False, True, SyntaxError };
+
+Condition Holds(bool value) { return value ? Condition::True : Condition::False; }
+
 struct Word {
     uint8_t text[kArgTextSize];
 };
@@ -32,12 +35,12 @@ Word Keep(const uint8_t* text) {
 }
 
 // left=right or left==right, read after the "=" that ended the left word.
-std::optional<bool> StringAfterEquals(ShellSession& s, const Word& left) {
+Condition StringAfterEquals(ShellSession& s, const Word& left) {
     ShellState& sh = s.state.shell;
-    if (!NextArgument(s).present || sh.argText[0] != '=') return std::nullopt;
-    if (sh.argText[1] != 0) return SameText(left.text, sh.argText + 1);
-    if (!NextArgument(s).present) return std::nullopt;
-    return SameText(left.text, sh.argText);
+    if (!NextArgument(s).present || sh.argText[0] != '=') return Condition::SyntaxError;
+    if (sh.argText[1] != 0) return Holds(SameText(left.text, sh.argText + 1));
+    if (!NextArgument(s).present) return Condition::SyntaxError;
+    return Holds(SameText(left.text, sh.argText));
 }
 
 // A file (files only, read-only ones included) matches the pattern. What a
@@ -56,27 +59,27 @@ bool AllDigits(const uint8_t* text) {
     return true;
 }
 
-// The condition whose first word is in argText; nothing for a syntax error.
-std::optional<bool> Condition(ShellSession& s) {
+// The condition whose first word is in argText.
+Condition ReadCondition(ShellSession& s) {
     ShellState& sh = s.state.shell;
     if (sh.argDelimiter == '=') return StringAfterEquals(s, Keep(sh.argText));
     if (SameWordIgnoringCase(sh.argText, "EXIST")) {
         Argument name = NextArgument(s);
-        if (!name.present || name.empty) return std::nullopt;
-        return AnyFileMatches(s, sh.argText);
+        if (!name.present || name.empty) return Condition::SyntaxError;
+        return Holds(AnyFileMatches(s, sh.argText));
     }
     if (SameWordIgnoringCase(sh.argText, "ERRORLEVEL")) {
         // The shell keeps no exit codes: every level is reached.
-        if (!NextArgument(s).present || !AllDigits(sh.argText)) return std::nullopt;
-        return true;
+        if (!NextArgument(s).present || !AllDigits(sh.argText)) return Condition::SyntaxError;
+        return Condition::True;
     }
-    if (sh.argDelimiter != ' ') return std::nullopt;
+    if (sh.argDelimiter != ' ') return Condition::SyntaxError;
     Word left = Keep(sh.argText);
     if (!NextArgument(s).present || !SameText(sh.argText, reinterpret_cast<const uint8_t*>("=="))) {
-        return std::nullopt;
+        return Condition::SyntaxError;
     }
-    if (!NextArgument(s).present) return std::nullopt;
-    return SameText(left.text, sh.argText);
+    if (!NextArgument(s).present) return Condition::SyntaxError;
+    return Holds(SameText(left.text, sh.argText));
 }
 
 }  // namespace
@@ -90,9 +93,9 @@ Next CmdIf(ShellSession& s) {
         negate = true;
         NextArgument(s, Delimiters::Compare);
     }
-    std::optional<bool> condition = Condition(s);
-    if (!condition) return Syntax(s);
-    if (*condition == negate) return Next::Continue;
+    Condition condition = ReadCondition(s);
+    if (condition == Condition::SyntaxError) return Syntax(s);
+    if ((condition == Condition::True) == negate) return Next::Continue;
     if (sh.argDelimiter == 0) return Syntax(s);
 
     // The rest of the line, as typed, is a command line of its own.

@@ -54,16 +54,18 @@ void PrintPrompt(ShellSession& s, const uint8_t* path) {
     PrintData(s, text);
 }
 
+enum class Answer : uint8_t { Yes, No, BrokenOff };
+
 // "Are you sure(Y/N)? " until Y or N; the answer is echoed even under ECHO
-// OFF. Nothing when the caller broke off with ^C.
-std::optional<bool> AskAllFiles(ShellSession& s) {
+// OFF. BrokenOff when the caller broke off with ^C.
+Answer AskAllFiles(ShellSession& s) {
     for (;;) {
         PrintConst(s, msg::kAreYouSure);
         std::optional<uint8_t> length = InputCommandLine(s, Echo::On);
-        if (!length) return std::nullopt;
+        if (!length) return Answer::BrokenOff;
         uint8_t first = *length > 0 ? AsciiUpper(s.input.lineBuffer[0]) : 0;
-        if (first == 'Y') return true;
-        if (first == 'N') return false;
+        if (first == 'Y') return Answer::Yes;
+        if (first == 'N') return Answer::No;
     }
 }
 
@@ -158,9 +160,9 @@ Next CmdDel(ShellSession& s) {
     }
 
     if (NamesAllFiles(path)) {
-        std::optional<bool> sure = AskAllFiles(s);
-        if (!sure) return Break(s);
-        if (!*sure) return Next::Continue;
+        Answer sure = AskAllFiles(s);
+        if (sure == Answer::BrokenOff) return Break(s);
+        if (sure == Answer::No) return Next::Continue;
     }
     if (std::optional<Next> end = DeleteMatches(s, path, d)) return *end;
     return Finish(s, d);
