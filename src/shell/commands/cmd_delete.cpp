@@ -141,9 +141,9 @@ Next CmdDel(ShellSession& s) {
     if (sh.argDelimiter != 0 && sh.argDelimiter != '/') return ShowAndContinue(s, msg::kInvalidParameter);
 
     uint8_t* path = sh.sourcePath;
-    std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
-    if (!wildcards) return Next::ContinueQuietly;
-    d.wildcards = *wildcards;
+    ArgumentPath built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
+    d.wildcards = built == ArgumentPath::Wildcards;
     while (NextArgument(s).present)
         if (AsciiUpper(sh.argText[0]) == 'V') d.confirm = true;
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;

@@ -168,9 +168,9 @@ Next CmdDir(ShellSession& s) {
     s.state.paths.listingMode = 1;
 
     PathBuffer path;
-    std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(args.path).text, path);
+    ArgumentPath built = BuildArgumentPath(s, ZeroTerminated(args.path).text, path);
     s.state.paths.listingMode = 0;
-    if (!wildcards) return Next::ContinueQuietly;
+    if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
     if (ParseDeviceName(path).kind != DeviceKind::NotDevice) {
         PrintConst(s, msg::kFileNotFound);
         return Next::ContinueQuietly;
@@ -180,7 +180,7 @@ Next CmdDir(ShellSession& s) {
     Listing listing;
     listing.wide = args.wide;
     listing.pause = args.pause;
-    if (!*wildcards) {
+    if (built != ArgumentPath::Wildcards) {
         ProbeResult probe = ProbePath(s, path);
         if (probe.kind != ProbeKind::Found) {
             PrintConst(s, msg::kFileNotFound);

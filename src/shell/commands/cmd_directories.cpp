@@ -33,9 +33,9 @@ Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
     if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
     NextArgument(s);
     uint8_t* path = sh.sourcePath;
-    std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
-    if (!wildcards) return Next::ContinueQuietly;
-    if (*wildcards) return ShowAndContinue(s, failure);
+    ArgumentPath built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
+    if (built == ArgumentPath::Wildcards) return ShowAndContinue(s, failure);
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
     if (command == DirectoryCommand::Remove) {
         if (!ProbePath(s, path).IsDirectory()) return ShowAndContinue(s, failure);
@@ -66,9 +66,9 @@ Next CmdCd(ShellSession& s) {
         return ShowDirectory(s, DriveCurrentDir(s, letter));
     }
     uint8_t* path = sh.sourcePath;
-    std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
-    if (!wildcards) return Next::ContinueQuietly;
-    if (*wildcards) return ShowAndContinue(s, msg::kInvalidDirectory);
+    ArgumentPath built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
+    if (built == ArgumentPath::Wildcards) return ShowAndContinue(s, msg::kInvalidDirectory);
     if (path[0] != CurrentDrive(s) && !CheckDrive(s, path[0])) return Next::ContinueQuietly;
     if (!path_text::IsRoot(path) && !ProbePath(s, path).IsDirectory()) {
         return ShowAndContinue(s, msg::kInvalidDirectory);

@@ -121,8 +121,7 @@ Next CmdD(ShellSession& s) {
     // (between two commas) names nothing.
     for (Argument word = NextArgument(s); word.present; word = NextArgument(s)) {
         if (word.empty) continue;
-        std::optional<bool> built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
-        if (!built) return Next::ContinueQuietly;
+        if (BuildArgumentPath(s, sh.argText, sh.sourcePath) == ArgumentPath::Refused) return Next::ContinueQuietly;
         if (!Confined(s, sh.sourcePath)) return Next::ContinueQuietly;
     }
     ClearTransferFlag(s);
@@ -143,8 +142,7 @@ Next CmdU(ShellSession& s) {
     if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
     NextArgument(s);
     if (sh.argDelimiter != 0) return ShowAndContinue(s, msg::kInvalidParameter);
-    std::optional<bool> built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
-    if (!built) return Next::ContinueQuietly;
+    if (BuildArgumentPath(s, sh.argText, sh.sourcePath) == ArgumentPath::Refused) return Next::ContinueQuietly;
     if (!CheckDrive(s, sh.sourcePath[0])) return Next::ContinueQuietly;
     if (!Confined(s, sh.sourcePath)) return Next::ContinueQuietly;
     Parameter parameter(sh.hostParameter);

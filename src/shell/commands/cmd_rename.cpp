@@ -57,7 +57,7 @@ bool BuildRenameTarget(ShellSession& s) {
     static_assert(kPathBufferSize + kArgTextSize <= kHostParameterSize);
     for (size_t i = 0; i < dir; ++i) joined[i] = sh.sourcePath[i];
     path_text::Copy(joined + dir, sh.argText, name);
-    if (!BuildArgumentPath(s, joined, sh.destPath)) return false;
+    if (BuildArgumentPath(s, joined, sh.destPath) == ArgumentPath::Refused) return false;
     if (!SameDirectory(sh.sourcePath, sh.destPath)) {
         PrintConst(s, msg::kInvalidParameter);
         return false;
@@ -103,20 +103,20 @@ Next RenameOrMove(ShellSession& s, RenameCommand command) {
     if (sh.argDelimiter == 0) return ParameterCount(s);
     if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
 
-    std::optional<bool> wildcards = BuildArgumentPath(s, sh.argText, sh.sourcePath);
-    if (!wildcards) return Next::ContinueQuietly;
+    ArgumentPath source = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    if (source == ArgumentPath::Refused) return Next::ContinueQuietly;
     NextArgument(s);
     if (sh.argDelimiter != 0) return ParameterCount(s);
 
     if (command == RenameCommand::Rename) {
         if (!BuildRenameTarget(s)) return Next::ContinueQuietly;
-    } else if (!BuildArgumentPath(s, sh.argText, sh.destPath)) {
+    } else if (BuildArgumentPath(s, sh.argText, sh.destPath) == ArgumentPath::Refused) {
         return Next::ContinueQuietly;
     }
     if (sh.destPath[0] != sh.sourcePath[0]) return ShowAndContinue(s, msg::kRenameOtherDrive);
     if (!CheckDrive(s, sh.sourcePath[0])) return Next::ContinueQuietly;
 
-    if (*wildcards) {
+    if (source == ArgumentPath::Wildcards) {
         if (std::optional<Next> end = RenameMatches(s)) return *end;
         return Next::Continue;
     }

@@ -31,9 +31,9 @@ bool AllFilesOf(PathBuffer& path) { return AppendAllFiles(path); }
 bool ReadDestination(ShellSession& s, const CopyDestination& d, const uint8_t* firstSource, bool firstSourceWild) {
     CopyState& c = s.state.copy;
     if (d.given) {
-        std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(d.name).text, c.destSpec);
-        if (!wildcards) return false;
-        c.dstPattern = *wildcards;
+        ArgumentPath built = BuildArgumentPath(s, ZeroTerminated(d.name).text, c.destSpec);
+        if (built == ArgumentPath::Refused) return false;
+        c.dstPattern = built == ArgumentPath::Wildcards;
     } else if (c.concatMode == ConcatMode::Plus) {
         // A+B alone appends B to A.
         path_text::Copy(c.destSpec, firstSource, TextLength(firstSource));
@@ -78,9 +78,9 @@ bool ReadDestination(ShellSession& s, const CopyDestination& d, const uint8_t* f
 
 SourceArgument ReadSourceSpec(ShellSession& s, const CopySource& source) {
     SourceArgument src;
-    std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(source.name).text, src.pattern);
-    if (!wildcards) return src;
-    src.wild = *wildcards;
+    ArgumentPath built = BuildArgumentPath(s, ZeroTerminated(source.name).text, src.pattern);
+    if (built == ArgumentPath::Refused) return src;
+    src.wild = built == ArgumentPath::Wildcards;
     if (source.badSwitch) {
         PrintConst(s, msg::kInvalidParameter);
         return src;

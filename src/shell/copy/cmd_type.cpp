@@ -43,9 +43,9 @@ Next CmdType(ShellSession& s) {
     std::string_view name = NextWord(cursor).value_or(std::string_view{});
     if (cursor.delimiter != 0 && cursor.delimiter != '/') return ShowAndContinue(s, msg::kInvalidParameter);
     PathBuffer path;
-    std::optional<bool> wildcards = BuildArgumentPath(s, ZeroTerminated(name).text, path);
-    if (!wildcards) return Next::ContinueQuietly;
-    if (*wildcards) return ShowAndContinue(s, msg::kInvalidParameter);
+    ArgumentPath built = BuildArgumentPath(s, ZeroTerminated(name).text, path);
+    if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
+    if (built == ArgumentPath::Wildcards) return ShowAndContinue(s, msg::kInvalidParameter);
     // Every word after the name is a switch; one starting with P pages.
     while (std::optional<std::string_view> word = NextWord(cursor)) {
         if (!word->empty() && AsciiUpper(static_cast<uint8_t>((*word)[0])) == 'P') c.text.paging = true;

@@ -7,14 +7,14 @@
 
 namespace kesto {
 
-std::optional<bool> BuildArgumentPath(ShellSession& s, const uint8_t* name, PathBuffer& out) {
+ArgumentPath BuildArgumentPath(ShellSession& s, const uint8_t* name, PathBuffer& out) {
     BuildResult result = BuildFullPath(s, name, out);
     switch (result.status) {
-        case BuildStatus::Built: return result.wildcards;
+        case BuildStatus::Built: return result.wildcards ? ArgumentPath::Wildcards : ArgumentPath::Plain;
         case BuildStatus::InvalidDrive: PrintConst(s, msg::kInvalidDrive); break;
         case BuildStatus::InvalidParameter: PrintConst(s, msg::kInvalidParameter); break;
     }
-    return std::nullopt;
+    return ArgumentPath::Refused;
 }
 
 bool Confined(ShellSession& s, const uint8_t* path) {

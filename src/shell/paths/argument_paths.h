@@ -3,17 +3,23 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "shell/loop/shell_session.h"
 #include "shell/paths/path_state.h"
 
 namespace kesto {
 
+// What BuildArgumentPath made of an argument.
+enum class ArgumentPath : uint8_t {
+    Refused,    // no path; the refusal has been shown
+    Plain,      // a path without wildcards
+    Wildcards,  // a path with wildcards
+};
+
 // BuildFullPath with its refusals shown ("Invalid parameter\r" for a name
 // too long or holding control characters, kInvalidDrive for a bad drive
-// letter). The result says whether the path has wildcards.
-std::optional<bool> BuildArgumentPath(ShellSession& s, const uint8_t* name, PathBuffer& out);
+// letter).
+ArgumentPath BuildArgumentPath(ShellSession& s, const uint8_t* name, PathBuffer& out);
 
 // CheckConfinement, showing "Access Denied!\r" when it fails.
 bool Confined(ShellSession& s, const uint8_t* path);
