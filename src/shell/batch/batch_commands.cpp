@@ -15,7 +15,6 @@ namespace {
 
 // Labels are told apart by their first 8 characters.
 constexpr size_t kLabelLength = 8;
-constexpr char kCtrlCShown[] = "^C\x80";
 
 // A label line ":NAME..." matches when all of the word's characters (or its
 // first 8) match the start of its name, letter case aside.
@@ -82,7 +81,7 @@ Next CmdRem(ShellSession&) { return Next::Continue; }
 Next CmdPause(ShellSession& s) {
     PrintConst(s, msg::kStrikeAKey);
     if (GetKey(s) == keys::kCtrlC) {
-        PrintConst(s, kCtrlCShown);
+        PrintConst(s, msg::kCtrlCShown);
         s.state.shell.breakSeen = true;
     }
     PrintNewLine(s);

@@ -3,6 +3,7 @@
 #include "shell/loop/arguments.h"
 #include "shell/batch/batch.h"
 #include "shell/batch/batch_lines.h"
+#include "shell/loop/messages.h"
 #include "shell/paths/file_calls.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
@@ -16,8 +17,6 @@ namespace kesto {
 
 namespace {
 
-constexpr char kTerminateQuestion[] = "\rTerminate batch file (Y/N)? \x80";
-constexpr char kCtrlCShown[] = "^C\x80";
 constexpr uint8_t kBatchExtension[] = ".BAT";
 
 void CloseBatchHandle(ShellSession& s) { CloseHeldHandle(s, s.state.batch.batchHandle); }
@@ -126,11 +125,11 @@ void BatchBreakCheck(ShellSession& s) {
     if (!sh.breakSeen) return;
     sh.breakSeen = false;
     for (;;) {
-        PrintConst(s, kTerminateQuestion);
+        PrintConst(s, msg::kTerminateQuestion);
         for (;;) {
             KeyCode key = GetKey(s);
             if (key == keys::kCtrlC) {
-                PrintConst(s, kCtrlCShown);
+                PrintConst(s, msg::kCtrlCShown);
                 break;
             }
             if (IsExtended(key) || CharacterOf(key) <= ' ') continue;

@@ -83,9 +83,8 @@ bool StartsWithDelimiter(const ShellSession& s) {
 }
 
 void DateQuestion(ShellSession& s, uint8_t* out) {
-    const char kQuestion[] = "Enter new date (mm-dd-yy): ";
     size_t n = 0;
-    for (; kQuestion[n] != 0; ++n) out[n] = static_cast<uint8_t>(kQuestion[n]);
+    for (; msg::kEnterNewDate[n] != 0; ++n) out[n] = static_cast<uint8_t>(msg::kEnterNewDate[n]);
     out[n] = kPromptEnd;
     out[n + 1] = kMessageEnd;
     const CountrySettings& country = s.frame.country;

@@ -4,6 +4,7 @@
 #include "shell/loop/arguments.h"
 #include "shell/commands/clock_text.h"
 #include "shell/loop/commands.h"
+#include "shell/loop/messages.h"
 #include "shell/paths/paths.h"
 #include "shell/commands/prompt.h"
 #include "termio/format.h"
@@ -15,7 +16,6 @@ namespace kesto {
 namespace {
 
 constexpr char kDefaultPrompt[] = "$p $g";
-constexpr char kVersionText[] = "KESTO Version 1.2";
 
 // Collects the expanded prompt and sends it in pieces that keep the cursor
 // on the line, so no expansion can overrun the buffer.
@@ -68,7 +68,7 @@ void ExpandCode(ShellSession& s, PromptWriter& out, uint8_t code) {
             break;
         }
         case 'P': out.Put(s.state.paths.currentDir); break;
-        case 'V': out.Put(kVersionText); break;
+        case 'V': out.Put(msg::kPromptVersion); break;
         case 'N': out.Put(CurrentDrive(s)); break;
         case 'G': out.Put('>'); break;
         case 'L': out.Put('<'); break;

@@ -1,5 +1,6 @@
 #include "shell/copy/type_text.h"
 
+#include "shell/loop/messages.h"
 #include "termio/host_text.h"
 #include "termio/keys.h"
 #include "termio/output.h"
@@ -16,18 +17,16 @@ constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kTabWidth = 8;
 constexpr uint8_t kDefaultPageLength = 23;
 
-constexpr char kMore[] = "-more- \x80";
-
 // 0x00 and 0x80 end a text on its way to the host, so a file's own bytes of
 // those values cannot be sent; they show as a period.
-uint8_t Printable(uint8_t c) { return (c == 0x00 || c == kPromptEnd) ? '.' : c; }
+uint8_t Printable(uint8_t c) { return (c == kMessageEnd || c == kPromptEnd) ? '.' : c; }
 
 // "-more- " and a key: ^C stops, any other key clears the screen for the
 // next page. The output hook is off while waiting and on again after.
 TextResult Pause(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
     t.pageLines = PageLength(s);
-    PrintConst(s, kMore);
+    PrintConst(s, msg::kMore);
     EndHookedOutput(s);
     if (GetKey(s) == keys::kCtrlC) return TextResult::Aborted;
     PrintChar(s, kFormFeed);

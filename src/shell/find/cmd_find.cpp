@@ -27,10 +27,6 @@ constexpr size_t kWideEntries = 5;
 constexpr size_t kWideColumn = 16;
 constexpr uint8_t kAllFiles[] = "????????.???";
 
-constexpr char kSearching[] = "Find File - Searching...";
-constexpr char kEntryIndent[] = "        \x80";
-constexpr char kWideIndent[] = "   \x80";
-constexpr char kMore[] = "-more- \x80";
 
 Next Syntax(ShellSession& s) {
     PrintConst(s, msg::kSyntaxError);
@@ -60,7 +56,7 @@ Going PageCheck(ShellSession& s) {
     if (!f.pause) return true;
     if (++f.pageLines < PageLength(s)) return true;
     f.pageLines = 0;
-    PrintConst(s, kMore);
+    PrintConst(s, msg::kMore);
     EndHookedOutput(s);
     if (GetKey(s) == keys::kCtrlC) return false;
     InstallOutputHook(s, CtrlCHook);
@@ -72,7 +68,7 @@ Going ShowWideLine(ShellSession& s) {
     FindState& f = s.state.find;
     f.wideLine[f.wideCount * kWideColumn] = 0;
     f.wideCount = 0;
-    PrintConst(s, kWideIndent);
+    PrintConst(s, msg::kWideIndent);
     PrintData(s, f.wideLine);
     return PageCheck(s);
 }
@@ -81,7 +77,7 @@ Going ShowEntry(ShellSession& s) {
     FindState& f = s.state.find;
     DirEntryLine(s, f.entryLine);
     if (!f.wide) {
-        PrintConst(s, kEntryIndent);
+        PrintConst(s, msg::kEntryIndent);
         PrintData(s, f.entryLine);
         return PageCheck(s);
     }
@@ -165,7 +161,7 @@ Going Walk(ShellSession& s, uint8_t drive, const uint8_t* pattern) {
     path_text::Copy(root.path, rootPath, 3);
     root.scanStarted = false;
     f.depth = 1;
-    PrintConst(s, kSearching);
+    PrintConst(s, msg::kSearching);
     if (!ListMatches(s, root.path, pattern)) return false;
     while (f.depth > 0) {
         switch (EnterNextSubdirectory(s, pattern)) {

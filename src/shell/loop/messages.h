@@ -63,6 +63,12 @@ inline constexpr char kFourSpaces[] = "    \x80";
 inline constexpr char kFilesCount[] = " File(s)  \x80";
 inline constexpr char kBytesFree[] = " bytes free";
 
+// FIND, and TYPE's pages
+inline constexpr char kSearching[] = "Find File - Searching...";
+inline constexpr char kEntryIndent[] = "        \x80";
+inline constexpr char kWideIndent[] = "   \x80";
+inline constexpr char kMore[] = "-more- \x80";
+
 // DEL
 inline constexpr char kAreYouSure[] = "Are you sure(Y/N)? \x80";
 inline constexpr char kDeleteQuestion[] = " ... Delete(Y/N)? \x80";
@@ -74,11 +80,19 @@ inline constexpr char kVersionOldHost[] =
 inline constexpr char kVersionNewHost[] =
     "\rVORN Online DOS Emulator Version 1.21\rRunning on VORN Version 2.3\x80";
 inline constexpr char kDosVersion[] = ", DOS Version \x80";
+// PROMPT's $V
+inline constexpr char kPromptVersion[] = "KESTO Version 1.2";
+
+// Batch files
+inline constexpr char kTerminateQuestion[] = "\rTerminate batch file (Y/N)? \x80";
+inline constexpr char kCtrlCShown[] = "^C\x80";
 
 // TIME and DATE
 inline constexpr char kCurrentTime[] = "Current time is \x80";
 inline constexpr char kEnterNewTime[] = "Enter new time: \x80";
 inline constexpr char kCurrentDate[] = "Current date is \x80";
+// The question's "mm-dd-yy" is replaced by the country's date order.
+inline constexpr char kEnterNewDate[] = "Enter new date (mm-dd-yy): ";
 
 // OPTDATA
 inline constexpr char kInvalidSwitch[] =
