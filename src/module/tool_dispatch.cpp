@@ -29,7 +29,7 @@ void ShowInvalidSwitch(ModuleSession& s, size_t badPosition) {
     caret[n++] = '^';
     caret[n] = 0;
     PrintData(s, caret);
-    PrintConst(s, text::kInvalidSwitch);
+    PrintConst(s, msg::kInvalidSwitch);
     WaitForKey(s);
 }
 
@@ -42,7 +42,7 @@ void RunEditorFromOptData(ModuleSession& s, const ToolEntries& tools, const OptD
         if (param[i] != ' ') name[n++] = param[i];
     name[n] = 0;
     if (n == 0) {
-        PrintConst(s, text::kNoEditFile);
+        PrintConst(s, msg::kNoEditFile);
         WaitForKey(s);
         return;
     }
@@ -66,7 +66,7 @@ void RunSelectedTool(ModuleSession& s, const ToolEntries& tools) {
         return;
     }
     if (opt.status == OptStatus::LevelConflict) {
-        PrintConst(s, text::kLevelConflict);
+        PrintConst(s, msg::kLevelConflict);
         WaitForKey(s);
         return;
     }

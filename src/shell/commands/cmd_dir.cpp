@@ -9,6 +9,7 @@
 #include "shell/commands/dir_entry_line.h"
 #include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/show_and_continue.h"
 #include "shell/paths/argument_paths.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
@@ -28,11 +29,16 @@ constexpr size_t kWideEntries = 5;
 constexpr size_t kWideColumn = 16;
 constexpr DosError kSearchDriveNotReady = DosError::UnknownCommand;  // error 22
 
+// One DIR's progress, on the line's own stack for the length of the command.
 struct Listing {
     bool wide = false;
     bool pause = false;
     bool singleEntry = false;
     uint16_t count = 0;
+    uint8_t pageLines = kHeaderLines;  // lines shown since the last pause, header included
+    uint8_t wideCount = 0;             // entries collected in wideLine
+    uint8_t wideLine[kListingLineSize] = {};
+    uint8_t savedRecord[kSearchRecordSize] = {};  // the single entry, kept across the label search
 };
 
 // The label's name part, blank-padded to 8 when an extension follows, then
@@ -42,15 +48,15 @@ void ShowVolumeLabel(ShellSession& s, uint8_t drive) {
     const uint8_t kRootAll[] = "?:\\????????.???";
     std::memcpy(pattern, kRootAll, sizeof kRootAll);
     pattern[0] = drive;
-    PrintConst(s, text::kVolumeInDrive);
+    PrintConst(s, msg::kVolumeInDrive);
     PrintChar(s, drive);
     if (FindFirst(s, pattern, kAttrVolumeLabel) != DosError::None ||
         (FoundAttributes(s) & kAttrVolumeLabel) == 0) {
-        PrintConst(s, text::kVolumeNoLabel);
+        PrintConst(s, msg::kVolumeNoLabel);
         return;
     }
     const uint8_t* name = FoundName(s);
-    uint8_t* label = s.state.shell.listingLine;
+    uint8_t label[12];
     size_t n = 0;
     size_t i = 0;
     for (; name[i] != 0 && name[i] != '.' && n < 8; ++i) label[n++] = name[i];
@@ -60,13 +66,13 @@ void ShowVolumeLabel(ShellSession& s, uint8_t drive) {
         for (++i; name[i] != 0 && n < 11; ++i) label[n++] = name[i];
     }
     label[n] = 0;
-    PrintConst(s, text::kVolumeIs);
+    PrintConst(s, msg::kVolumeIs);
     PrintData(s, label);
 }
 
 void ShowHeader(ShellSession& s, const uint8_t* path) {
     ShowVolumeLabel(s, path[0]);
-    PrintConst(s, text::kDirectoryOf);
+    PrintConst(s, msg::kDirectoryOf);
     PathBuffer dir;
     size_t cut = LastComponent(path).offset - 1;  // the last backslash
     if (cut < 3) cut = 3;                         // a root keeps its backslash
@@ -77,16 +83,15 @@ void ShowHeader(ShellSession& s, const uint8_t* path) {
 
 // After a shown line in pause mode: every full page waits for a key. False
 // when ^C ended the listing.
-bool PauseAfterLine(ShellSession& s, const Listing& listing) {
-    ShellState& sh = s.state.shell;
+bool PauseAfterLine(ShellSession& s, Listing& listing) {
     if (!listing.pause) return true;
-    if (++sh.pageLines < kLinesPerPage) return true;
-    sh.pageLines = 0;
-    PrintConst(s, text::kStrikeAKey);
+    if (++listing.pageLines < kLinesPerPage) return true;
+    listing.pageLines = 0;
+    PrintConst(s, msg::kStrikeAKey);
     EndHookedOutput(s);
     if (GetKey(s) == keys::kCtrlC) {
         PrintConst(s, msg::kBreak);
-        sh.breakSeen = 1;
+        s.state.shell.breakSeen = true;
         return false;
     }
     InstallOutputHook(s, CtrlCHook);
@@ -94,42 +99,40 @@ bool PauseAfterLine(ShellSession& s, const Listing& listing) {
     return true;
 }
 
-bool ShowWideLine(ShellSession& s, const Listing& listing) {
-    ShellState& sh = s.state.shell;
-    sh.wideLine[sh.wideCount * kWideColumn] = 0;
-    sh.wideCount = 0;
-    PrintData(s, sh.wideLine);
+bool ShowWideLine(ShellSession& s, Listing& listing) {
+    listing.wideLine[listing.wideCount * kWideColumn] = 0;
+    listing.wideCount = 0;
+    PrintData(s, listing.wideLine);
     return PauseAfterLine(s, listing);
 }
 
 bool ShowEntry(ShellSession& s, Listing& listing) {
-    ShellState& sh = s.state.shell;
     ++listing.count;
-    DirEntryLine(s, sh.listingLine);
+    uint8_t line[kDirEntryWidth + 1];
+    DirEntryLine(s, line);
     if (!listing.wide) {
-        PrintData(s, sh.listingLine);
+        PrintData(s, line);
         return PauseAfterLine(s, listing);
     }
-    uint8_t* at = sh.wideLine + sh.wideCount * kWideColumn;
-    for (size_t i = 0; i < kWideColumn; ++i) at[i] = i < kDirEntryNameWidth ? sh.listingLine[i] : ' ';
-    if (++sh.wideCount < kWideEntries) return true;
+    uint8_t* at = listing.wideLine + listing.wideCount * kWideColumn;
+    for (size_t i = 0; i < kWideColumn; ++i) at[i] = i < kDirEntryNameWidth ? line[i] : ' ';
+    if (++listing.wideCount < kWideEntries) return true;
     return ShowWideLine(s, listing);
 }
 
-Next ShowSummary(ShellSession& s, const uint8_t* path, const Listing& listing) {
-    ShellState& sh = s.state.shell;
-    if (sh.wideCount != 0 && !ShowWideLine(s, listing)) return Next::ContinueQuietly;
+Next ShowSummary(ShellSession& s, const uint8_t* path, Listing& listing) {
+    if (listing.wideCount != 0 && !ShowWideLine(s, listing)) return Next::ContinueQuietly;
     uint8_t field[11] = {};
-    PrintConst(s, text::kFourSpaces);
+    PrintConst(s, msg::kFourSpaces);
     FormatWord5(field, listing.count);
     field[5] = kPromptEnd;
     PrintData(s, field);
-    PrintConst(s, text::kFilesCount);
+    PrintConst(s, msg::kFilesCount);
     s.host.Yield();
     FormatDword10(field, FreeSpace(s, path[0]).value_or(0));
     field[10] = kPromptEnd;
     PrintData(s, field);
-    PrintConst(s, text::kBytesFree);
+    PrintConst(s, msg::kBytesFree);
     EndHookedOutput(s);
     return Next::Continue;
 }
@@ -141,10 +144,9 @@ Next Stop(ShellSession& s, const char* message) {
 }
 
 Next List(ShellSession& s, const uint8_t* path, Listing& listing) {
-    ShellState& sh = s.state.shell;
     ShowHeader(s, path);
     if (listing.singleEntry) {
-        std::memcpy(s.state.paths.searchRecord, sh.savedRecord, kSearchRecordSize);
+        std::memcpy(s.state.paths.searchRecord, listing.savedRecord, kSearchRecordSize);
         if (!ShowEntry(s, listing)) return Next::ContinueQuietly;
         return ShowSummary(s, path, listing);
     }
@@ -161,20 +163,14 @@ Next List(ShellSession& s, const uint8_t* path, Listing& listing) {
 }  // namespace
 
 Next CmdDir(ShellSession& s) {
-    ShellState& sh = s.state.shell;
     const DirArguments args = ParseDirArguments(ArgumentsOf(s));
-    sh.wideCount = 0;
-    sh.pageLines = kHeaderLines;
-    s.state.paths.listingMode = 1;
+    s.state.paths.listingMode = true;
 
     PathBuffer path;
     ArgumentPath built = BuildArgumentPath(s, ZeroTerminated(args.path).text, path);
-    s.state.paths.listingMode = 0;
+    s.state.paths.listingMode = false;
     if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
-    if (ParseDeviceName(path).kind != DeviceKind::NotDevice) {
-        PrintConst(s, msg::kFileNotFound);
-        return Next::ContinueQuietly;
-    }
+    if (ParseDeviceName(path).kind != DeviceKind::NotDevice) return ShowAndContinue(s, msg::kFileNotFound);
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
 
     Listing listing;
@@ -182,32 +178,23 @@ Next CmdDir(ShellSession& s) {
     listing.pause = args.pause;
     if (built != ArgumentPath::Wildcards) {
         ProbeResult probe = ProbePath(s, path);
-        if (probe.kind != ProbeKind::Found) {
-            PrintConst(s, msg::kFileNotFound);
-            return Next::ContinueQuietly;
-        }
+        if (probe.kind != ProbeKind::Found) return ShowAndContinue(s, msg::kFileNotFound);
         if (probe.IsDirectory()) {
-            if (!AppendAllFiles(path)) {
-                PrintConst(s, msg::kInvalidParameter);
-                return Next::ContinueQuietly;
-            }
+            if (!AppendAllFiles(path)) return ShowAndContinue(s, msg::kInvalidParameter);
         } else {
             listing.singleEntry = true;
-            std::memcpy(sh.savedRecord, s.state.paths.searchRecord, kSearchRecordSize);
+            std::memcpy(listing.savedRecord, s.state.paths.searchRecord, kSearchRecordSize);
         }
     }
 
-    if (!CheckConfinement(s, path)) {
-        PrintConst(s, msg::kAccessDenied);
-        return Next::ContinueQuietly;
-    }
+    if (!CheckConfinement(s, path)) return ShowAndContinue(s, msg::kAccessDenied);
 
     InstallOutputHook(s, CtrlCHook);
     try {
         return List(s, path, listing);
     } catch (const OutputInterrupted&) {
         PrintConst(s, msg::kBreak);
-        sh.breakSeen = 1;
+        s.state.shell.breakSeen = true;
         return Next::ContinueQuietly;
     }
 }

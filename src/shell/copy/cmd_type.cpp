@@ -72,7 +72,7 @@ Next CmdType(ShellSession& s) {
         if (result == TextResult::Aborted) {
             CloseTypedFile(s);
             PrintConst(s, msg::kBreak);
-            sh.breakSeen = 1;
+            sh.breakSeen = true;
             return Next::ContinueQuietly;
         }
         if (result == TextResult::EndOfText) break;

@@ -37,7 +37,7 @@ Next NotFound(ShellSession& s, const uint8_t* path) {
 
 Next Break(ShellSession& s) {
     PrintConst(s, msg::kBreak);
-    s.state.shell.breakSeen = 1;
+    s.state.shell.breakSeen = true;
     return StopCopy(s);
 }
 

@@ -19,7 +19,7 @@ constexpr uint8_t kCtrlZ = 0x1A;
 
 bool Break(ShellSession& s) {
     PrintConst(s, msg::kBreak);
-    s.state.shell.breakSeen = 1;
+    s.state.shell.breakSeen = true;
     return false;
 }
 

@@ -103,9 +103,3 @@ inline constexpr char kLevelConflict[] =
 inline constexpr char kNoEditFile[] = "No edit filename specified!\r\rPress any key to continue ...\x80";
 
 }  // namespace kesto::msg
-
-namespace kesto {
-// FIXME: text:: is the table's older name; DIR and the OPTDATA dispatch
-// still use it and move to msg:: with their next change.
-namespace text = msg;
-}  // namespace kesto

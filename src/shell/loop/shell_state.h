@@ -66,11 +66,7 @@ struct ShellState {
     PathBuffer destPath;
     PathBuffer matchPath;
     PathBuffer targetPath;
-    uint8_t savedRecord[kSearchRecordSize];  // DIR's single entry, kept across the label search
     uint8_t listingLine[kListingLineSize];
-    uint8_t wideLine[kListingLineSize];
-    uint8_t wideCount;
-    uint8_t pageLines;  // lines shown since the last pause, header included
     uint8_t promptPiece[kPromptPieceSize];
     uint8_t hostParameter[kHostParameterSize];
 };

@@ -1,6 +1,7 @@
 #include "shell/paths/dos_errors.h"
 
 #include "shell/loop/shell_session.h"
+#include "termio/host_text.h"
 #include "termio/keys.h"
 #include "termio/output.h"
 
@@ -76,7 +77,7 @@ size_t DosErrorText(uint8_t code, const uint8_t* name, uint8_t* out) {
     if (code == static_cast<uint8_t>(DosError::FileNotFound)) {
         bool ended = (name == nullptr);
         for (size_t i = 0; i < kNameField; ++i) {
-            if (!ended && (name[i] == 0x00 || name[i] == 0x80)) ended = true;
+            if (!ended && (name[i] == kMessageEnd || name[i] == kPromptEnd)) ended = true;
             out[kNameFieldAt + i] = ended ? ' ' : name[i];
         }
     }
@@ -86,7 +87,7 @@ size_t DosErrorText(uint8_t code, const uint8_t* name, uint8_t* out) {
 void ShowDosError(ShellSession& s, uint8_t code, const uint8_t* name) {
     uint8_t* text = s.state.paths.errorText;
     size_t n = DosErrorText(code, name, text);
-    text[n] = 0x80;  // a prompt: the name field's blanks stay
+    text[n] = kPromptEnd;  // a prompt: the name field's blanks stay
     PrintConst(s, "\r\r*** \x80");
     PrintData(s, text);
     PrintConst(s, "\r\r- Press Any Key -\x80");
