@@ -98,14 +98,14 @@ std::optional<Next> DeleteOne(ShellSession& s, const uint8_t* path, Deletion& d)
 }
 
 std::optional<Next> DeleteMatches(ShellSession& s, const uint8_t* pattern, Deletion& d) {
-    ShellState& sh = s.state.shell;
     s.host.Yield();
+    PathBuffer match;
     DosError error = FindFirst(s, pattern, kAttrDirectory);
     while (error == DosError::None) {
         if ((FoundAttributes(s) & kAttrDirectory) == 0) {
-            if (!ReplaceLastName(pattern, FoundName(s), sh.matchPath)) return ShowAndContinue(s, msg::kFileNotFound);
+            if (!ReplaceLastName(pattern, FoundName(s), match)) return ShowAndContinue(s, msg::kFileNotFound);
             ++d.count;
-            if (std::optional<Next> end = DeleteOne(s, sh.matchPath, d)) return end;
+            if (std::optional<Next> end = DeleteOne(s, match, d)) return end;
         }
         s.host.Yield();
         error = FindNext(s);
@@ -130,22 +130,23 @@ Next Finish(ShellSession& s, const Deletion& d) {
 }  // namespace
 
 Next CmdDel(ShellSession& s) {
-    ShellState& sh = s.state.shell;
     Deletion d;
-    if (sh.argDelimiter == 0) {
+    ArgumentCursor cursor = ArgumentsOf(s);
+    if (cursor.delimiter == 0) {
         PrintConst(s, msg::kInvalidParameterCount);
         return Next::Continue;
     }
-    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
-    NextArgument(s);
-    if (sh.argDelimiter != 0 && sh.argDelimiter != '/') return ShowAndContinue(s, msg::kInvalidParameter);
+    if (cursor.delimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
+    WordText name = ZeroTerminated(NextWord(cursor).value_or(std::string_view{}));
+    if (cursor.delimiter != 0 && cursor.delimiter != '/') return ShowAndContinue(s, msg::kInvalidParameter);
 
-    uint8_t* path = sh.sourcePath;
-    ArgumentPath built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    PathBuffer path;
+    ArgumentPath built = BuildArgumentPath(s, name.text, path);
     if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
     d.wildcards = built == ArgumentPath::Wildcards;
-    while (NextArgument(s).present)
-        if (AsciiUpper(sh.argText[0]) == 'V') d.confirm = true;
+    // Every word after the name is a switch; one starting with V asks first.
+    while (std::optional<std::string_view> word = NextWord(cursor))
+        if (!word->empty() && AsciiUpper(static_cast<uint8_t>((*word)[0])) == 'V') d.confirm = true;
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
 
     if (!d.wildcards) {
@@ -155,7 +156,7 @@ Next CmdDel(ShellSession& s) {
             if (std::optional<Next> end = DeleteOne(s, path, d)) return *end;
             return Finish(s, d);
         }
-        if (!AppendAllFiles(sh.sourcePath)) return ShowAndContinue(s, msg::kInvalidParameter);
+        if (!AppendAllFiles(path)) return ShowAndContinue(s, msg::kInvalidParameter);
         d.wildcards = true;
     }
 

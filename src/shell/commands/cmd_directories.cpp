@@ -26,14 +26,14 @@ Next ShowDirectory(ShellSession& s, const uint8_t* dir) {
 enum class DirectoryCommand : uint8_t { Make, Remove };
 
 Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
-    ShellState& sh = s.state.shell;
     const char* failure =
         command == DirectoryCommand::Make ? msg::kCannotCreateDirectory : msg::kCannotRemoveDirectory;
-    if (sh.argDelimiter == 0) return ShowAndContinue(s, msg::kInvalidParameterCount);
-    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
-    NextArgument(s);
-    uint8_t* path = sh.sourcePath;
-    ArgumentPath built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    ArgumentCursor cursor = ArgumentsOf(s);
+    if (cursor.delimiter == 0) return ShowAndContinue(s, msg::kInvalidParameterCount);
+    if (cursor.delimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
+    WordText name = ZeroTerminated(NextWord(cursor).value_or(std::string_view{}));
+    PathBuffer path;
+    ArgumentPath built = BuildArgumentPath(s, name.text, path);
     if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
     if (built == ArgumentPath::Wildcards) return ShowAndContinue(s, failure);
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
@@ -55,18 +55,18 @@ Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
 }  // namespace
 
 Next CmdCd(ShellSession& s) {
-    ShellState& sh = s.state.shell;
-    if (sh.argDelimiter == 0) return ShowDirectory(s, s.state.paths.currentDir);
-    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidDirectory);
-    NextArgument(s);
-    if (IsDriveOnly(sh.argText)) {
-        uint8_t letter = AsciiUpper(sh.argText[0]);
+    ArgumentCursor cursor = ArgumentsOf(s);
+    if (cursor.delimiter == 0) return ShowDirectory(s, s.state.paths.currentDir);
+    if (cursor.delimiter != ' ') return ShowAndContinue(s, msg::kInvalidDirectory);
+    WordText name = ZeroTerminated(NextWord(cursor).value_or(std::string_view{}));
+    if (IsDriveOnly(name.text)) {
+        uint8_t letter = AsciiUpper(name.text[0]);
         if (letter < 'A' || letter > 'Z') return ShowAndContinue(s, msg::kInvalidDrive);
         if (!CheckDrive(s, letter)) return Next::ContinueQuietly;
         return ShowDirectory(s, DriveCurrentDir(s, letter));
     }
-    uint8_t* path = sh.sourcePath;
-    ArgumentPath built = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    PathBuffer path;
+    ArgumentPath built = BuildArgumentPath(s, name.text, path);
     if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
     if (built == ArgumentPath::Wildcards) return ShowAndContinue(s, msg::kInvalidDirectory);
     if (path[0] != CurrentDrive(s) && !CheckDrive(s, path[0])) return Next::ContinueQuietly;

@@ -3,6 +3,7 @@
 // in the source's directory; MOVE may name another directory of the drive.
 #include "shell/loop/arguments.h"
 #include "shell/paths/argument_paths.h"
+#include "shell/commands/rename_arguments.h"
 #include "shell/loop/commands.h"
 #include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
@@ -45,20 +46,18 @@ bool SameDirectory(const uint8_t* a, const uint8_t* b) {
 
 // REN's destination: the new name in the source's directory. It must stay
 // there: a name such as ".." would otherwise lead out of it.
-bool BuildRenameTarget(ShellSession& s) {
-    ShellState& sh = s.state.shell;
-    if (!IsPlainNewName(sh.argText)) {
+bool BuildRenameTarget(ShellSession& s, const uint8_t* newName, const uint8_t* source, PathBuffer& dest) {
+    if (!IsPlainNewName(newName)) {
         PrintConst(s, msg::kInvalidParameter);
         return false;
     }
-    uint8_t* joined = sh.hostParameter;
-    size_t dir = LastComponent(sh.sourcePath).offset;
-    size_t name = TextLength(sh.argText);
-    static_assert(kPathBufferSize + kArgTextSize <= kHostParameterSize);
-    for (size_t i = 0; i < dir; ++i) joined[i] = sh.sourcePath[i];
-    path_text::Copy(joined + dir, sh.argText, name);
-    if (BuildArgumentPath(s, joined, sh.destPath) == ArgumentPath::Refused) return false;
-    if (!SameDirectory(sh.sourcePath, sh.destPath)) {
+    uint8_t joined[kPathBufferSize + kArgTextSize];
+    size_t dir = LastComponent(source).offset;
+    size_t name = TextLength(newName);
+    for (size_t i = 0; i < dir; ++i) joined[i] = source[i];
+    path_text::Copy(joined + dir, newName, name);
+    if (BuildArgumentPath(s, joined, dest) == ArgumentPath::Refused) return false;
+    if (!SameDirectory(source, dest)) {
         PrintConst(s, msg::kInvalidParameter);
         return false;
     }
@@ -67,26 +66,26 @@ bool BuildRenameTarget(ShellSession& s) {
 
 // Renames one source file to the destination pattern merged with its name.
 // A Next when the command ends here.
-std::optional<Next> RenameOne(ShellSession& s, const uint8_t* source) {
-    ShellState& sh = s.state.shell;
-    if (!MergeWildcardName(source, sh.destPath, sh.targetPath)) return ShowAndContinue(s, msg::kInvalidParameter);
-    if (!Confined(s, source) || !Confined(s, sh.targetPath)) return Next::ContinueQuietly;
-    if (RenameFile(s, source, sh.targetPath) != DosError::None) return ShowAndContinue(s, msg::kDuplicateOrNotFound);
+std::optional<Next> RenameOne(ShellSession& s, const uint8_t* source, const uint8_t* dest) {
+    PathBuffer target;
+    if (!MergeWildcardName(source, dest, target)) return ShowAndContinue(s, msg::kInvalidParameter);
+    if (!Confined(s, source) || !Confined(s, target)) return Next::ContinueQuietly;
+    if (RenameFile(s, source, target) != DosError::None) return ShowAndContinue(s, msg::kDuplicateOrNotFound);
     return std::nullopt;
 }
 
-std::optional<Next> RenameMatches(ShellSession& s) {
-    ShellState& sh = s.state.shell;
+std::optional<Next> RenameMatches(ShellSession& s, const uint8_t* pattern, const uint8_t* dest) {
     uint16_t count = 0;
+    PathBuffer match;
     s.host.Yield();
-    DosError error = FindFirst(s, sh.sourcePath, kAttrDirectory);
+    DosError error = FindFirst(s, pattern, kAttrDirectory);
     while (error == DosError::None) {
         if ((FoundAttributes(s) & kAttrDirectory) == 0) {
-            if (!ReplaceLastName(sh.sourcePath, FoundName(s), sh.matchPath)) {
+            if (!ReplaceLastName(pattern, FoundName(s), match)) {
                 return ShowAndContinue(s, msg::kDuplicateOrNotFound);
             }
             ++count;
-            if (std::optional<Next> end = RenameOne(s, sh.matchPath)) return end;
+            if (std::optional<Next> end = RenameOne(s, match, dest)) return end;
         }
         s.host.Yield();
         error = FindNext(s);
@@ -96,35 +95,34 @@ std::optional<Next> RenameMatches(ShellSession& s) {
 }
 
 Next RenameOrMove(ShellSession& s, RenameCommand command) {
-    ShellState& sh = s.state.shell;
-    if (sh.argDelimiter == 0) return ParameterCount(s);
-    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
-    NextArgument(s);
-    if (sh.argDelimiter == 0) return ParameterCount(s);
-    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
+    RenameArguments args = ParseRenameArguments(ArgumentsOf(s));
+    if (args.syntax == RenameSyntax::ParameterCount) return ParameterCount(s);
+    if (args.syntax == RenameSyntax::InvalidParameter) return ShowAndContinue(s, msg::kInvalidParameter);
 
-    ArgumentPath source = BuildArgumentPath(s, sh.argText, sh.sourcePath);
+    PathBuffer sourcePath;
+    ArgumentPath source = BuildArgumentPath(s, ZeroTerminated(args.source).text, sourcePath);
     if (source == ArgumentPath::Refused) return Next::ContinueQuietly;
-    NextArgument(s);
-    if (sh.argDelimiter != 0) return ParameterCount(s);
+    if (args.syntax == RenameSyntax::TooManyWords) return ParameterCount(s);
 
+    PathBuffer destPath;
+    WordText target = ZeroTerminated(args.target);
     if (command == RenameCommand::Rename) {
-        if (!BuildRenameTarget(s)) return Next::ContinueQuietly;
-    } else if (BuildArgumentPath(s, sh.argText, sh.destPath) == ArgumentPath::Refused) {
+        if (!BuildRenameTarget(s, target.text, sourcePath, destPath)) return Next::ContinueQuietly;
+    } else if (BuildArgumentPath(s, target.text, destPath) == ArgumentPath::Refused) {
         return Next::ContinueQuietly;
     }
-    if (sh.destPath[0] != sh.sourcePath[0]) return ShowAndContinue(s, msg::kRenameOtherDrive);
-    if (!CheckDrive(s, sh.sourcePath[0])) return Next::ContinueQuietly;
+    if (destPath[0] != sourcePath[0]) return ShowAndContinue(s, msg::kRenameOtherDrive);
+    if (!CheckDrive(s, sourcePath[0])) return Next::ContinueQuietly;
 
     if (source == ArgumentPath::Wildcards) {
-        if (std::optional<Next> end = RenameMatches(s)) return *end;
+        if (std::optional<Next> end = RenameMatches(s, sourcePath, destPath)) return *end;
         return Next::Continue;
     }
     if (command == RenameCommand::Rename) {
-        ProbeResult probe = ProbePath(s, sh.sourcePath);
+        ProbeResult probe = ProbePath(s, sourcePath);
         if (probe.kind != ProbeKind::Found || probe.IsDirectory()) return ShowAndContinue(s, msg::kDuplicateOrNotFound);
     }
-    if (std::optional<Next> end = RenameOne(s, sh.sourcePath)) return *end;
+    if (std::optional<Next> end = RenameOne(s, sourcePath, destPath)) return *end;
     return Next::Continue;
 }
 
