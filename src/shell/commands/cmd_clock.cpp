@@ -17,42 +17,42 @@ constexpr uint8_t kAnswerLength = 40;
 constexpr unsigned kFieldLimit = 256;
 
 // One field of a time or date: digits only (none counts as 0), below 256.
-std::optional<uint8_t> ReadField(ShellSession& s) {
-    NextArgument(s, Delimiters::Numeric);
+std::optional<uint8_t> ReadField(ArgumentCursor& cursor) {
+    std::string_view word = NextWord(cursor, Delimiters::Numeric).value_or(std::string_view{});
     unsigned value = 0;
-    for (const uint8_t* p = s.state.shell.argText; *p != 0; ++p) {
-        if (*p < '0' || *p > '9') return std::nullopt;
-        value = value * 10 + (*p - '0');
+    for (char c : word) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
         if (value >= kFieldLimit) return std::nullopt;
     }
     return static_cast<uint8_t>(value);
 }
 
 // Up to four fields: hours, minutes, seconds, hundredths.
-std::optional<DosTime> ParseTime(ShellSession& s) {
+std::optional<DosTime> ParseTime(ArgumentCursor cursor) {
     uint8_t fields[4] = {};
     for (uint8_t& field : fields) {
-        std::optional<uint8_t> value = ReadField(s);
+        std::optional<uint8_t> value = ReadField(cursor);
         if (!value) return std::nullopt;
         field = *value;
-        if (s.state.shell.argDelimiter == 0) return DosTime{fields[0], fields[1], fields[2], fields[3]};
+        if (cursor.delimiter == 0) return DosTime{fields[0], fields[1], fields[2], fields[3]};
     }
     return std::nullopt;  // a fifth field
 }
 
 // Exactly three fields in the country's order; two-digit years 80-99 are
 // 1980-1999 and 0-79 are 2000-2079.
-std::optional<DosDate> ParseDate(ShellSession& s) {
+std::optional<DosDate> ParseDate(ArgumentCursor cursor, const CountrySettings& country) {
     uint8_t fields[3] = {};
     for (size_t i = 0; i < 3; ++i) {
-        std::optional<uint8_t> value = ReadField(s);
+        std::optional<uint8_t> value = ReadField(cursor);
         if (!value) return std::nullopt;
         fields[i] = *value;
-        bool more = s.state.shell.argDelimiter != 0;
+        bool more = cursor.delimiter != 0;
         if (more != (i < 2)) return std::nullopt;
     }
     uint8_t month = fields[0], day = fields[1], year = fields[2];
-    uint8_t order = s.frame.country.dateOrder;
+    uint8_t order = country.dateOrder;
     if (order == 1) {
         day = fields[0];
         month = fields[1];
@@ -66,20 +66,19 @@ std::optional<DosDate> ParseDate(ShellSession& s) {
     return DosDate{fullYear, month, day, 0};
 }
 
-enum class Answer : uint8_t { Given, Empty };
-
-// Shows the question and reads the answer; the parser then walks it.
-Answer Ask(ShellSession& s, const uint8_t* question) {
+// Shows the question and reads the answer: the walk over it, its delimiter
+// 0 when it is empty. The answer stays in the line buffer while it is parsed.
+ArgumentCursor Ask(ShellSession& s, const uint8_t* question) {
     PrintData(s, question);
     uint8_t length = InputLine(s, kAnswerLength);
-    SetArgumentText(s, s.input.lineBuffer, length);
-    return s.state.shell.argDelimiter == 0 ? Answer::Empty : Answer::Given;
+    std::string_view answer(reinterpret_cast<const char*>(s.input.lineBuffer), length);
+    return CursorAtStart(answer.substr(0, answer.find('\0')));
 }
 
 // An answer whose first word starts with a delimiter is refused unread.
-bool StartsWithDelimiter(const ShellSession& s) {
-    const ShellState& sh = s.state.shell;
-    return IsDelimiter(sh.parseCopy[sh.argPos], Delimiters::Standard);
+bool StartsWithDelimiter(const ArgumentCursor& cursor) {
+    uint8_t c = cursor.pos < cursor.line.size() ? static_cast<uint8_t>(cursor.line[cursor.pos]) : 0;
+    return IsDelimiter(c, Delimiters::Standard);
 }
 
 void DateQuestion(ShellSession& s, uint8_t* out) {
@@ -101,15 +100,15 @@ void DateQuestion(ShellSession& s, uint8_t* out) {
 }  // namespace
 
 Next CmdTime(ShellSession& s) {
-    ShellState& sh = s.state.shell;
+    ArgumentCursor cursor = ArgumentsOf(s);
     bool fromArguments = false;
-    if (sh.argDelimiter == 0) {
+    if (cursor.delimiter == 0) {
         uint8_t field[kTimeTextWidth + 1];
         TimeText(s.frame.country, GetTime(s), field);
         field[kTimeTextWidth] = 0;
         PrintConst(s, msg::kCurrentTime);
         PrintData(s, field);
-    } else if (sh.argDelimiter != ' ') {
+    } else if (cursor.delimiter != ' ') {
         PrintConst(s, msg::kInvalidTime);
     } else {
         fromArguments = true;
@@ -117,14 +116,15 @@ Next CmdTime(ShellSession& s) {
     static const uint8_t* const kQuestion = reinterpret_cast<const uint8_t*>(msg::kEnterNewTime);
     for (;;) {
         if (!fromArguments) {
-            if (Ask(s, kQuestion) == Answer::Empty) return Next::Continue;
-            if (StartsWithDelimiter(s)) {
+            cursor = Ask(s, kQuestion);
+            if (cursor.delimiter == 0) return Next::Continue;
+            if (StartsWithDelimiter(cursor)) {
                 PrintConst(s, msg::kInvalidTime);
                 continue;
             }
         }
         fromArguments = false;
-        if (std::optional<DosTime> time = ParseTime(s)) {
+        if (std::optional<DosTime> time = ParseTime(cursor)) {
             SetTime(s, *time);  // DOS refuses a time out of range; it is left unchanged
             return Next::Continue;
         }
@@ -133,9 +133,9 @@ Next CmdTime(ShellSession& s) {
 }
 
 Next CmdDate(ShellSession& s) {
-    ShellState& sh = s.state.shell;
+    ArgumentCursor cursor = ArgumentsOf(s);
     bool fromArguments = false;
-    if (sh.argDelimiter == 0) {
+    if (cursor.delimiter == 0) {
         DosDate date = GetDate(s);
         uint8_t field[kDateTextWidth + 1];
         DateText(s.frame.country, date.month, date.day, static_cast<uint8_t>(date.year % 100), field);
@@ -146,7 +146,7 @@ Next CmdDate(ShellSession& s) {
         PrintConst(s, msg::kCurrentDate);
         PrintData(s, day);
         PrintData(s, field);
-    } else if (sh.argDelimiter != ' ') {
+    } else if (cursor.delimiter != ' ') {
         PrintConst(s, msg::kInvalidDate);
     } else {
         fromArguments = true;
@@ -155,14 +155,15 @@ Next CmdDate(ShellSession& s) {
     DateQuestion(s, question);
     for (;;) {
         if (!fromArguments) {
-            if (Ask(s, question) == Answer::Empty) return Next::Continue;
-            if (StartsWithDelimiter(s)) {
+            cursor = Ask(s, question);
+            if (cursor.delimiter == 0) return Next::Continue;
+            if (StartsWithDelimiter(cursor)) {
                 PrintConst(s, msg::kInvalidDate);
                 continue;
             }
         }
         fromArguments = false;
-        if (std::optional<DosDate> date = ParseDate(s)) {
+        if (std::optional<DosDate> date = ParseDate(cursor, s.frame.country)) {
             SetDate(s, *date);  // DOS refuses a date that does not exist; it is left unchanged
             return Next::Continue;
         }

@@ -23,17 +23,23 @@ constexpr uint16_t kDownload = 34;      // 0x22
 constexpr uint16_t kOwnModuleType = 0xCD;
 constexpr uint16_t kHighestType = 255;
 constexpr size_t kMaxTypeDigits = 8;
+// The longest parameter text a host function is handed, its 0 included.
+constexpr size_t kHostParameterSize = 256;
 
 // Builds a host function's parameter text piece by piece; a text too long
 // for the buffer is refused rather than cut.
 class Parameter {
 public:
-    explicit Parameter(uint8_t* buffer) : text_(buffer) { text_[0] = 0; }
+    Parameter() { text_[0] = 0; }
     Parameter& Add(const uint8_t* text) {
         for (; *text != 0; ++text) Add(*text);
         return *this;
     }
     Parameter& Add(const char* text) { return Add(reinterpret_cast<const uint8_t*>(text)); }
+    Parameter& Add(std::string_view text) {
+        for (char c : text) Add(static_cast<uint8_t>(c));
+        return *this;
+    }
     Parameter& Add(uint8_t c) {
         if (length_ + 1 >= kHostParameterSize) {
             overflow_ = true;
@@ -47,7 +53,7 @@ public:
     const uint8_t* Text() const { return text_; }
 
 private:
-    uint8_t* text_;
+    uint8_t text_[kHostParameterSize];
     size_t length_ = 0;
     bool overflow_ = false;
 };
@@ -61,11 +67,6 @@ bool RunFunction(ShellSession& s, uint16_t function, const uint8_t* parameter) {
     return s.host.RunHostFunction(function, parameter);
 }
 
-bool Contains(const uint8_t* text, uint8_t c) {
-    for (; *text != 0; ++text)
-        if (*text == c) return true;
-    return false;
-}
 
 bool SameWord(const uint8_t* word, const char* expected) {
     size_t i = 0;
@@ -75,10 +76,12 @@ bool SameWord(const uint8_t* word, const char* expected) {
 }
 
 // DOVORN's next word, its letters in upper case.
-bool NextWord(ShellSession& s) {
-    if (!NextArgument(s, Delimiters::Words).present) return false;
-    for (uint8_t* p = s.state.shell.argText; *p != 0; ++p) *p = AsciiUpper(*p);
-    return true;
+std::optional<WordText> NextUpperWord(ArgumentCursor& cursor) {
+    std::optional<std::string_view> word = NextWord(cursor, Delimiters::Words);
+    if (!word) return std::nullopt;
+    WordText text = ZeroTerminated(*word);
+    for (uint8_t* p = text.text; *p != 0; ++p) *p = AsciiUpper(*p);
+    return text;
 }
 
 // The function number from the word's leading digits (none gives 0).
@@ -107,22 +110,23 @@ Next MissingParameters(ShellSession& s) {
 }  // namespace
 
 Next CmdD(ShellSession& s) {
-    ShellState& sh = s.state.shell;
-    if (sh.argDelimiter == 0) return ShowAndContinue(s, msg::kInvalidParameterCount);
-    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
-    const uint8_t* list = RestOfLine(s);
+    ArgumentCursor cursor = ArgumentsOf(s);
+    if (cursor.delimiter == 0) return ShowAndContinue(s, msg::kInvalidParameterCount);
+    if (cursor.delimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
+    std::string_view list = RestOf(cursor);
     // The list goes to the host between double quotes; a quote inside it
     // would let the caller add parameters of his own.
-    if (Contains(list, '"')) return ShowAndContinue(s, msg::kInvalidParameter);
-    Parameter parameter(sh.hostParameter);
+    if (list.find('"') != std::string_view::npos) return ShowAndContinue(s, msg::kInvalidParameter);
+    Parameter parameter;
     parameter.Add(s.state.paths.currentDir).Add(" /NL /I:\"").Add(list).Add('"');
     if (!parameter.Ok()) return ShowAndContinue(s, msg::kInvalidParameter);
     // Every name of the list must lie where the caller may go; an empty word
     // (between two commas) names nothing.
-    for (Argument word = NextArgument(s); word.present; word = NextArgument(s)) {
-        if (word.empty) continue;
-        if (BuildArgumentPath(s, sh.argText, sh.sourcePath) == ArgumentPath::Refused) return Next::ContinueQuietly;
-        if (!Confined(s, sh.sourcePath)) return Next::ContinueQuietly;
+    while (std::optional<std::string_view> word = NextWord(cursor)) {
+        if (word->empty()) continue;
+        PathBuffer path;
+        if (BuildArgumentPath(s, ZeroTerminated(*word).text, path) == ArgumentPath::Refused) return Next::ContinueQuietly;
+        if (!Confined(s, path)) return Next::ContinueQuietly;
     }
     ClearTransferFlag(s);
     RunFunction(s, kDownload, parameter.Text());
@@ -131,22 +135,23 @@ Next CmdD(ShellSession& s) {
 }
 
 Next CmdU(ShellSession& s) {
-    ShellState& sh = s.state.shell;
-    if (sh.argDelimiter == 0) {
-        Parameter parameter(sh.hostParameter);
+    ArgumentCursor cursor = ArgumentsOf(s);
+    if (cursor.delimiter == 0) {
+        Parameter parameter;
         parameter.Add(s.state.paths.currentDir).Add(" /M");
         RunFunction(s, kUploadList, parameter.Text());
         PrintNewLine(s);
         return Next::Continue;
     }
-    if (sh.argDelimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
-    NextArgument(s);
-    if (sh.argDelimiter != 0) return ShowAndContinue(s, msg::kInvalidParameter);
-    if (BuildArgumentPath(s, sh.argText, sh.sourcePath) == ArgumentPath::Refused) return Next::ContinueQuietly;
-    if (!CheckDrive(s, sh.sourcePath[0])) return Next::ContinueQuietly;
-    if (!Confined(s, sh.sourcePath)) return Next::ContinueQuietly;
-    Parameter parameter(sh.hostParameter);
-    parameter.Add(sh.sourcePath).Add(" /F");
+    if (cursor.delimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);
+    WordText name = ZeroTerminated(NextWord(cursor).value_or(std::string_view{}));
+    if (cursor.delimiter != 0) return ShowAndContinue(s, msg::kInvalidParameter);
+    PathBuffer path;
+    if (BuildArgumentPath(s, name.text, path) == ArgumentPath::Refused) return Next::ContinueQuietly;
+    if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
+    if (!Confined(s, path)) return Next::ContinueQuietly;
+    Parameter parameter;
+    parameter.Add(path).Add(" /F");
     ClearTransferFlag(s);
     RunFunction(s, kUploadFile, parameter.Text());
     PrintNewLine(s);
@@ -161,25 +166,28 @@ Next CmdRemSysop(ShellSession& s) {
 }
 
 Next CmdDoVorn(ShellSession& s) {
-    ShellState& sh = s.state.shell;
-    if (!NextWord(s)) return MissingParameters(s);
-    if (SameWord(sh.argText, "TYPE") && !NextWord(s)) return MissingParameters(s);
-    std::optional<uint16_t> function = TypeNumber(sh.argText);
+    ArgumentCursor cursor = ArgumentsOf(s);
+    std::optional<WordText> word = NextUpperWord(cursor);
+    if (!word) return MissingParameters(s);
+    if (SameWord(word->text, "TYPE")) {
+        word = NextUpperWord(cursor);
+        if (!word) return MissingParameters(s);
+    }
+    std::optional<uint16_t> function = TypeNumber(word->text);
     if (!function) return InvalidType(s);
 
     // The parameter text: the rest of the line, after an OPTDATA (or
     // OPDATA) word when there is one; letters keep their case.
-    Parameter parameter(sh.hostParameter);
-    if (sh.argDelimiter != 0) {
-        uint16_t wordStart = sh.argPos;
-        NextWord(s);
-        bool named = SameWord(sh.argText, "OPTDATA") || SameWord(sh.argText, "OPDATA");
-        const uint8_t* rest = named ? RestOfLine(s) : sh.parseCopy + wordStart;
-        while (*rest == ' ') ++rest;
+    Parameter parameter;
+    if (cursor.delimiter != 0) {
+        std::string_view rest = RestOf(cursor);
+        std::optional<WordText> next = NextUpperWord(cursor);
+        if (next && (SameWord(next->text, "OPTDATA") || SameWord(next->text, "OPDATA"))) rest = RestOf(cursor);
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
         parameter.Add(rest);
     }
 
-    bool batch = sh.batchActive;
+    bool batch = s.state.shell.batchActive;
     if (batch) SuspendBatchFile(s);
     bool done = RunFunction(s, *function, parameter.Text());
     if (batch && !ResumeBatchFile(s)) return Next::ContinueQuietly;

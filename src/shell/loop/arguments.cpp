@@ -65,6 +65,17 @@ std::optional<std::string_view> NextWord(ArgumentCursor& cursor, Delimiters set)
     return word;
 }
 
+ArgumentCursor CursorAtStart(std::string_view text) {
+    size_t p = 0;
+    while (At(text, p) == ' ') ++p;
+    return ArgumentCursor{text, p, static_cast<uint8_t>(At(text, p) == 0 ? 0 : ' ')};
+}
+
+std::string_view RestOf(const ArgumentCursor& cursor) {
+    if (cursor.delimiter == 0 || cursor.pos >= cursor.line.size()) return {};
+    return cursor.line.substr(cursor.pos);
+}
+
 ArgumentCursor ArgumentsOf(const ShellSession& s) {
     const ShellState& sh = s.state.shell;
     return ArgumentCursor{ParseCopyText(sh), sh.argPos, sh.argDelimiter};

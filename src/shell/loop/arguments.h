@@ -45,6 +45,14 @@ ArgumentCursor CursorAfterWord(std::string_view line, size_t stop, Delimiters se
 // delimiter is 0.
 std::optional<std::string_view> NextWord(ArgumentCursor& cursor, Delimiters set = Delimiters::Standard);
 
+// A walk over a text of arguments alone (no command name before them):
+// leading spaces skipped, the delimiter a space when anything follows, else 0.
+ArgumentCursor CursorAtStart(std::string_view text);
+
+// What follows the cursor as typed: the rest of the line from pos, or
+// nothing when the cursor's delimiter is 0.
+std::string_view RestOf(const ArgumentCursor& cursor);
+
 // The session's walk over parseCopy as it stands.
 ArgumentCursor ArgumentsOf(const ShellSession& s);
 
