@@ -38,9 +38,10 @@ Next CmdGoto(ShellSession& s) {
     ShellState& sh = s.state.shell;
     BatchState& b = s.state.batch;
     if (!sh.batchActive) return Next::Continue;
-    if (sh.argDelimiter == 0) return LabelNotFound(s);
-    NextArgument(s);
-    const uint8_t* word = sh.argText[0] == ':' ? sh.argText + 1 : sh.argText;
+    ArgumentCursor cursor = ArgumentsOf(s);
+    if (cursor.delimiter == 0) return LabelNotFound(s);
+    WordText label = ZeroTerminated(NextWord(cursor).value_or(std::string_view{}));
+    const uint8_t* word = label.text[0] == ':' ? label.text + 1 : label.text;
 
     // The first label from the top of the file that begins with the word.
     b.batchBlock = 0;
@@ -56,18 +57,19 @@ Next CmdGoto(ShellSession& s) {
 
 Next CmdEcho(ShellSession& s) {
     ShellState& sh = s.state.shell;
-    if (sh.argDelimiter == 0) return Next::Continue;
+    ArgumentCursor cursor = ArgumentsOf(s);
+    if (cursor.delimiter == 0) return Next::Continue;
     // The text as typed: after a delimiter other than a space, from that
     // delimiter on.
-    bool spaced = sh.argDelimiter == ' ';
-    const uint8_t* text = sh.parseCopy + (spaced ? sh.argPos : sh.argPos - 1);
-    NextArgument(s);
-    if (spaced && sh.argDelimiter == 0) {
-        if (SameWordIgnoringCase(sh.argText, "OFF")) {
+    bool spaced = cursor.delimiter == ' ';
+    const uint8_t* text = sh.parseCopy + (spaced ? cursor.pos : cursor.pos - 1);
+    WordText word = ZeroTerminated(NextWord(cursor).value_or(std::string_view{}));
+    if (spaced && cursor.delimiter == 0) {
+        if (SameWordIgnoringCase(word.text, "OFF")) {
             if (sh.batchActive) sh.echoOff = true;
             return Next::Continue;
         }
-        if (SameWordIgnoringCase(sh.argText, "ON")) {
+        if (SameWordIgnoringCase(word.text, "ON")) {
             sh.echoOff = false;
             return Next::Continue;
         }
