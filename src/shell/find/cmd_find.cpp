@@ -6,6 +6,7 @@
 
 #include "shell/loop/arguments.h"
 #include "shell/find/cmd_find.h"
+#include "shell/find/find_arguments.h"
 #include "shell/commands/dir_entry_line.h"
 #include "shell/loop/messages.h"
 #include "shell/paths/paths.h"
@@ -20,7 +21,6 @@ namespace kesto {
 
 namespace {
 
-constexpr size_t kMaxFindName = kFindNameSize - 1;
 constexpr uint8_t kSearchAttributes = kAttrHidden | kAttrSystem | kAttrDirectory;
 constexpr uint8_t kScanCallsPerYield = 5;
 constexpr size_t kWideEntries = 5;
@@ -96,7 +96,8 @@ Going ListMatches(ShellSession& s, const uint8_t* dir, const uint8_t* pattern) {
     for (DosError error = FindFirst(s, f.searchPath, kSearchAttributes); error == DosError::None;
          error = FindNext(s)) {
         // A match counts only where a file of this directory may be used.
-        if (!Join(dir, FoundName(s), f.matchPath) || !CheckConfinement(s, f.matchPath)) continue;
+        PathBuffer match;
+        if (!Join(dir, FoundName(s), match) || !CheckConfinement(s, match)) continue;
         if (!headed) {
             headed = true;
             PrintNewLine(s);
@@ -184,7 +185,6 @@ Next Break(ShellSession& s) {
 }  // namespace
 
 Next CmdFind(ShellSession& s) {
-    ShellState& sh = s.state.shell;
     FindState& f = s.state.find;
     f.pause = false;
     f.wide = false;
@@ -192,29 +192,12 @@ Next CmdFind(ShellSession& s) {
     f.scanCalls = 0;
     f.wideCount = 0;
     f.depth = 0;
-    // A switch right after the command name leaves no name to find.
-    if (sh.argDelimiter != ' ') return Syntax(s);
-    NextArgument(s);
-    size_t n = TextLength(sh.argText);
-    if (n == 0 || n > kMaxFindName) return Syntax(s);
-    for (size_t i = 0; i < n; ++i) {
-        if (sh.argText[i] == path_text::kBackslash) return Syntax(s);
-        f.findName[i] = AsciiUpper(sh.argText[i]);
-    }
-    f.findName[n] = 0;
-    if (sh.argDelimiter != 0 && sh.argDelimiter != '/') return Syntax(s);
-    while (sh.argDelimiter == '/') {
-        NextArgument(s);
-        uint8_t letter = sh.argText[1] == 0 ? AsciiUpper(sh.argText[0]) : 0;
-        if (letter == 'P') {
-            f.pause = true;
-        } else if (letter == 'W') {
-            f.wide = true;
-        } else {
-            return Syntax(s);
-        }
-    }
-    if (sh.argDelimiter != 0) return Syntax(s);
+    const FindArguments args = ParseFindArguments(ArgumentsOf(s));
+    if (!args.ok) return Syntax(s);
+    f.pause = args.pause;
+    f.wide = args.wide;
+    for (size_t i = 0; i < args.name.size(); ++i) f.findName[i] = AsciiUpper(static_cast<uint8_t>(args.name[i]));
+    f.findName[args.name.size()] = 0;
 
     bool hasDrive = f.findName[1] == ':';
     const uint8_t* pattern = hasDrive ? f.findName + 2 : f.findName;

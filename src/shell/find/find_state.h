@@ -32,7 +32,6 @@ struct FindState {
     uint8_t scanCalls;   // subdirectory search calls, for yielding
     uint8_t wideCount;
     PathBuffer searchPath;  // the match search of the directory being listed
-    PathBuffer matchPath;   // a match's full path, for the confinement check
     uint8_t entryLine[48];
     uint8_t wideLine[kFindWideSize];
 };
