@@ -16,12 +16,14 @@ namespace kesto {
 namespace {
 
 constexpr char kDefaultPrompt[] = "$p $g";
+// Expanded prompt text goes out in pieces of this size, the end byte included.
+constexpr size_t kPromptPieceSize = 256;
 
 // Collects the expanded prompt and sends it in pieces that keep the cursor
 // on the line, so no expansion can overrun the buffer.
 class PromptWriter {
 public:
-    explicit PromptWriter(ShellSession& s) : s_(s), buffer_(s.state.shell.promptPiece) {}
+    explicit PromptWriter(ShellSession& s) : s_(s) {}
 
     void Put(uint8_t c) {
         // kPromptEnd would end the piece: it cannot be sent in a text.
@@ -46,7 +48,7 @@ public:
 
 private:
     ShellSession& s_;
-    uint8_t* buffer_;
+    uint8_t buffer_[kPromptPieceSize];
     size_t used_ = 0;
 };
 
@@ -99,13 +101,14 @@ void ShowPrompt(ShellSession& s) {
 
 Next CmdPrompt(ShellSession& s) {
     uint8_t* prompt = s.state.promptText;
-    if (s.state.shell.argDelimiter != ' ') {
+    ArgumentCursor cursor = ArgumentsOf(s);
+    if (cursor.delimiter != ' ') {
         std::memcpy(prompt, kDefaultPrompt, sizeof kDefaultPrompt);
         return Next::Continue;
     }
-    const uint8_t* rest = RestOfLine(s);
+    std::string_view rest = RestOf(cursor);
     size_t n = 0;
-    for (; n < kPromptTextSize && rest[n] != 0; ++n) prompt[n] = rest[n];
+    for (; n < kPromptTextSize && n < rest.size(); ++n) prompt[n] = static_cast<uint8_t>(rest[n]);
     prompt[n] = 0;
     return Next::Continue;
 }

@@ -1,7 +1,9 @@
 // The shell's argument parser: walks a line word by word, each word ending
 // at a delimiter of the set the command asks for. The walk itself is pure
-// (ArgumentCursor, NextWord); NextArgument runs it over the session's
-// parseCopy for the commands that keep their words in argText.
+// (ArgumentCursor, NextWord); a command starts it from ArgumentsOf, the
+// cursor the command line left after the command name, and keeps its words
+// in locals. NextArgument and SetArgumentText run the walk over the session's
+// parseCopy and argText, step by step.
 #pragma once
 
 #include <cstddef>

@@ -61,8 +61,9 @@ Next CmdConsole(ShellSession& s) {
 Next CmdEdit(ShellSession& s) {
     const ToolEntries& tools = Tools(s);
     if (tools.editFile == nullptr) return Next::ContinueQuietly;
-    NextArgument(s);
-    tools.editFile(s, 0, s.state.shell.argText);
+    ArgumentCursor cursor = ArgumentsOf(s);
+    WordText name = ZeroTerminated(NextWord(cursor).value_or(std::string_view{}));
+    tools.editFile(s, 0, name.text);
     return Next::ContinueQuietly;
 }
 

@@ -1,5 +1,6 @@
-// The shell's command handlers. Each reads its arguments with NextArgument
-// and says how the loop goes on. A new command is a handler in its own file
+// The shell's command handlers. Each walks its arguments from ArgumentsOf
+// with NextWord, or hands the walk to a parser of its own, and says how the
+// loop goes on. A new command is a handler in its own file
 // and one row in the command table.
 #pragma once
 

@@ -30,10 +30,6 @@ inline constexpr int kCommandNameLength = 8;
 inline constexpr int kArgTextSize = kMaxCommandLine + 1;
 // A DIR listing line or a wide line of five 16-character entries.
 inline constexpr int kListingLineSize = 84;
-// Expanded prompt text goes out in pieces of this buffer.
-inline constexpr int kPromptPieceSize = 256;
-// The parameter text handed to a host function.
-inline constexpr int kHostParameterSize = 256;
 
 struct ShellState {
     // Rights worked out from OPTDATA before the shell starts.
@@ -62,13 +58,7 @@ struct ShellState {
     uint8_t commandFlags;
 
     // Command buffers.
-    PathBuffer sourcePath;
-    PathBuffer destPath;
-    PathBuffer matchPath;
-    PathBuffer targetPath;
     uint8_t listingLine[kListingLineSize];
-    uint8_t promptPiece[kPromptPieceSize];
-    uint8_t hostParameter[kHostParameterSize];
 };
 
 }  // namespace kesto

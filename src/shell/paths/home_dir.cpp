@@ -10,6 +10,9 @@ namespace kesto {
 
 namespace {
 
+// Room for the composed parameter: twice a path's length and more.
+constexpr size_t kComposedSize = 256;
+
 // Whether DOS can report the drive's current directory, asked quietly.
 bool DriveUsable(ShellSession& s, uint8_t letter) {
     uint8_t answer[kPathBufferSize] = {};
@@ -19,7 +22,6 @@ bool DriveUsable(ShellSession& s, uint8_t letter) {
 // The parameter as a directory: drive, then the path, absolute or relative
 // to the line's current directory of that drive, blanks removed.
 bool TryHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
-    ShellState& sh = s.state.shell;
     size_t i = 0;
     uint8_t drive;
     if (paramLength >= 2 && param[1] == ':') {
@@ -32,10 +34,10 @@ bool TryHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
 
     // Composed at twice a path's length: blanks go and the builder below
     // refuses a result that is too long.
-    uint8_t* text = sh.hostParameter;
+    uint8_t text[kComposedSize];
     size_t n = 0;
     auto put = [&](uint8_t c) {
-        if (n + 1 < kHostParameterSize) text[n++] = c;
+        if (n + 1 < kComposedSize) text[n++] = c;
     };
     if (param[i] == '\\') {
         put(drive);
@@ -54,14 +56,15 @@ bool TryHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
 
     // Resolves "." and ".." so that the home directory, which confinement
     // compares byte by byte, is in the form every built path has.
-    BuildResult built = BuildFullPath(s, text, sh.destPath);
+    PathBuffer home;
+    BuildResult built = BuildFullPath(s, text, home);
     if (!built.Ok() || built.wildcards) return false;
-    if (path_text::IsRoot(sh.destPath)) {
+    if (path_text::IsRoot(home)) {
         if (!DriveUsable(s, drive)) return false;
-    } else if (!ProbePath(s, sh.destPath).IsDirectory()) {
+    } else if (!ProbePath(s, home).IsDirectory()) {
         return false;
     }
-    return SetHomeDir(s, sh.destPath);
+    return SetHomeDir(s, home);
 }
 
 void UseDefaultHomeDir(ShellSession& s) {
