@@ -1,6 +1,8 @@
 #include "shell/batch/batch_lines.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "shell/loop/arguments.h"
 #include "shell/batch/batch_state.h"
@@ -118,37 +120,19 @@ BuiltLine BuildBatchLine(ShellSession& s, uint8_t* out, Parameters parameters) {
 }
 
 size_t WordOf(const uint8_t* text, int n, uint8_t* out, size_t room) {
-    size_t p = 0;
-    uint8_t delimiter = text[0] == 0 ? 0 : ' ';
-    size_t length = 0;
-    for (int word = 0; word <= n; ++word) {
-        length = 0;
-        if (delimiter == 0) break;
-        while (!IsDelimiter(text[p], Delimiters::Standard)) {
-            if (word == n && length + 1 < room) out[length++] = text[p];
-            ++p;
+    std::string_view line(reinterpret_cast<const char*>(text));
+    ArgumentCursor cursor{line, 0, static_cast<uint8_t>(line.empty() ? 0 : ' ')};
+    std::string_view word;
+    for (int i = 0; i <= n; ++i) {
+        std::optional<std::string_view> next = NextWord(cursor);
+        if (!next) {
+            word = {};
+            break;
         }
-        if (word == n) break;
-        // What follows the word, as NextArgument sees it.
-        uint8_t c = text[p];
-        if (c == ' ') {
-            while (text[p] == ' ') ++p;
-            c = text[p];
-            if (c == 0) {
-                delimiter = 0;
-            } else if (IsDelimiter(c, Delimiters::Standard)) {
-                delimiter = c;
-                ++p;
-            } else {
-                delimiter = ' ';
-            }
-        } else if (c == 0) {
-            delimiter = 0;
-        } else {
-            delimiter = c;
-            ++p;
-        }
+        word = *next;
     }
+    size_t length = std::min(word.size(), room - 1);
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(word[i]);
     out[length] = 0;
     return length;
 }
