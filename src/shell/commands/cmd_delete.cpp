@@ -46,9 +46,9 @@ bool NamesAllFiles(const uint8_t* path) {
 
 // A path shown as a prompt: the cursor stays after it.
 void PrintPrompt(ShellSession& s, const uint8_t* path) {
-    uint8_t* text = s.state.shell.listingLine;
-    static_assert(kListingLineSize > kMaxPathLength + 1);
+    uint8_t text[kPathBufferSize + 1];
     size_t n = TextLength(path);
+    if (n > kPathBufferSize) n = kPathBufferSize;
     path_text::Copy(text, path, n);
     text[n] = kPromptEnd;
     PrintData(s, text);

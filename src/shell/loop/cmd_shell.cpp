@@ -16,8 +16,7 @@ constexpr size_t kNameColumn = kCommandNameLength + 2;
 
 Next CmdHelp(ShellSession& s) {
     PrintConst(s, msg::kHelpHeading);
-    uint8_t* line = s.state.shell.listingLine;
-    static_assert(kNamesPerLine * kNameColumn < kListingLineSize);
+    uint8_t line[kNamesPerLine * kNameColumn + 1];
     size_t names = 0;
     for (const CommandEntry& row : CommandTable()) {
         if (row.help != HelpListing::Listed || !CommandPermitted(s, row)) continue;

@@ -1,6 +1,6 @@
 // The shell's per-line state: the caller's rights from OPTDATA (the access
 // level and home directory live with the path state), the command line being
-// parsed, the loop's flags and the commands' buffers.
+// parsed and the loop's flags. What a command works on lives in its locals.
 #pragma once
 
 #include <cstdint>
@@ -56,9 +56,6 @@ struct ShellState {
     bool echoOff;    // ECHO OFF is in force: no prompt, no echo of typed lines
     bool breakSeen;  // a ^C has been seen and not yet dealt with
     uint8_t commandFlags;
-
-    // Command buffers.
-    uint8_t listingLine[kListingLineSize];
 };
 
 }  // namespace kesto
