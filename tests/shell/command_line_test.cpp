@@ -2,7 +2,8 @@
 // change, and the argument parser's four delimiter sets.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,7 @@ protected:
     std::string Name() {
         return std::string(reinterpret_cast<const char*>(State().shell.commandName), kCommandNameLength);
     }
-    std::vector<std::string> Words(const char* text, Delimiters set) {
-        SetArgumentText(S(), reinterpret_cast<const uint8_t*>(text), std::strlen(text));
-        std::vector<std::string> words;
-        while (NextArgument(S(), set).present) words.push_back(Text(State().shell.argText));
-        return words;
-    }
+    std::string Rest() { return std::string(RestOf(ArgumentsOf(S()))); }
 };
 
 // Names the table does not know run no handler, so the parser's state is
@@ -63,7 +59,7 @@ TEST_F(CommandLineTest, NameAndWhatFollowsIt) {
         EXPECT_EQ(run.output, kRefused);
         EXPECT_EQ(Name(), row.command);
         EXPECT_EQ(State().shell.argDelimiter, row.delimiter);
-        EXPECT_EQ(Text(RestOfLine(S())), row.rest);
+        EXPECT_EQ(Rest(), row.rest);
     }
 }
 
@@ -127,7 +123,7 @@ TEST_F(CommandLineTest, LinesAtTheLengthLimits) {
     EXPECT_EQ(Run(std::string(60, ' ') + std::string(68, '/')).output, "");
     // Only the first 128 characters of a longer line count.
     Run("zz " + std::string(140, 'x'));
-    EXPECT_EQ(Text(RestOfLine(S())), std::string(125, 'x'));
+    EXPECT_EQ(Rest(), std::string(125, 'x'));
 }
 
 TEST_F(CommandLineTest, DirectoryTooDeepToBeCurrentIsRefused) {
@@ -141,7 +137,14 @@ TEST_F(CommandLineTest, DirectoryTooDeepToBeCurrentIsRefused) {
     EXPECT_EQ(Text(State().paths.currentDir).size(), 67u);
 }
 
-TEST_F(CommandLineTest, ArgumentsInEachDelimiterSet) {
+std::vector<std::string> Words(const char* text, Delimiters set) {
+    ArgumentCursor cursor = CursorAtStart(text);
+    std::vector<std::string> words;
+    while (std::optional<std::string_view> word = NextWord(cursor, set)) words.emplace_back(*word);
+    return words;
+}
+
+TEST(ArgumentWalk, ArgumentsInEachDelimiterSet) {
     using W = std::vector<std::string>;
     struct Row {
         const char* name;
@@ -168,12 +171,13 @@ TEST_F(CommandLineTest, ArgumentsInEachDelimiterSet) {
     }
 }
 
-TEST_F(CommandLineTest, NextArgumentAtTheEndChangesNothing) {
-    Words("A", Delimiters::Standard);
-    EXPECT_EQ(Text(State().shell.argText), "A");
-    Argument none = NextArgument(S());
-    EXPECT_FALSE(none.present);
-    EXPECT_EQ(Text(State().shell.argText), "A");
+TEST(ArgumentWalk, NextWordAtTheEndChangesNothing) {
+    ArgumentCursor cursor = CursorAtStart("A");
+    EXPECT_EQ(NextWord(cursor), "A");
+    const ArgumentCursor atEnd = cursor;
+    EXPECT_FALSE(NextWord(cursor).has_value());
+    EXPECT_EQ(cursor.pos, atEnd.pos);
+    EXPECT_EQ(cursor.delimiter, 0);
 }
 
 }  // namespace

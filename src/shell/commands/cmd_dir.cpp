@@ -27,6 +27,8 @@ constexpr uint8_t kHeaderLines = 3;
 constexpr uint8_t kLinesPerPage = 23;
 constexpr size_t kWideEntries = 5;
 constexpr size_t kWideColumn = 16;
+// Five 16-character entries and their end, with room to spare.
+constexpr size_t kWideLineSize = 84;
 constexpr DosError kSearchDriveNotReady = DosError::UnknownCommand;  // error 22
 
 // One DIR's progress, on the line's own stack for the length of the command.
@@ -37,7 +39,7 @@ struct Listing {
     uint16_t count = 0;
     uint8_t pageLines = kHeaderLines;  // lines shown since the last pause, header included
     uint8_t wideCount = 0;             // entries collected in wideLine
-    uint8_t wideLine[kListingLineSize] = {};
+    uint8_t wideLine[kWideLineSize] = {};
     uint8_t savedRecord[kSearchRecordSize] = {};  // the single entry, kept across the label search
 };
 

@@ -6,8 +6,6 @@ namespace kesto {
 
 namespace {
 
-const uint8_t kEmpty[] = {0};
-
 // The byte at p, 0 past the end of the line.
 uint8_t At(std::string_view line, size_t p) { return p < line.size() ? static_cast<uint8_t>(line[p]) : 0; }
 
@@ -92,34 +90,6 @@ WordText ZeroTerminated(std::string_view word) {
 void PositionAfterWord(ShellSession& s, size_t stop, Delimiters set) {
     ShellState& sh = s.state.shell;
     Store(sh, CursorAfterWord(ParseCopyText(sh), stop, set));
-}
-
-Argument NextArgument(ShellSession& s, Delimiters set) {
-    ShellState& sh = s.state.shell;
-    ArgumentCursor cursor = ArgumentsOf(s);
-    std::optional<std::string_view> word = NextWord(cursor, set);
-    if (!word) return Argument{};
-    WordText text = ZeroTerminated(*word);
-    for (size_t i = 0; i <= word->size(); ++i) sh.argText[i] = text.text[i];
-    Store(sh, cursor);
-    return Argument{true, word->empty()};
-}
-
-void SetArgumentText(ShellSession& s, const uint8_t* text, size_t length) {
-    ShellState& sh = s.state.shell;
-    if (length > kParseCopySize - 1) length = kParseCopySize - 1;
-    size_t n = 0;
-    for (; n < length && text[n] != 0; ++n) sh.parseCopy[n] = text[n];
-    sh.parseCopy[n] = 0;
-    size_t p = 0;
-    while (sh.parseCopy[p] == ' ') ++p;
-    sh.argPos = static_cast<uint16_t>(p);
-    sh.argDelimiter = sh.parseCopy[p] == 0 ? 0 : ' ';
-}
-
-const uint8_t* RestOfLine(const ShellSession& s) {
-    const ShellState& sh = s.state.shell;
-    return sh.argDelimiter == 0 ? kEmpty : sh.parseCopy + sh.argPos;
 }
 
 }  // namespace kesto

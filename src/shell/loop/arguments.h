@@ -2,8 +2,7 @@
 // at a delimiter of the set the command asks for. The walk itself is pure
 // (ArgumentCursor, NextWord); a command starts it from ArgumentsOf, the
 // cursor the command line left after the command name, and keeps its words
-// in locals. NextArgument and SetArgumentText run the walk over the session's
-// parseCopy and argText, step by step.
+// in locals.
 #pragma once
 
 #include <cstddef>
@@ -64,25 +63,8 @@ struct WordText {
 };
 WordText ZeroTerminated(std::string_view word);
 
-struct Argument {
-    bool present = false;  // false: nothing followed (argDelimiter was 0), nothing changed
-    bool empty = true;     // argText is empty (as between two commas)
-};
-
-// Reads the next word into argText and moves argPos and argDelimiter past
-// the delimiter that ended it, as NextWord does.
-Argument NextArgument(ShellSession& s, Delimiters set = Delimiters::Standard);
-
 // Sets argPos and argDelimiter for what follows a word that stopped at
 // parseCopy[stop], as CursorAfterWord does.
 void PositionAfterWord(ShellSession& s, size_t stop, Delimiters set = Delimiters::Standard);
-
-// Makes a text (not 0-terminated, at most kParseCopySize - 1 bytes used) the
-// argument list: leading spaces skipped, argDelimiter a space when anything
-// follows, else 0.
-void SetArgumentText(ShellSession& s, const uint8_t* text, size_t length);
-
-// The rest of the line from argPos, or an empty text when nothing follows.
-const uint8_t* RestOfLine(const ShellSession& s);
 
 }  // namespace kesto

@@ -44,7 +44,6 @@ Next ExecuteLine(ShellSession& s, uint8_t length) {
     s.state.paths.listingMode = false;
     sh.argDelimiter = 0;
     sh.argPos = 0;
-    sh.argText[0] = 0;
 
     const uint8_t* text = sh.parseCopy;
     size_t p = 0;

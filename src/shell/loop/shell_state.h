@@ -28,8 +28,6 @@ inline constexpr int kParseCopySize = 256;
 inline constexpr int kMaxCommandLine = 128;
 inline constexpr int kCommandNameLength = 8;
 inline constexpr int kArgTextSize = kMaxCommandLine + 1;
-// A DIR listing line or a wide line of five 16-character entries.
-inline constexpr int kListingLineSize = 84;
 
 struct ShellState {
     // Rights worked out from OPTDATA before the shell starts.
@@ -49,13 +47,11 @@ struct ShellState {
     uint8_t commandName[kCommandNameLength];  // upper case, blank-padded
     uint16_t argPos;      // where the next argument starts in parseCopy
     uint8_t argDelimiter;  // 0 end of line, ' ' another argument, else that delimiter
-    uint8_t argText[kArgTextSize];
 
     // Loop flags.
     bool batchActive;
     bool echoOff;    // ECHO OFF is in force: no prompt, no echo of typed lines
     bool breakSeen;  // a ^C has been seen and not yet dealt with
-    uint8_t commandFlags;
 };
 
 }  // namespace kesto
