@@ -40,7 +40,8 @@ const fs::path& SourceFolder() {
         std::ofstream out(f / "BIG.DAT", std::ios::binary);
         std::vector<char> block(1 << 20);
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + 7);
-        for (size_t written = 0; written < kFileBytes; written += block.size()) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        for (size_t written = 0; written < kFileBytes; written += block.size())
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
         return f;
     }();
     return folder;

@@ -18,10 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "run_tool.h"
 #include "frame/host_services.h"
 #include "platform/dos/dos.h"
 #include "platform/memory/host_memory.h"
+#include "run_tool.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -189,8 +189,9 @@ void BM_DosListFlat(benchmark::State& state) {
         }
     }
     state.counters["entries"] = static_cast<double>(entries);
-    state.counters["per_entry"] = benchmark::Counter(static_cast<double>(entries) * static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_entry"] =
+        benchmark::Counter(static_cast<double>(entries) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DosListFlat)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
     ratio("10,000-file listing again (cached) vs ls -f", "dos flat again", "ls -f flat");
     ratio("50,000 files, 2,000 folders vs find", "dos tree", "find tree");
     ratio("10,000 vs 1,000 files (linear: about 10)", "dos flat 10000", "dos flat 1000");
-    if (s.count("dos open drive") != 0) std::printf("%-44s %8.2f ms\n", "opening the drive once (not in the above)", s["dos open drive"] * 1e3);
+    if (s.count("dos open drive") != 0)
+        std::printf("%-44s %8.2f ms\n", "opening the drive once (not in the above)", s["dos open drive"] * 1e3);
     return 0;
 }

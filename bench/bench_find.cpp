@@ -16,10 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "run_tool.h"
 #include "platform/host/host.h"
 #include "platform/host/line_services.h"
 #include "platform/term/recording_terminal.h"
+#include "run_tool.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -48,7 +48,8 @@ const fs::path& Tree() {
         }
         for (const fs::path& folder : folders) fs::create_directories(folder);
         for (int i = 0; i < kFiles; ++i) {
-            std::ofstream(folders[static_cast<size_t>(i) % folders.size()] / ("F" + std::to_string(i) + ".DAT")).put('x');
+            std::ofstream(folders[static_cast<size_t>(i) % folders.size()] / ("F" + std::to_string(i) + ".DAT"))
+                .put('x');
         }
         return r;
     }();

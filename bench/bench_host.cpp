@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "module/module_session.h"
 #include "frame/session.h"
+#include "module/module_session.h"
 #include "support/scripted_host.h"
 #include "termio/output.h"
 
@@ -34,8 +34,7 @@ void BM_YieldRoundTripBetweenTwoLines(benchmark::State& state) {
 BENCHMARK(BM_YieldRoundTripBetweenTwoLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kLines = 20000;
-const char kEightyColumns[] =
-    "C:\\BBS\\FILES\\DEMO.ZIP      123456  12-22-26  10:30a  An eighty column line\r";
+const char kEightyColumns[] = "C:\\BBS\\FILES\\DEMO.ZIP      123456  12-22-26  10:30a  An eighty column line\r";
 
 void PrintLoop(ModuleSession& s) {
     for (int i = 0; i < kLines; ++i) PrintConst(s, kEightyColumns);

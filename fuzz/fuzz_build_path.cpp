@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "support/quiet_host.h"
-#include "module/module_session.h"
 #include "frame/module_header.h"
 #include "frame/module_shared.h"
 #include "frame/session.h"
+#include "module/module_session.h"
 #include "shell/paths/paths.h"
+#include "support/quiet_host.h"
 
 namespace {
 
@@ -27,13 +27,10 @@ class PathHost : public testing::QuietHost {
 public:
     uint8_t* transferArea = nullptr;
 
-
     void DosCall(DosRegisters& regs) override {
         regs.carry = false;
         switch (regs.Ah()) {
-            case 0x19:
-                regs.SetAl(2);
-                return;
+            case 0x19: regs.SetAl(2); return;
             case 0x47: {
                 const char* dir = regs.Dl() == 3 ? "BBS" : regs.Dl() == 4 ? "DATA" : regs.Dl() == 24 ? nullptr : "";
                 if (dir == nullptr) {
@@ -44,9 +41,7 @@ public:
                 std::memcpy(regs.dsSi, dir, std::strlen(dir) + 1);
                 return;
             }
-            case 0x1A:
-                transferArea = regs.dsDx;
-                return;
+            case 0x1A: transferArea = regs.dsDx; return;
             case 0x4E:
                 if (std::strcmp(reinterpret_cast<const char*>(regs.dsDx), "C:\\BBS\\FILES\\SUB") == 0) {
                     std::memset(transferArea, 0, 43);
@@ -55,9 +50,7 @@ public:
                     return;
                 }
                 [[fallthrough]];
-            default:
-                regs.carry = true;
-                regs.ax = 2;
+            default: regs.carry = true; regs.ax = 2;
         }
     }
 };

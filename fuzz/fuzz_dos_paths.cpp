@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -208,16 +208,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         regs.esDi = reinterpret_cast<uint8_t*>(second.data());
         regs.cx = static_cast<uint16_t>(code >> 4);
         switch (code % 10) {
-        case 0: regs.SetAh(0x3D); regs.SetAl(0x00); break;
-        case 1: regs.SetAh(0x3D); regs.SetAl(0x02); break;
-        case 2: regs.SetAh(0x3C); regs.cx = 0; break;
-        case 3: regs.SetAh(0x4E); regs.cx = 0x16; break;
-        case 4: regs.SetAh(0x39); break;
-        case 5: regs.SetAh(0x3A); break;
-        case 6: regs.SetAh(0x41); break;
-        case 7: regs.SetAh(0x56); break;
-        case 8: regs.SetAh(0x43); regs.SetAl(0); break;
-        case 9: regs.SetAh(0x43); regs.SetAl(1); regs.cx = (code & 0x10) ? 0x01 : 0x20; break;
+            case 0:
+                regs.SetAh(0x3D);
+                regs.SetAl(0x00);
+                break;
+            case 1:
+                regs.SetAh(0x3D);
+                regs.SetAl(0x02);
+                break;
+            case 2:
+                regs.SetAh(0x3C);
+                regs.cx = 0;
+                break;
+            case 3:
+                regs.SetAh(0x4E);
+                regs.cx = 0x16;
+                break;
+            case 4: regs.SetAh(0x39); break;
+            case 5: regs.SetAh(0x3A); break;
+            case 6: regs.SetAh(0x41); break;
+            case 7: regs.SetAh(0x56); break;
+            case 8:
+                regs.SetAh(0x43);
+                regs.SetAl(0);
+                break;
+            case 9:
+                regs.SetAh(0x43);
+                regs.SetAl(1);
+                regs.cx = (code & 0x10) ? 0x01 : 0x20;
+                break;
         }
         dos.Call(1, regs);
         if (code % 10 <= 2) CheckHandle(dos, OnDriveD(first) ? playground.realSmall : playground.realDrive, regs);

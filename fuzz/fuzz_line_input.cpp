@@ -16,12 +16,12 @@
 #include <memory>
 #include <vector>
 
-#include "support/quiet_host.h"
 #include "module/module.h"
 #include "module/module_session.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host_memory_map.h"
 #include "platform/term/pc_keyboard.h"
+#include "support/quiet_host.h"
 #include "termio/input_state.h"
 #include "termio/keys.h"
 #include "termio/line_input.h"
@@ -148,9 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (;;) {
             uint8_t routine = next < routines.size() ? routines[next++] : static_cast<uint8_t>(next++ % 4);
             switch (routine) {
-                case 0:
-                    GetKey(s);
-                    break;
+                case 0: GetKey(s); break;
                 case 1:
                     lineStarted = true;
                     if (auto length = InputCommandLine(s)) Check(*length == state.input.lineLength);
@@ -159,9 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     lineStarted = true;
                     Check(InputLine(s, plainMax) == state.input.lineLength);
                     break;
-                default:
-                    ReadNumber(s);
-                    break;
+                default: ReadNumber(s); break;
             }
             if (lineStarted) CheckInvariants(state.input);
         }

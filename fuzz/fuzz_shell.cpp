@@ -19,16 +19,16 @@
 
 #include <stdlib.h>
 
-#include "support/quiet_host.h"
 #include "module/host_info_import.h"
 #include "module/module.h"
-#include "module/optdata.h"
 #include "module/module_session.h"
+#include "module/optdata.h"
 #include "platform/dos/dos.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host_memory_map.h"
 #include "shell/batch/batch.h"
 #include "shell/loop/shell.h"
+#include "support/quiet_host.h"
 
 namespace {
 
@@ -166,8 +166,7 @@ void CheckState(const LineState& line) {
     if (Text(state.paths.homeDir, sizeof state.paths.homeDir) != kHome) Fault("home directory changed");
     if (Text(state.paths.currentDir, sizeof state.paths.currentDir) != kHome)
         Fault("current directory left home", Text(state.paths.currentDir, sizeof state.paths.currentDir));
-    if (state.paths.accessLevel != kLevelHomeOnly || state.shell.featureMask != kFeatureFiles)
-        Fault("rights changed");
+    if (state.paths.accessLevel != kLevelHomeOnly || state.shell.featureMask != kFeatureFiles) Fault("rights changed");
     if (state.paths.listingMode != 0) Fault("listing mode left on");
     if (line.output.outputHook != nullptr) Fault("output hook left installed");
     Text(state.promptText, sizeof state.promptText);

@@ -8,8 +8,8 @@
 //  - line output survives escaping: parsed back it is what was sent;
 //  - CP437 text sent to a UTF-8 terminal and typed back is unchanged, and
 //    typed keys never grow.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>

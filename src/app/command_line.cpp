@@ -43,7 +43,8 @@ void AddRunFlags(CLI::App& run, app::RunOptions& o, std::string& hostVersion, st
           std::tuple{"graphics", &o.graphics, "the caller's terminal has IBM graphics"},
           std::tuple{"lf", &o.lineFeeds, "send a line feed after each carriage return"}}) {
         std::optional<bool>* flag = target;
-        run.add_flag_callback(std::string("--") + name, [flag] { *flag = true; }, help);
+        run.add_flag_callback(
+            std::string("--") + name, [flag] { *flag = true; }, help);
         run.add_flag_callback(std::string("--no-") + name, [flag] { *flag = false; });
     }
     run.add_option("--host-version", hostVersion, "host interface version: 0xC3 (default) or 0xC1");
@@ -54,8 +55,7 @@ void AddRunFlags(CLI::App& run, app::RunOptions& o, std::string& hostVersion, st
     run.add_option("--date-separator", dateSeparator, "country date separator (one character)");
     run.add_option("--time-separator", timeSeparator, "country time separator (one character)");
     run.add_option("--clock", o.clock, "12 or 24 hour clock")->check(CLI::IsMember({12, 24}));
-    run.add_option("--drive", drives, "map a DOS drive onto a folder, as C=PATH (repeatable)")
-        ->allow_extra_args(false);
+    run.add_option("--drive", drives, "map a DOS drive onto a folder, as C=PATH (repeatable)")->allow_extra_args(false);
     run.add_option("OPTDATA", o.optData, "the menu entry's parameter text, for example \"C:\\BBS/S\"");
 }
 

@@ -22,14 +22,12 @@ constexpr int64_t kMaxSeconds = 86400;
 constexpr size_t kMaxOptDataLength = 255;
 constexpr size_t kMaxLabelLength = 11;
 
-constexpr std::array<std::string_view, kPrinterCount> kPrinterNames{"PRN", "LPT1", "LPT2",
-                                                                     "LPT3", "LPT4"};
+constexpr std::array<std::string_view, kPrinterCount> kPrinterNames{"PRN", "LPT1", "LPT2", "LPT3", "LPT4"};
 
 // Reads one whole section or entry into the configuration.
 class Loader {
 public:
-    Loader(ConfigReader& reader, Config& config, const fs::path& dataDir)
-        : r_(reader), c_(config), dataDir_(dataDir) {}
+    Loader(ConfigReader& reader, Config& config, const fs::path& dataDir) : r_(reader), c_(config), dataDir_(dataDir) {}
 
     bool Root(const toml::table& root);
 
@@ -100,8 +98,7 @@ bool Loader::Host(const toml::node& node, const std::string& key) {
              if (h.version == 0xC0 || h.version == 0xC1 || h.version == 0xC3) return true;
              char got[8];
              std::snprintf(got, sizeof got, "0x%02X", h.version);
-             return r_.Fail(n.source(), k, std::string("must be 0xC0, 0xC1 or 0xC3 (got ") +
-                                               got + ")");
+             return r_.Fail(n.source(), k, std::string("must be 0xC0, 0xC1 or 0xC3 (got ") + got + ")");
          }},
         {"edition",
          [&](Node n, Key k) {
@@ -109,8 +106,7 @@ bool Loader::Host(const toml::node& node, const std::string& key) {
              for (const int e : {1, 2, 16, 32, 64}) {
                  if (h.edition == e) return true;
              }
-             return r_.Fail(n.source(), k, "must be 1, 2, 16, 32 or 64 (got " +
-                                               std::to_string(h.edition) + ")");
+             return r_.Fail(n.source(), k, "must be 1, 2, 16, 32 or 64 (got " + std::to_string(h.edition) + ")");
          }},
         {"lines",
          [&](Node n, Key k) {
@@ -126,9 +122,9 @@ bool Loader::Host(const toml::node& node, const std::string& key) {
     if (!linesGiven) {
         h.lines = h.edition;
     } else if (h.lines > h.edition) {
-        return r_.Fail(linesNode->source(), JoinKey(key, "lines"),
-                       "must be at most the edition's " + std::to_string(h.edition) + " (got " +
-                           std::to_string(h.lines) + ")");
+        return r_.Fail(
+            linesNode->source(), JoinKey(key, "lines"),
+            "must be at most the edition's " + std::to_string(h.edition) + " (got " + std::to_string(h.lines) + ")");
     }
     return true;
 }
@@ -157,18 +153,13 @@ bool Loader::Server(const toml::node& node, const std::string& key) {
              }
              if (good && port >= 1 && port <= 65535) return true;
              return r_.Fail(n.source(), k,
-                            "must be ADDRESS:PORT with a port from 1 to 65535 (got \"" +
-                                s.listen + "\")");
+                            "must be ADDRESS:PORT with a port from 1 to 65535 (got \"" + s.listen + "\")");
          }},
         {"console", [&](Node n, Key k) { return r_.Bool(n, k, s.console); }},
         {"logon_timeout_seconds",
-         [&](Node n, Key k) {
-             return r_.Number<uint32_t>(n, k, 1, kMaxSeconds, s.logonTimeoutSeconds);
-         }},
+         [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, kMaxSeconds, s.logonTimeoutSeconds); }},
         {"output_timeout_seconds",
-         [&](Node n, Key k) {
-             return r_.Number<uint32_t>(n, k, 0, kMaxSeconds, s.outputTimeoutSeconds);
-         }},
+         [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 0, kMaxSeconds, s.outputTimeoutSeconds); }},
     };
     return r_.Fields(node, key, fields);
 }
@@ -203,12 +194,11 @@ bool Loader::Dos(const toml::node& node, const std::string& key) {
              std::string text;
              if (!r_.String(n, k, text)) return false;
              // One digit, a point, two digits, as DOS itself shows its version.
-             const bool good = text.size() == 4 && text[0] >= '1' && text[0] <= '9' &&
-                               text[1] == '.' && std::isdigit(static_cast<unsigned char>(text[2])) &&
+             const bool good = text.size() == 4 && text[0] >= '1' && text[0] <= '9' && text[1] == '.' &&
+                               std::isdigit(static_cast<unsigned char>(text[2])) &&
                                std::isdigit(static_cast<unsigned char>(text[3]));
              if (!good) {
-                 return r_.Fail(n.source(), k,
-                                "must look like \"6.22\" (got \"" + text + "\")");
+                 return r_.Fail(n.source(), k, "must look like \"6.22\" (got \"" + text + "\")");
              }
              c_.dos.major = static_cast<uint8_t>(text[0] - '0');
              c_.dos.minor = static_cast<uint8_t>((text[2] - '0') * 10 + (text[3] - '0'));
@@ -231,8 +221,7 @@ bool Loader::Drives(const toml::node& node, const std::string& key) {
         const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
         std::optional<DriveConfig>& slot = c_.drives[static_cast<size_t>(upper - 'A')];
         if (slot) {
-            return r_.Fail(name.source(), driveKey,
-                           std::string("drive ") + upper + ": is given twice");
+            return r_.Fail(name.source(), driveKey, std::string("drive ") + upper + ": is given twice");
         }
         DriveConfig drive;
         if (!Drive(*item.value, driveKey, drive)) return false;
@@ -256,10 +245,7 @@ bool Loader::Drive(const toml::node& node, const std::string& key, DriveConfig& 
              return r_.Fail(n.source(), k, "longer than 11 characters");
          }},
         {"not_ready", [&](Node n, Key k) { return r_.Bool(n, k, drive.notReady); }},
-        {"size_limit",
-         [&](Node n, Key k) {
-             return r_.Number<uint64_t>(n, k, 0, INT64_MAX, drive.sizeLimitBytes);
-         }},
+        {"size_limit", [&](Node n, Key k) { return r_.Number<uint64_t>(n, k, 0, INT64_MAX, drive.sizeLimitBytes); }},
     };
     if (!r_.Fields(node, key, fields)) return false;
     if (!pathGiven) return r_.Fail(node.source(), key, "path is missing");
@@ -316,13 +302,11 @@ bool Loader::System(const toml::node& node, const std::string& key) {
         {"password_hash",
          [&](Node n, Key k) {
              if (!r_.String(n, k, c_.systemPasswordHash)) return false;
-             if (c_.systemPasswordHash.empty() ||
-                 host::LooksLikePasswordHash(c_.systemPasswordHash)) {
+             if (c_.systemPasswordHash.empty() || host::LooksLikePasswordHash(c_.systemPasswordHash)) {
                  return true;
              }
              c_.systemPasswordHash.clear();
-             return r_.Fail(n.source(), k,
-                            "not a password hash (the file keeps the hash, never the password)");
+             return r_.Fail(n.source(), k, "not a password hash (the file keeps the hash, never the password)");
          }},
     };
     return r_.Fields(node, key, fields);
@@ -357,9 +341,9 @@ bool Loader::MenuItem(const toml::node& node, const std::string& key, MenuEntry&
              entry.key = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
              for (size_t other = 0; other < c_.menu.size(); ++other) {
                  if (c_.menu[other].key == entry.key) {
-                     return r_.Fail(n.source(), k,
-                                    std::string("\"") + entry.key + "\" is already menu[" +
-                                        std::to_string(other) + "]");
+                     return r_.Fail(
+                         n.source(), k,
+                         std::string("\"") + entry.key + "\" is already menu[" + std::to_string(other) + "]");
                  }
              }
              return true;
@@ -376,8 +360,7 @@ bool Loader::MenuItem(const toml::node& node, const std::string& key, MenuEntry&
              if (entry.optData.size() <= kMaxOptDataLength) return true;
              return r_.Fail(n.source(), k, "longer than 255 characters");
          }},
-        {"require_system_password",
-         [&](Node n, Key k) { return r_.Bool(n, k, entry.requireSystemPassword); }},
+        {"require_system_password", [&](Node n, Key k) { return r_.Bool(n, k, entry.requireSystemPassword); }},
         {"remote_only", [&](Node n, Key k) { return r_.Bool(n, k, entry.remoteOnly); }},
         {"host_function",
          [&](Node n, Key k) {
@@ -396,16 +379,14 @@ bool Loader::MenuItem(const toml::node& node, const std::string& key, MenuEntry&
     if (entry.key == 0) return r_.Fail(node.source(), key, "key is missing");
     if (!titleGiven) return r_.Fail(node.source(), key, "title is missing");
     if (entry.logoff && entry.hostFunction) {
-        return r_.Fail(logoffNode->source(), JoinKey(key, "logoff"),
-                       "cannot be combined with host_function");
+        return r_.Fail(logoffNode->source(), JoinKey(key, "logoff"), "cannot be combined with host_function");
     }
     return true;
 }
 
 }  // namespace
 
-ConfigResult ParseConfig(std::string_view text, std::string_view fileName,
-                         const fs::path& dataDir) {
+ConfigResult ParseConfig(std::string_view text, std::string_view fileName, const fs::path& dataDir) {
     ConfigReader reader(fileName);
     toml::table root;
     // The library reports syntax faults by exception; this is the one place

@@ -122,8 +122,7 @@ struct ConfigResult {
 ConfigResult LoadConfig(const std::filesystem::path& dataDir);
 
 // Reads a configuration text; fileName names it in messages.
-ConfigResult ParseConfig(std::string_view text, std::string_view fileName,
-                         const std::filesystem::path& dataDir);
+ConfigResult ParseConfig(std::string_view text, std::string_view fileName, const std::filesystem::path& dataDir);
 
 // The configuration file kesto init writes: every setting at its default,
 // each explained, with the given system password hash.

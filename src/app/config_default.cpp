@@ -36,8 +36,8 @@ std::vector<MenuEntry> DefaultMenu() {
 }
 
 std::string DefaultConfigText(std::string_view systemPasswordHash) {
-    const std::string hash =
-        host::LooksLikePasswordHash(systemPasswordHash) ? std::string(systemPasswordHash) : "";
+    const std::string hash = host::LooksLikePasswordHash(systemPasswordHash) ? std::string(systemPasswordHash) : "";
+    // clang-format off
     return R"toml(# KESTO host configuration.
 # Every setting is optional: one left out takes the value shown here.
 # Paths are taken from the data directory unless they are absolute.
@@ -149,6 +149,7 @@ key = "G"
 title = "Goodbye (log off)"
 logoff = true
 )toml";
+    // clang-format on
 }
 
 }  // namespace kesto::app

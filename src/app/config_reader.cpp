@@ -42,8 +42,7 @@ std::string JoinKey(std::string_view path, std::string_view name) {
     return key;
 }
 
-bool ConfigReader::Fail(const toml::source_region& where, std::string_view key,
-                        std::string_view message) {
+bool ConfigReader::Fail(const toml::source_region& where, std::string_view key, std::string_view message) {
     if (Failed()) return false;
     error_ = fileName_;
     if (where.begin.line != 0) error_ += ":" + std::to_string(where.begin.line);
@@ -56,19 +55,17 @@ bool ConfigReader::Fail(const toml::source_region& where, std::string_view key,
     return false;
 }
 
-bool ConfigReader::Integer(const toml::node& node, std::string_view key, int64_t min, int64_t max,
-                           int64_t& out) {
+bool ConfigReader::Integer(const toml::node& node, std::string_view key, int64_t min, int64_t max, int64_t& out) {
     if (Failed()) return false;
     const auto* value = node.as_integer();
     if (value == nullptr) {
-        return Fail(node.source(), key,
-                    "expected an integer, found " + std::string(TypeName(node.type())));
+        return Fail(node.source(), key, "expected an integer, found " + std::string(TypeName(node.type())));
     }
     const int64_t v = value->get();
     if (v < min || v > max) {
-        return Fail(node.source(), key,
-                    "must be from " + std::to_string(min) + " to " + std::to_string(max) +
-                        " (got " + std::to_string(v) + ")");
+        return Fail(
+            node.source(), key,
+            "must be from " + std::to_string(min) + " to " + std::to_string(max) + " (got " + std::to_string(v) + ")");
     }
     out = v;
     return true;
@@ -78,8 +75,7 @@ bool ConfigReader::Bool(const toml::node& node, std::string_view key, bool& out)
     if (Failed()) return false;
     const auto* value = node.as_boolean();
     if (value == nullptr) {
-        return Fail(node.source(), key,
-                    "expected true or false, found " + std::string(TypeName(node.type())));
+        return Fail(node.source(), key, "expected true or false, found " + std::string(TypeName(node.type())));
     }
     out = value->get();
     return true;
@@ -89,15 +85,14 @@ bool ConfigReader::String(const toml::node& node, std::string_view key, std::str
     if (Failed()) return false;
     const auto* value = node.as_string();
     if (value == nullptr) {
-        return Fail(node.source(), key,
-                    "expected a string, found " + std::string(TypeName(node.type())));
+        return Fail(node.source(), key, "expected a string, found " + std::string(TypeName(node.type())));
     }
     out = value->get();
     return true;
 }
 
-bool ConfigReader::Choice(const toml::node& node, std::string_view key,
-                          std::initializer_list<std::string_view> words, size_t& out) {
+bool ConfigReader::Choice(const toml::node& node, std::string_view key, std::initializer_list<std::string_view> words,
+                          size_t& out) {
     std::string text;
     if (!String(node, key, text)) return false;
     size_t index = 0;
@@ -119,12 +114,10 @@ bool ConfigReader::Choice(const toml::node& node, std::string_view key,
 bool ConfigReader::Table(const toml::node& node, std::string_view key) {
     if (Failed()) return false;
     if (node.is_table()) return true;
-    return Fail(node.source(), key,
-                "expected a table, found " + std::string(TypeName(node.type())));
+    return Fail(node.source(), key, "expected a table, found " + std::string(TypeName(node.type())));
 }
 
-bool ConfigReader::Fields(const toml::node& node, std::string_view path,
-                          std::span<const Field> fields) {
+bool ConfigReader::Fields(const toml::node& node, std::string_view path, std::span<const Field> fields) {
     if (!Table(node, path)) return false;
     for (const TableItem& item : InFileOrder(*node.as_table())) {
         const std::string key = JoinKey(path, item.name->str());

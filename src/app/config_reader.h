@@ -26,8 +26,7 @@ public:
     // without the key when there is none) and returns false.
     bool Fail(const toml::source_region& where, std::string_view key, std::string_view message);
 
-    bool Integer(const toml::node& node, std::string_view key, int64_t min, int64_t max,
-                 int64_t& out);
+    bool Integer(const toml::node& node, std::string_view key, int64_t min, int64_t max, int64_t& out);
     template <typename T>
     bool Number(const toml::node& node, std::string_view key, T min, T max, T& out) {
         int64_t value = 0;
@@ -38,8 +37,8 @@ public:
     bool Bool(const toml::node& node, std::string_view key, bool& out);
     bool String(const toml::node& node, std::string_view key, std::string& out);
     // One of the given words; its index goes to out.
-    bool Choice(const toml::node& node, std::string_view key,
-                std::initializer_list<std::string_view> words, size_t& out);
+    bool Choice(const toml::node& node, std::string_view key, std::initializer_list<std::string_view> words,
+                size_t& out);
     bool Table(const toml::node& node, std::string_view key);
 
     // One setting of a table: its name and how to read it.

@@ -36,8 +36,7 @@ constexpr DemoFile kFiles[] = {
      ":SKIP\r\n"
      "ECHO Done.\r\n"},
     {"BBS/FILES/DEMO.ZIP", "PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv},
-    {"BBS/FILES/FILES.BBS",
-     "DEMO.ZIP     An empty archive to try COPY and DEL on\r\n"},
+    {"BBS/FILES/FILES.BBS", "DEMO.ZIP     An empty archive to try COPY and DEL on\r\n"},
     {"BBS/BATS/CLEANUP.BAT",
      "ECHO Cleaning up the temporary folder\r\n"
      "DEL C:\\BBS\\TEMP\\*.TMP\r\n"},

@@ -9,8 +9,8 @@
 #include "frame/caller_record.h"
 #include "platform/host/host.h"
 #include "platform/host/host_functions.h"
-#include "platform/host/line_status.h"
 #include "platform/host/line_services.h"
+#include "platform/host/line_status.h"
 #include "platform/term/pc_keyboard.h"
 #include "platform/term/stdio_terminal.h"
 
@@ -119,8 +119,7 @@ int RunModuleOnTerminal(const RunOptions& options) {
     status.SetState(options.line, host::LineState::InModule);
     status.SetPort(options.line, static_cast<uint16_t>(options.line == 0 ? 0 : 1));
 
-    term::StdioTerminal terminal(STDIN_FILENO, STDOUT_FILENO,
-                                 options.raw ? term::Charset::Cp437 : term::Charset::Utf8);
+    term::StdioTerminal terminal(STDIN_FILENO, STDOUT_FILENO, options.raw ? term::Charset::Cp437 : term::Charset::Utf8);
     InputPump pump(host, terminal, options.line);
     host.GetScheduler().waitForIo = [&pump](std::optional<host::Scheduler::Ticks> maxWait) { pump.Poll(maxWait); };
 

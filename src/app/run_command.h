@@ -28,7 +28,7 @@ struct RunOptions {
     std::optional<std::string> dateOrder;  // mdy, dmy, ymd
     std::optional<char> dateSeparator;
     std::optional<char> timeSeparator;
-    std::optional<int> clock;              // 12 or 24
+    std::optional<int> clock;                      // 12 or 24
     std::map<char, std::filesystem::path> drives;  // --drive C=PATH
     std::string optData;
 };

@@ -1,11 +1,11 @@
 #include "app/serve_command.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
-#include <locale.h>
 #include <memory>
 #include <vector>
 
@@ -164,7 +164,8 @@ int Serve(const ServeOptions& options) {
         consoleTerminal = std::make_unique<term::StdioTerminal>(
             STDIN_FILENO, STDOUT_FILENO, LocaleIsUtf8() ? term::Charset::Utf8 : term::Charset::Cp437);
         consoleInput = std::make_unique<ConsoleInput>(host, *consoleTerminal);
-        host.StartLine(0, consoleTerminal.get(), [&frontEnd](host::LineServices& line) { frontEnd.ServeConsole(line); });
+        host.StartLine(0, consoleTerminal.get(),
+                       [&frontEnd](host::LineServices& line) { frontEnd.ServeConsole(line); });
     }
 
     std::signal(SIGINT, RequestStop);
@@ -179,7 +180,8 @@ int Serve(const ServeOptions& options) {
         }
         if (stopping) {
             bool anyRunning = false;
-            for (int line = 0; line < host::kMaxLines; ++line) anyRunning = anyRunning || host.GetScheduler().IsRunning(line);
+            for (int line = 0; line < host::kMaxLines; ++line)
+                anyRunning = anyRunning || host.GetScheduler().IsRunning(line);
             if (!anyRunning) host.GetScheduler().Stop();
         }
         fds.clear();

@@ -97,8 +97,7 @@ public:
     virtual bool UserDataStore(UserDataOp op, uint8_t moduleId, uint8_t* buffer) = 0;
     // Makes the line whose record lies at lineOffset in the line table the
     // current caller context; false when the host does not offer it.
-    virtual bool MapLineContext(uint16_t lineTableSegment, uint16_t lineOffset,
-                                uint16_t hostStackSegment) = 0;
+    virtual bool MapLineContext(uint16_t lineTableSegment, uint16_t lineOffset, uint16_t hostStackSegment) = 0;
     // Returns the host's answer word (0 = granted for FullScreen).
     virtual uint16_t HostRequest(HostRequestCode code, uint16_t value, uint8_t* buffer) = 0;
     virtual LineControlResult LineControl(LineControlOp op, uint8_t line, uint8_t character) = 0;

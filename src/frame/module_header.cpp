@@ -12,8 +12,7 @@ namespace {
 // code; the host never executes it, but the image carries it as the real one did.
 void WriteJump(HostMemory& memory, uint16_t segment, uint16_t at, uint16_t target) {
     memory.SetByte(FarPtr{at, segment}, 0xE9);
-    memory.SetWord(FarPtr{static_cast<uint16_t>(at + 1), segment},
-                   static_cast<uint16_t>(target - (at + 3)));
+    memory.SetWord(FarPtr{static_cast<uint16_t>(at + 1), segment}, static_cast<uint16_t>(target - (at + 3)));
 }
 
 // Where the entry routines sit in the image's code.

@@ -51,10 +51,10 @@ inline constexpr uint16_t kHeaderSize = 0x45C;
 // Host service slots, in header order; the host fills each with a non-zero
 // far pointer (MapLineContext may be 0 when the host does not offer it).
 inline constexpr uint16_t kServiceSlots[] = {
-    kWaitForEventSlot, kYieldSlot, kReadKeySlot, kPeekKeySlot, kPrintHostTextSlot,
-    kPrintTextSlot, kEndOutputHookSlot, kSwitchLineContextSlot, kSetTimerSlot,
-    kSetTerminalModeSlot, kDosCallSlot, kRunHostFunctionSlot, kUserDataStoreSlot,
-    kMapLineContextSlot, kHostRequestSlot, kLineControlSlot, kPrinterSlot,
+    kWaitForEventSlot, kYieldSlot,           kReadKeySlot,           kPeekKeySlot,        kPrintHostTextSlot,
+    kPrintTextSlot,    kEndOutputHookSlot,   kSwitchLineContextSlot, kSetTimerSlot,       kSetTerminalModeSlot,
+    kDosCallSlot,      kRunHostFunctionSlot, kUserDataStoreSlot,     kMapLineContextSlot, kHostRequestSlot,
+    kLineControlSlot,  kPrinterSlot,
 };
 
 inline constexpr uint16_t kImageUdataParagraphs = 3070;  // 49,120 bytes

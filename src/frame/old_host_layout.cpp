@@ -20,8 +20,8 @@ constexpr size_t kRowBytes = 5 * 2;
 static_assert(std::size(kVariant0Editions) * kRowBytes + 2 + kRowBytes == header::kOldHostTablesSize);
 
 FarPtr WriteRow(HostMemory& memory, FarPtr at, const EditionValues& row) {
-    const uint16_t words[] = {row.editionLines, row.hostIdTextOffset, row.perfBlockOffset,
-                              row.perfParamsOffset, row.clearTextOffset};
+    const uint16_t words[] = {row.editionLines, row.hostIdTextOffset, row.perfBlockOffset, row.perfParamsOffset,
+                              row.clearTextOffset};
     for (uint16_t word : words) {
         memory.SetWord(at, word);
         at = at + 2;

@@ -33,9 +33,7 @@ struct Session {
     CallerRecordView Caller() const { return CallerRecordView(memory, CallerRecord()); }
     uint8_t CallerByte(uint16_t offset) const { return memory.Byte(CallerRecord() + offset); }
     FarPtr HostInfoTable() const { return memory.Far(Header(header::kHostInfoPtr)); }
-    bool HostOffersMapLineContext() const {
-        return !memory.Far(Header(header::kMapLineContextSlot)).IsNull();
-    }
+    bool HostOffersMapLineContext() const { return !memory.Far(Header(header::kMapLineContextSlot)).IsNull(); }
 };
 
 }  // namespace kesto

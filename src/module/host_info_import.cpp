@@ -76,8 +76,8 @@ void ImportFullPart(const HostMemory& m, FarPtr t, HostLayout& l) {
 // edition.
 void FillOldHostPart(HostLayout& l) {
     const uint16_t lines = l.editionLines;
-    l.longQuantaOffset = static_cast<uint16_t>((l.lineRecordBase - 2) + (lines + 1) * l.lineRecordSize +
-                                               lines * 8 + 100);
+    l.longQuantaOffset =
+        static_cast<uint16_t>((l.lineRecordBase - 2) + (lines + 1) * l.lineRecordSize + lines * 8 + 100);
     bool laterRelease = lines == 64 && l.memoryControlPtr.offset != kVariant0MemoryControlOffset;
     l.layoutVariant = laterRelease ? 1 : 0;
 

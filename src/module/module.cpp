@@ -38,9 +38,7 @@ void SetDefaultPrompt(ShellLineState& shell) {
 
 }  // namespace
 
-LineState& StateIn(std::span<uint8_t> udata) {
-    return *std::launder(reinterpret_cast<LineState*>(udata.data()));
-}
+LineState& StateIn(std::span<uint8_t> udata) { return *std::launder(reinterpret_cast<LineState*>(udata.data())); }
 
 ModuleSession SessionFor(HostServices& host, HostMemory& memory, ModuleShared& shared, std::span<uint8_t> udata,
                          uint16_t imageSegment) {
@@ -53,9 +51,7 @@ Module::Module(HostMemory& memory, uint16_t imageSegment)
     header::WriteImage(memory_, imageSegment_);
 }
 
-uint8_t Module::FitCheck(uint16_t paragraphs) {
-    return paragraphs >= header::kFitParagraphs ? 0x00 : 0xFF;
-}
+uint8_t Module::FitCheck(uint16_t paragraphs) { return paragraphs >= header::kFitParagraphs ? 0x00 : 0xFF; }
 
 void Module::Invoke(HostServices& host, std::span<uint8_t> udata, const uint8_t* optData, uint8_t length) {
     std::memset(udata.data(), 0, udata.size());

@@ -27,8 +27,8 @@ constexpr Switch kSwitches[] = {
     {'P', SwitchKind::Plain, 0, 0x80, 0},
     {'W', SwitchKind::Plain, 0, 0x40, 0},
     {'B', SwitchKind::OneShot, kFeatureFiles, 0, kLevelUnconfined},
-    {'D', SwitchKind::Level,
-     kFeatureEdit | kFeatureConsole | kFeatureFiles | kFeatureHostFunction, 0, kLevelUnconfined},
+    {'D', SwitchKind::Level, kFeatureEdit | kFeatureConsole | kFeatureFiles | kFeatureHostFunction, 0,
+     kLevelUnconfined},
     {'T', SwitchKind::Plain, kFeatureHostFunction, 0, 0},
 };
 

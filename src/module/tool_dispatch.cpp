@@ -1,8 +1,8 @@
 #include "module/tool_dispatch.h"
 
 #include "module/optdata.h"
-#include "shell/loop/shell.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/shell.h"
 #include "termio/keys.h"
 #include "termio/output.h"
 
@@ -80,18 +80,14 @@ void RunSelectedTool(ModuleSession& s, const ToolEntries& tools) {
         return;
     }
     switch (opt.rights.featureMask) {
-        case kFeatureEdit:
-            RunEditorFromOptData(s, tools, opt);
-            return;
+        case kFeatureEdit: RunEditorFromOptData(s, tools, opt); return;
         case kFeatureUserlog:
             if (tools.runUserlogEditor != nullptr && !tools.runUserlogEditor(s)) s.state.module.toolRefused = true;
             return;
         case kFeatureConsole:
             if (tools.runConsole != nullptr) tools.runConsole(s, ToolStart::FromOptData);
             return;
-        default:
-            RunShell(shell);
-            return;
+        default: RunShell(shell); return;
     }
 }
 

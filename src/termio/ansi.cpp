@@ -1,5 +1,5 @@
-#include "termio/io_session.h"
 #include "termio/ansi.h"
+#include "termio/io_session.h"
 
 #include "frame/session.h"
 
@@ -66,8 +66,7 @@ void SetColour(IoSession& s, uint8_t attribute) {
     uint8_t state = reference;
 
     uint8_t colours = attribute & kColours;
-    bool reset = ((reference & kBlink) && !(attribute & kBlink)) ||
-                 ((reference & kBold) && !(attribute & kBold)) ||
+    bool reset = ((reference & kBlink) && !(attribute & kBlink)) || ((reference & kBold) && !(attribute & kBold)) ||
                  (colours == kWhiteOnBlack && (reference & kColours) != kWhiteOnBlack);
     if (reset) {
         list.Add('0');

@@ -15,8 +15,7 @@ uint8_t Digit(uint32_t d) { return static_cast<uint8_t>('0' + d); }
 // The high positions are found by repeated subtraction, the low five by
 // division, so no position ever holds more than one digit.
 void RightAligned(uint8_t* field, uint32_t value, int width) {
-    static constexpr uint32_t kPowers[] = {1000000000, 100000000, 10000000, 1000000, 100000,
-                                           10000,      1000,      100,      10,      1};
+    static constexpr uint32_t kPowers[] = {1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
     bool leading = true;
     const uint32_t* power = kPowers + (10 - width);
     for (int i = 0; i < width; ++i, ++power) {

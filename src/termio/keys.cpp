@@ -19,14 +19,13 @@ struct SequenceKey {
 // After ESC [ (and after ESC alone): ANSI/VT100 cursor keys and the function
 // keys of terminals that send them this way.
 constexpr SequenceKey kTableA[] = {
-    {'A', kUp}, {'B', kDown}, {'D', kLeft}, {'C', kRight}, {'H', kHome}, {'K', kEnd},
-    {'P', kF1}, {'Q', kF2},   {'R', kF3},   {'S', kF4},    {'t', kF5},   {'u', kF6},
-    {'q', kF7}, {'r', kF8},   {'p', kF9},   {'M', kF10},
+    {'A', kUp}, {'B', kDown}, {'D', kLeft}, {'C', kRight}, {'H', kHome}, {'K', kEnd}, {'P', kF1}, {'Q', kF2},
+    {'R', kF3}, {'S', kF4},   {'t', kF5},   {'u', kF6},    {'q', kF7},   {'r', kF8},  {'p', kF9}, {'M', kF10},
 };
 
 // After ESC O: VT100 application keypad function keys.
 constexpr SequenceKey kTableB[] = {
-    {'O', kF1}, {'P', kF1}, {'Q', kF2}, {'R', kF2}, {'w', kF3}, {'x', kF4}, {'S', kF4},
+    {'O', kF1}, {'P', kF1}, {'Q', kF2}, {'R', kF2}, {'w', kF3}, {'x', kF4},  {'S', kF4},
     {'t', kF5}, {'u', kF6}, {'q', kF7}, {'r', kF8}, {'p', kF9}, {'M', kF10},
 };
 
@@ -54,9 +53,8 @@ struct FoldedKey {
 
 // The full-screen editor's control-character commands for the cursor keys.
 constexpr FoldedKey kEditorFolding[] = {
-    {kLeft, 0x0F},     {kRight, 0x04}, {kUp, 0x05},    {kDown, 0x18},   {kHome, 0x17},
-    {kEnd, 0x10},      {kPgUp, 0x12},  {kPgDn, 0x03},  {kIns, 0x16},    {kDel, 0x07},
-    {kCtrlLeft, 0x01}, {kCtrlRight, 0x06}, {kCtrlEnd, 0x0B},
+    {kLeft, 0x0F}, {kRight, 0x04}, {kUp, 0x05},  {kDown, 0x18},     {kHome, 0x17},      {kEnd, 0x10},     {kPgUp, 0x12},
+    {kPgDn, 0x03}, {kIns, 0x16},   {kDel, 0x07}, {kCtrlLeft, 0x01}, {kCtrlRight, 0x06}, {kCtrlEnd, 0x0B},
 };
 
 // How long GetKey waits for the rest of a sequence, in host time units.

@@ -1,5 +1,5 @@
-#include "termio/io_session.h"
 #include "termio/line_input.h"
+#include "termio/io_session.h"
 
 #include <cstring>
 
@@ -49,9 +49,7 @@ private:
         return static_cast<uint8_t>(TextLength(in_.templateText.data(), kTemplateLength));
     }
     // The template character at the position, 0 at or beyond its end.
-    uint8_t TemplateChar() const {
-        return in_.templatePos < TemplateLength() ? in_.templateText[in_.templatePos] : 0;
-    }
+    uint8_t TemplateChar() const { return in_.templatePos < TemplateLength() ? in_.templateText[in_.templatePos] : 0; }
 
     void Show(uint8_t c) {
         if (echo_ == Echo::On) PrintChar(s_, c);
@@ -64,12 +62,21 @@ private:
     void CopyTemplateRest();
 
     Outcome Accept();
-    Outcome Backspace() { DeleteLeft(); return Outcome::Continue; }
+    Outcome Backspace() {
+        DeleteLeft();
+        return Outcome::Continue;
+    }
     Outcome Break();
     Outcome Cancel();
-    Outcome ToggleInsert() { in_.insertMode ^= 1; return Outcome::Continue; }
+    Outcome ToggleInsert() {
+        in_.insertMode ^= 1;
+        return Outcome::Continue;
+    }
     Outcome SkipTemplateChar();
-    Outcome CopyRest() { CopyTemplateRest(); return Outcome::Continue; }
+    Outcome CopyRest() {
+        CopyTemplateRest();
+        return Outcome::Continue;
+    }
     Outcome CopyOne();
     Outcome CopyUpTo();
     Outcome SkipUpTo();
@@ -249,12 +256,9 @@ std::optional<uint8_t> RunEditor(IoSession& s, Echo echo) {
     editor.Start();
     for (;;) {
         switch (editor.Handle(GetKey(s))) {
-            case Outcome::Continue:
-                break;
-            case Outcome::Accepted:
-                return s.input.lineLength;
-            case Outcome::Broken:
-                return std::nullopt;
+            case Outcome::Continue: break;
+            case Outcome::Accepted: return s.input.lineLength;
+            case Outcome::Broken: return std::nullopt;
         }
     }
 }
@@ -274,8 +278,6 @@ uint8_t InputLine(IoSession& s, uint8_t maxLength) {
     return RunEditor(s, Echo::On).value_or(0);
 }
 
-std::span<const uint8_t> InputText(const IoSession& s) {
-    return {s.input.lineBuffer, s.input.lineLength};
-}
+std::span<const uint8_t> InputText(const IoSession& s) { return {s.input.lineBuffer, s.input.lineLength}; }
 
 }  // namespace kesto

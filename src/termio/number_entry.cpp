@@ -1,5 +1,5 @@
-#include "termio/io_session.h"
 #include "termio/number_entry.h"
+#include "termio/io_session.h"
 
 #include "frame/session.h"
 #include "termio/output.h"

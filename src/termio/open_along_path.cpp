@@ -9,9 +9,7 @@ namespace kesto {
 
 namespace {
 
-bool WorthSearching(DosError error) {
-    return error == DosError::FileNotFound || error == DosError::PathNotFound;
-}
+bool WorthSearching(DosError error) { return error == DosError::FileNotFound || error == DosError::PathNotFound; }
 
 }  // namespace
 

@@ -80,8 +80,7 @@ void ClearScreen(IoSession& s) {
     bool ansi = s.Caller().Ansi();
     if (ansi && layout.clearTextOffset != 0) {
         uint8_t text[128];
-        size_t n = s.memory.ReadText(FarPtr{layout.clearTextOffset, layout.clearTextSegment},
-                                     {text, sizeof text - 1});
+        size_t n = s.memory.ReadText(FarPtr{layout.clearTextOffset, layout.clearTextSegment}, {text, sizeof text - 1});
         text[n] = kMessageEnd;  // bounds an unterminated host text
         s.host.PrintHostText(text);
         return;

@@ -8,8 +8,7 @@
 namespace kesto {
 namespace {
 
-constexpr std::array<uint16_t, 8> kBoardFlagByteOffsets{0x07C, 0x07D, 0x07E, 0x07F,
-                                                        0x09F, 0x0A0, 0x0A1, 0x0F1};
+constexpr std::array<uint16_t, 8> kBoardFlagByteOffsets{0x07C, 0x07D, 0x07E, 0x07F, 0x09F, 0x0A0, 0x0A1, 0x0F1};
 constexpr uint8_t kBlank = 0x20;
 constexpr size_t kClassEntrySize = 6;
 constexpr size_t kStampSize = 5;
@@ -46,9 +45,7 @@ std::string_view TextAt(std::span<const uint8_t> bytes, size_t start, size_t cap
 
 }  // namespace
 
-uint16_t BoardFlagByteOffset(int n) {
-    return (n >= 1 && n <= 8) ? kBoardFlagByteOffsets[size_t(n - 1)] : 0;
-}
+uint16_t BoardFlagByteOffset(int n) { return (n >= 1 && n <= 8) ? kBoardFlagByteOffsets[size_t(n - 1)] : 0; }
 
 // ---- reading ----
 
@@ -56,15 +53,11 @@ std::span<const uint8_t> ConstUserRecordView::Field(UserField field) const {
     return bytes_.subspan(field.offset, field.size);
 }
 
-uint16_t ConstUserRecordView::WordAt(uint16_t offset) const {
-    return LoadLe16(bytes_, offset);
-}
+uint16_t ConstUserRecordView::WordAt(uint16_t offset) const { return LoadLe16(bytes_, offset); }
 
 uint32_t ConstUserRecordView::Dword(UserField field) const { return LoadLe32(bytes_, field.offset); }
 
-TimeAmount ConstUserRecordView::Time(uint16_t offset) const {
-    return {WordAt(offset), bytes_[offset + 2u]};
-}
+TimeAmount ConstUserRecordView::Time(uint16_t offset) const { return {WordAt(offset), bytes_[offset + 2u]}; }
 
 RecordDate ConstUserRecordView::Date(uint16_t offset) const {
     return {bytes_[offset], bytes_[offset + 1u], bytes_[offset + 2u]};
@@ -98,18 +91,14 @@ uint8_t ConstUserRecordView::AuthFlags(int n) const {
     return at < 0 ? 0 : bytes_[size_t(at)];
 }
 
-bool ConstUserRecordView::Has(TerminalFlag flag) const {
-    return (TerminalFlags() & static_cast<uint8_t>(flag)) != 0;
-}
+bool ConstUserRecordView::Has(TerminalFlag flag) const { return (TerminalFlags() & static_cast<uint8_t>(flag)) != 0; }
 
 uint8_t ConstUserRecordView::Cls(int n) const {
     const int at = ClsOffset(n);
     return at < 0 ? 0 : bytes_[size_t(at)];
 }
 
-bool ConstUserRecordView::Has(StatusFlag flag) const {
-    return (StatusFlags() & static_cast<uint8_t>(flag)) != 0;
-}
+bool ConstUserRecordView::Has(StatusFlag flag) const { return (StatusFlags() & static_cast<uint8_t>(flag)) != 0; }
 
 LogonStamp ConstUserRecordView::LastOn() const { return Stamp(userfield::kLastOn.offset); }
 
@@ -128,8 +117,7 @@ uint8_t ConstUserRecordView::BoardFlagByte(int n) const {
 }
 
 uint32_t ConstUserRecordView::TotalCallerNumber() const {
-    return uint32_t{WordAt(userfield::kCallerNumberLow)} |
-           (uint32_t{WordAt(userfield::kCallerNumberHigh)} << 16);
+    return uint32_t{WordAt(userfield::kCallerNumberLow)} | (uint32_t{WordAt(userfield::kCallerNumberHigh)} << 16);
 }
 
 TimeAmount ConstUserRecordView::Class0Used() const {
@@ -141,21 +129,16 @@ TimeAmount ConstUserRecordView::Class0Used() const {
         minutes += 60;
         borrow = 1;
     }
-    return {static_cast<uint16_t>(authorized.hours - remaining.hours - borrow),
-            static_cast<uint8_t>(minutes)};
+    return {static_cast<uint16_t>(authorized.hours - remaining.hours - borrow), static_cast<uint8_t>(minutes)};
 }
 
-uint8_t ConstUserRecordView::PagingLines() const {
-    return More() == 0 ? kDefaultPagingLines : More();
-}
+uint8_t ConstUserRecordView::PagingLines() const { return More() == 0 ? kDefaultPagingLines : More(); }
 
 std::string_view ConstUserRecordView::Note() const {
     return TextAt(bytes_, userfield::kNote.offset, userfield::kNote.size);
 }
 
-bool ConstUserRecordView::Has(ListFlag flag) const {
-    return (ListFlags() & static_cast<uint8_t>(flag)) != 0;
-}
+bool ConstUserRecordView::Has(ListFlag flag) const { return (ListFlags() & static_cast<uint8_t>(flag)) != 0; }
 
 AddressTexts ConstUserRecordView::Address() const {
     AddressTexts texts;
@@ -177,9 +160,7 @@ ClassTime ConstUserRecordView::Class(int n) const {
 
 // ---- writing ----
 
-void UserRecordView::SetWordAt(uint16_t offset, uint16_t value) const {
-    StoreLe16(bytes_, offset, value);
-}
+void UserRecordView::SetWordAt(uint16_t offset, uint16_t value) const { StoreLe16(bytes_, offset, value); }
 
 void UserRecordView::SetDword(UserField field, uint32_t value) const { StoreLe32(bytes_, field.offset, value); }
 
@@ -260,14 +241,11 @@ void UserRecordView::Set(StatusFlag flag, bool on) const {
     SetBit(userfield::kStatusFlags.offset, static_cast<uint8_t>(flag), on);
 }
 
-void UserRecordView::SetLastOn(LogonStamp stamp) const {
-    SetStamp(userfield::kLastOn.offset, stamp);
-}
+void UserRecordView::SetLastOn(LogonStamp stamp) const { SetStamp(userfield::kLastOn.offset, stamp); }
 
 void UserRecordView::SetPreviousLogon(int i, LogonStamp stamp) const {
     if (i < 0 || i >= kPreviousLogonCount) return;
-    SetStamp(static_cast<uint16_t>(userfield::kPreviousLogons.offset + kStampSize * size_t(i)),
-             stamp);
+    SetStamp(static_cast<uint16_t>(userfield::kPreviousLogons.offset + kStampSize * size_t(i)), stamp);
 }
 
 void UserRecordView::SetBoard(int b, bool on) const {

@@ -78,14 +78,52 @@ inline constexpr uint16_t kCallerNumberLow = 0x07E;
 inline constexpr uint16_t kCallerNumberHigh = 0x09F;
 
 // Every field and host span in record order; together they cover the record.
-inline constexpr std::array<UserField, 46> kAll{
-    kNameFrom, kPassword, kPriv, kA1, kA2, kNulls, kTerminalFlags, kWidth, kCls1To3,
-    kCallsTotal, kExpert, kLastMsgRead, kStatusFlags, kMinPerCall, kLastOn, kPreviousLogons,
-    kBoardFlags1To4, kA3, kA4, kCls4To6, kHost085, kDownloadedTotal, kUploadedTotal,
-    kBytesPer24h, kCallsPer24h, kCalls24h, kMinPer24h, kConnectMinutes24h, kClass0Authorized,
-    kConnectTimeTotal, kBoardFlags5To7, kClass0Remaining, kDownloaded24h, kMore, kNote,
-    kNetMailCredit, kNetMailDebit, kListFlags, kHost0EF, kBoardFlags8, kHost0F2, kAddressBlock,
-    kHost180, kClassTimes, kExpiration, kHost1BB};
+inline constexpr std::array<UserField, 46> kAll{kNameFrom,
+                                                kPassword,
+                                                kPriv,
+                                                kA1,
+                                                kA2,
+                                                kNulls,
+                                                kTerminalFlags,
+                                                kWidth,
+                                                kCls1To3,
+                                                kCallsTotal,
+                                                kExpert,
+                                                kLastMsgRead,
+                                                kStatusFlags,
+                                                kMinPerCall,
+                                                kLastOn,
+                                                kPreviousLogons,
+                                                kBoardFlags1To4,
+                                                kA3,
+                                                kA4,
+                                                kCls4To6,
+                                                kHost085,
+                                                kDownloadedTotal,
+                                                kUploadedTotal,
+                                                kBytesPer24h,
+                                                kCallsPer24h,
+                                                kCalls24h,
+                                                kMinPer24h,
+                                                kConnectMinutes24h,
+                                                kClass0Authorized,
+                                                kConnectTimeTotal,
+                                                kBoardFlags5To7,
+                                                kClass0Remaining,
+                                                kDownloaded24h,
+                                                kMore,
+                                                kNote,
+                                                kNetMailCredit,
+                                                kNetMailDebit,
+                                                kListFlags,
+                                                kHost0EF,
+                                                kBoardFlags8,
+                                                kHost0F2,
+                                                kAddressBlock,
+                                                kHost180,
+                                                kClassTimes,
+                                                kExpiration,
+                                                kHost1BB};
 }  // namespace userfield
 
 inline constexpr size_t kNameMaxLength = 31;
@@ -255,8 +293,7 @@ private:
 // Read and write access. Setters touch only their own field's bytes or bits.
 class UserRecordView : public ConstUserRecordView {
 public:
-    explicit UserRecordView(std::span<uint8_t, kUserRecordSize> bytes)
-        : ConstUserRecordView(bytes), bytes_(bytes) {}
+    explicit UserRecordView(std::span<uint8_t, kUserRecordSize> bytes) : ConstUserRecordView(bytes), bytes_(bytes) {}
 
     std::span<uint8_t, kUserRecordSize> MutableBytes() const { return bytes_; }
 
@@ -294,9 +331,7 @@ public:
     void SetCallsPer24h(uint8_t value) const { SetByte(userfield::kCallsPer24h, value); }
     void SetCalls24h(uint8_t value) const { SetByte(userfield::kCalls24h, value); }
     void SetMinPer24h(uint16_t value) const { SetWord(userfield::kMinPer24h, value); }
-    void SetConnectMinutes24h(uint16_t value) const {
-        SetWord(userfield::kConnectMinutes24h, value);
-    }
+    void SetConnectMinutes24h(uint16_t value) const { SetWord(userfield::kConnectMinutes24h, value); }
     void SetClass0Authorized(TimeAmount t) const { SetTime(userfield::kClass0Authorized.offset, t); }
     void SetClass0Remaining(TimeAmount t) const { SetTime(userfield::kClass0Remaining.offset, t); }
     void SetConnectTimeTotal(TimeAmount t) const { SetTime(userfield::kConnectTimeTotal.offset, t); }

@@ -49,12 +49,16 @@ TEST(Batch, LineEnds) {
         {"CR only", "ECHO A\rECHO B\r", {"A", "B"}},
         {"LF CR is one line end", "ECHO A\n\rECHO B\n\r", {"A", "B"}},
         {"a last line without a line end still runs", "ECHO A\r\nECHO LAST", {"A", "LAST"}},
-        {"a ^Z ends the file", "ECHO A\r\n\x1a" "ECHO B\r\n", {"A"}},
+        {"a ^Z ends the file",
+         "ECHO A\r\n\x1a"
+         "ECHO B\r\n",
+         {"A"}},
         {"a NUL ends the file", std::string("ECHO A\r\n\0ECHO B\r\n", 18), {"A"}},
         {"a line of 200 characters runs as its first 128", longLine + "\r\n", {std::string(123, 'x')}},
         {"a tab goes to the next column of 8", "ECHO a\tb\r\n", {"a  b"}},
         {"a line end across the 512-byte block boundary",
-         "ECHO " + std::string(505, 'p') + "\r\nECHO NEXT\r\n", {std::string(123, 'p'), "NEXT"}},
+         "ECHO " + std::string(505, 'p') + "\r\nECHO NEXT\r\n",
+         {std::string(123, 'p'), "NEXT"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -109,7 +113,9 @@ TEST(Batch, Labels) {
         {"GOTO :END", "GOTO :END\r\nECHO SKIPPED\r\n:END\r\nECHO AFTER\r\n", {"AFTER"}, false},
         {"GOTO end, any case", "GOTO end\r\nECHO SKIPPED\r\n:End\r\nECHO AFTER\r\n", {"AFTER"}, false},
         {"the first label that begins with the word wins",
-         "GOTO END\r\n:ENDING\r\nECHO AT ENDING\r\n:END\r\nECHO AT END\r\n", {"AT ENDING", "AT END"}, false},
+         "GOTO END\r\n:ENDING\r\nECHO AT ENDING\r\n:END\r\nECHO AT END\r\n",
+         {"AT ENDING", "AT END"},
+         false},
         {"only the first 8 characters count", "GOTO LONGLABELX\r\n:LONGLABELY\r\nECHO FOUND\r\n", {"FOUND"}, false},
         {"a label must start in the first column", "GOTO X\r\n :X\r\nECHO NO\r\n", {}, true},
         {"a missing label ends the batch file", "GOTO NOWHERE\r\nECHO NO\r\n", {}, true},
@@ -173,8 +179,7 @@ TEST(Batch, IfExistSeesOnlyWhatTheCallerMayReach) {
     DosShell shell;
     shell.Write(shell.C() / "SECRET.TXT", "x");
     shell.Write(shell.C() / "HOME" / "MINE.TXT", "x");
-    std::string out = shell.Run("if exist c:\\secret.txt echo LEAK\rif exist mine.txt echo MINE\rexit\r",
-                                "C:\\HOME/L");
+    std::string out = shell.Run("if exist c:\\secret.txt echo LEAK\rif exist mine.txt echo MINE\rexit\r", "C:\\HOME/L");
     EXPECT_THAT(out, Not(HasSubstr("\rLEAK\r")));
     EXPECT_THAT(out, HasSubstr("\rMINE\r"));
 }
@@ -241,11 +246,14 @@ TEST(Batch, CtrlCAsksWhetherToTerminate) {
         const char* question;
     };
     const Row rows[] = {
-        {"N goes on with the next line", "\x03n", {"ONE", "TWO", "THREE"},
-         "\rTerminate batch file (Y/N)? n\r"},
-        {"Y ends the batch file, and a fresh prompt follows", "\x03Y", {"ONE"},
+        {"N goes on with the next line", "\x03n", {"ONE", "TWO", "THREE"}, "\rTerminate batch file (Y/N)? n\r"},
+        {"Y ends the batch file, and a fresh prompt follows",
+         "\x03Y",
+         {"ONE"},
          "\rTerminate batch file (Y/N)? Y\rC:\\ >"},
-        {"other letters ask again, blanks are ignored", "\x03 x\x03y", {"ONE"},
+        {"other letters ask again, blanks are ignored",
+         "\x03 x\x03y",
+         {"ONE"},
          "\rTerminate batch file (Y/N)? x\rTerminate batch file (Y/N)? ^C\rTerminate batch file (Y/N)? y\r"},
     };
     for (const Row& row : rows) {

@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "copy/dos_shell.h"
@@ -25,9 +25,9 @@ std::string Pattern(size_t size, char seed) {
 }
 
 struct Expected {
-    std::string path;                  // below C:
-    std::string old;                   // "" : did not exist before
-    std::string complete;              // what a finished copy leaves
+    std::string path;      // below C:
+    std::string old;       // "" : did not exist before
+    std::string complete;  // what a finished copy leaves
 };
 
 struct Scenario {

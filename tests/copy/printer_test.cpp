@@ -57,7 +57,9 @@ TEST(CopyToPrinter, PrnIsThePrinterOneAndAnAsciiSourceStopsAtItsCtrlZ) {
     DosShell shell;
     TestPrinter printer;
     shell.Host().printer = std::ref(printer);
-    shell.Write(shell.C() / "A.TXT", "kept\r\n\x1a" "dropped\r\n");
+    shell.Write(shell.C() / "A.TXT",
+                "kept\r\n\x1a"
+                "dropped\r\n");
     shell.Run("copy a.txt/a prn\rexit\r");
     EXPECT_THAT(printer.lines, ElementsAre("kept\r", "\n"));
     EXPECT_EQ(printer.calls.front(), "open 1");

@@ -24,7 +24,8 @@ protected:
         regs.SetAl(al);
         regs.bx = bx;
         regs.cx = cx;
-        regs.dsDx = data != nullptr ? reinterpret_cast<uint8_t*>(data->data()) : reinterpret_cast<uint8_t*>(text_.data());
+        regs.dsDx =
+            data != nullptr ? reinterpret_cast<uint8_t*>(data->data()) : reinterpret_cast<uint8_t*>(text_.data());
         shell_.Dos().Call(1, regs);
         return regs;
     }

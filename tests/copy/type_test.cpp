@@ -35,7 +35,11 @@ TEST(Type, TextFormats) {
         {"line feeds are dropped", "one\ntwo\r\n", "onetwo\r\r"},
         {"the text ends at its first ^Z", "one\r\ntwo\x1athree\r\n", "one\rtwo\r"},
         {"a last line without a line end is shown", "end", "end\r"},
-        {"bytes the host cannot send show as a period", std::string("a\x80" "b\0c\r\n", 7), "a.b.c\r\r"},
+        {"bytes the host cannot send show as a period",
+         std::string("a\x80"
+                     "b\0c\r\n",
+                     7),
+         "a.b.c\r\r"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -110,7 +114,9 @@ TEST(Type, PagerStopsAfterEachPageAndStartsTheNextWithAFormFeed) {
 TEST(Type, CtrlCAtTheMorePromptEndsTheListing) {
     DosShell shell;
     shell.Write(shell.C() / "A.TXT", Lines(40));
-    std::string out = shell.Run("type a.txt /p\r\x03" "exit\r");
+    std::string out = shell.Run(
+        "type a.txt /p\r\x03"
+        "exit\r");
     std::string shown = Shown(out, "type a.txt /p");
     EXPECT_THAT(shown, HasSubstr("line 23\r-more- ^C\r"));
     EXPECT_THAT(shown, Not(HasSubstr("line 24")));

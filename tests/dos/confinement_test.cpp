@@ -40,26 +40,26 @@ protected:
 
     uint16_t Do(Op op, const std::string& path) {
         switch (op) {
-        case Op::Read: return OpenAndCheck(path, 0);
-        case Op::Write: return OpenAndCheck(path, 1);
-        case Op::Create: {
-            DosRegisters regs = Call(0x3C, path);
-            if (!regs.carry) {
-                ExpectInside(regs.ax);
-                Close(regs.ax);
+            case Op::Read: return OpenAndCheck(path, 0);
+            case Op::Write: return OpenAndCheck(path, 1);
+            case Op::Create: {
+                DosRegisters regs = Call(0x3C, path);
+                if (!regs.carry) {
+                    ExpectInside(regs.ax);
+                    Close(regs.ax);
+                }
+                return ErrorOf(regs);
             }
-            return ErrorOf(regs);
-        }
-        case Op::Find: {
-            uint16_t error = 0;
-            Find(path, 0x16, &error);
-            return error;
-        }
-        case Op::MakeDir: return ErrorOf(Call(0x39, path));
-        case Op::Delete: return ErrorOf(Call(0x41, path));
-        case Op::Attributes: return ErrorOf(Call(0x43, path, 0, 0));
-        case Op::RenameTo: return Rename("C:\\TOP.TXT", path);
-        case Op::RenameFrom: return Rename(path, "C:\\STOLEN.TXT");
+            case Op::Find: {
+                uint16_t error = 0;
+                Find(path, 0x16, &error);
+                return error;
+            }
+            case Op::MakeDir: return ErrorOf(Call(0x39, path));
+            case Op::Delete: return ErrorOf(Call(0x41, path));
+            case Op::Attributes: return ErrorOf(Call(0x43, path, 0, 0));
+            case Op::RenameTo: return Rename("C:\\TOP.TXT", path);
+            case Op::RenameFrom: return Rename(path, "C:\\STOLEN.TXT");
         }
         return 0xFFFF;
     }
@@ -130,8 +130,14 @@ TEST_F(Confinement, AttacksStayInsideTheDrive) {
         {"link to a file outside: delete", Op::Delete, "C:\\SECRET.LNK", 3},
         {"link inside the drive: read through it", Op::Read, "C:\\IN\\IN.TXT", 0},
         {"link inside the drive to a file", Op::Read, "C:\\INFILE", 0},
-        {"control byte", Op::Read, "C:\\A\x01" "B.TXT", 3},
-        {"control byte, create", Op::Create, "C:\\A\x1b" "B.TXT", 3},
+        {"control byte", Op::Read,
+         "C:\\A\x01"
+         "B.TXT",
+         3},
+        {"control byte, create", Op::Create,
+         "C:\\A\x1b"
+         "B.TXT",
+         3},
         {"200-character name", Op::Read, "C:\\" + longName, 3},
         {"200-character name, create", Op::Create, "C:\\" + longName, 3},
         {"name too long for 8.3", Op::Create, "C:\\" + longName.substr(0, 100), 3},

@@ -44,8 +44,7 @@ protected:
     std::filesystem::path Outside() const { return outside_; }
 
     // The registers of a call with path texts at DS:DX and ES:DI.
-    DosRegisters Call(uint8_t function, const std::string& dsDx = "", uint16_t cx = 0, uint8_t al = 0,
-                      uint16_t bx = 0);
+    DosRegisters Call(uint8_t function, const std::string& dsDx = "", uint16_t cx = 0, uint8_t al = 0, uint16_t bx = 0);
     DosRegisters CallRegs(DosRegisters regs, uint8_t line = kLine);
     // 0 when the call succeeded, else the DOS error code.
     static uint16_t ErrorOf(const DosRegisters& regs) { return regs.carry ? regs.ax : 0; }

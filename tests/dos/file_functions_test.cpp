@@ -256,7 +256,7 @@ TEST_F(FileFunctions, FileTimeSetByTheCallerSurvivesClose) {
     set.SetAh(0x57);
     set.SetAl(1);
     set.bx = handle;
-    set.cx = (10 << 11) | (20 << 5) | 15;         // 10:20:30
+    set.cx = (10 << 11) | (20 << 5) | 15;            // 10:20:30
     set.dx = ((1999 - 1980) << 9) | (12 << 5) | 31;  // 1999-12-31
     EXPECT_EQ(ErrorOf(CallRegs(set)), 0);
     Write(handle, "changed");

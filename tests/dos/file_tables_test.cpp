@@ -28,9 +28,11 @@ protected:
                 uint16_t handles = memory_.Word(entry);
                 if (handles == 0) continue;
                 std::string name;
-                for (uint16_t c = 0; c < 8; ++c) name += static_cast<char>(memory_.Byte(entry + static_cast<uint16_t>(0x20 + c)));
+                for (uint16_t c = 0; c < 8; ++c)
+                    name += static_cast<char>(memory_.Byte(entry + static_cast<uint16_t>(0x20 + c)));
                 std::string extension;
-                for (uint16_t c = 0; c < 3; ++c) extension += static_cast<char>(memory_.Byte(entry + static_cast<uint16_t>(0x28 + c)));
+                for (uint16_t c = 0; c < 3; ++c)
+                    extension += static_cast<char>(memory_.Byte(entry + static_cast<uint16_t>(0x28 + c)));
                 name.erase(name.find_last_not_of(' ') + 1);
                 if (extension != "   ") name += "." + extension;
                 open.emplace_back(name, handles);
@@ -72,10 +74,10 @@ TEST_F(FileTables, EntriesCarryModeSizeAndPosition) {
     FarPtr first = memory_.Far(FarPtr{static_cast<uint16_t>(list.bx + 4), list.es});
     FarPtr second = memory_.Far(first);
     FarPtr entry = first + static_cast<uint16_t>(6 + 3 * 0x3B);
-    EXPECT_EQ(memory_.Word(entry + 0x02), 0x42);       // open mode
-    EXPECT_EQ(memory_.Word(entry + 0x05) & 0x3F, 2);   // drive C:
-    EXPECT_EQ(memory_.Dword(entry + 0x11), 5u);        // size
-    EXPECT_EQ(memory_.Dword(entry + 0x15), 3u);        // position
+    EXPECT_EQ(memory_.Word(entry + 0x02), 0x42);      // open mode
+    EXPECT_EQ(memory_.Word(entry + 0x05) & 0x3F, 2);  // drive C:
+    EXPECT_EQ(memory_.Dword(entry + 0x11), 5u);       // size
+    EXPECT_EQ(memory_.Dword(entry + 0x15), 3u);       // position
     EXPECT_EQ(memory_.Word(entry + 0x31), kTablesSegment);
     EXPECT_NE(second.offset, 0xFFFF);
     EXPECT_EQ(memory_.Far(second).offset, 0xFFFF);

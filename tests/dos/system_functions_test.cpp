@@ -113,7 +113,7 @@ TEST_F(SystemFunctions, FreeSpaceFitsSixteenBits) {
     EXPECT_LE(regs.bx, regs.dx);
     EXPECT_LE(reported, hostFree);
     EXPECT_GE(reported, std::min<uint64_t>(hostFree, 0x7FFF0000ull) * 99 / 100 - uint64_t{regs.ax} * 512);
-    EXPECT_EQ(CallRegs(Regs(0x36, 0, 4)).ax, 0xFFFF);  // D: not mapped
+    EXPECT_EQ(CallRegs(Regs(0x36, 0, 4)).ax, 0xFFFF);   // D: not mapped
     EXPECT_EQ(CallRegs(Regs(0x36, 0, 0)).dx, regs.dx);  // 0 = the current drive, C:
 }
 

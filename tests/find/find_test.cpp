@@ -87,8 +87,8 @@ TEST(Find, ListsEachDirectorysMatchesDepthFirst) {
     shell.Write(shell.C() / "SUB" / "DEEP" / "A.TXT", "333");
     shell.Write(shell.C() / "SUB" / "DEEP" / "B.TXT", "4");
     std::string out = shell.Run("find a.txt\rexit\r");
-    EXPECT_THAT(Listing(out), ElementsAre("C:\\", "  A        TXT", "C:\\SUB", "  A        TXT", "C:\\SUB\\DEEP",
-                                          "  A        TXT"));
+    EXPECT_THAT(Listing(out),
+                ElementsAre("C:\\", "  A        TXT", "C:\\SUB", "  A        TXT", "C:\\SUB\\DEEP", "  A        TXT"));
     EXPECT_THAT(out, HasSubstr("find a.txt\rFind File - Searching...\r\rC:\\\r        A        TXT        1  "));
 }
 
@@ -127,10 +127,12 @@ TEST(Find, ConfinedCallersSeeOnlyMatchesTheyMayUse) {
         std::vector<std::string> listed;
     };
     const Row rows[] = {
-        {"level 10: the home directory and below", "C:\\BBS/R",
+        {"level 10: the home directory and below",
+         "C:\\BBS/R",
          {"C:\\BBS", "  A        TXT", "C:\\BBS\\SUB", "  A        TXT"}},
         {"level 5: the home directory only", "C:\\BBS/L", {"C:\\BBS", "  A        TXT"}},
-        {"level 15: everything", "C:\\BBS/S",
+        {"level 15: everything",
+         "C:\\BBS/S",
          {"C:\\", "  A        TXT", "C:\\BBS", "  A        TXT", "C:\\BBS\\SUB", "  A        TXT"}},
     };
     for (const Row& row : rows) {
@@ -172,7 +174,9 @@ TEST(Find, CtrlCAtTheMorePromptEndsTheSearch) {
     DosShell shell;
     shell.Session().SetCallerByte(caller::kMore, 3);
     for (int i = 1; i <= 4; ++i) shell.Write(shell.C() / ("F" + std::to_string(i) + ".TXT"), "x");
-    std::string out = shell.Run("find *.txt /p\r\x03" "exit\r");
+    std::string out = shell.Run(
+        "find *.txt /p\r\x03"
+        "exit\r");
     EXPECT_THAT(out, HasSubstr("-more- ^C\r"));
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "module/module_session.h"
 #include "frame/module_header.h"
 #include "frame/session.h"
+#include "module/module_session.h"
 #include "support/test_session.h"
 #include "termio/output.h"
 
@@ -16,9 +16,7 @@ using testing::TestSession;
 int toolRuns = 0;
 void CountingTool(ModuleSession&) { ++toolRuns; }
 
-uint8_t StatusFlags(TestSession& t) {
-    return t.memory().Byte(t.session().Header(header::kStatusFlags));
-}
+uint8_t StatusFlags(TestSession& t) { return t.memory().Byte(t.session().Header(header::kStatusFlags)); }
 
 TEST(Invoke, HostVersionDecidesWhetherTheModuleRuns) {
     struct Row {
@@ -74,9 +72,7 @@ TEST(Invoke, CopiesOptDataAndMarksTheLineInsideTheModule) {
     EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(seenOptText)), 127u);
 }
 
-void SetPromptTool(ModuleSession& s) {
-    std::memcpy(s.state.shell.promptText, "$t$_$p$g", 9);
-}
+void SetPromptTool(ModuleSession& s) { std::memcpy(s.state.shell.promptText, "$t$_$p$g", 9); }
 uint8_t loadedPrompt[kPromptTextSize + 2];
 void ReadPromptTool(ModuleSession& s) { std::memcpy(loadedPrompt, s.state.shell.promptText, sizeof loadedPrompt); }
 
@@ -86,12 +82,12 @@ TEST(SettingsBlock, SavedPromptHasItsLengthsAndComesBack) {
     const std::vector<uint8_t>& block = t.host().storedBlock;
     const size_t prompt = 8;
     ASSERT_GE(block.size(), 2u);
-    EXPECT_EQ(block[0] | (block[1] << 8), 11 + prompt);             // N
-    EXPECT_EQ(block[2], 0xCD);                                      // module id
-    EXPECT_EQ(block[3] | (block[4] << 8), 10 + prompt);             // L
+    EXPECT_EQ(block[0] | (block[1] << 8), 11 + prompt);  // N
+    EXPECT_EQ(block[2], 0xCD);                           // module id
+    EXPECT_EQ(block[3] | (block[4] << 8), 10 + prompt);  // L
     EXPECT_EQ(std::vector<uint8_t>(block.begin() + 5, block.begin() + 9), (std::vector<uint8_t>{0x53, 0xCD, 1, 2}));
-    EXPECT_EQ(block[9], 1);                                         // record type
-    EXPECT_EQ(block[10] | (block[11] << 8), prompt + 1);            // n
+    EXPECT_EQ(block[9], 1);                               // record type
+    EXPECT_EQ(block[10] | (block[11] << 8), prompt + 1);  // n
     EXPECT_EQ(std::string(block.begin() + 12, block.begin() + 12 + 8), "$t$_$p$g");
 
     t.Invoke("", &ReadPromptTool);
@@ -122,7 +118,7 @@ TEST(Abort, FreesOnlyTheLocksThisLineHolds) {
     TestSession t(host::HostSettings{}, 3);
     ModuleShared& shared = t.module().Shared();
 
-    shared.userlogEditLock = 4;  // line 3 holds it
+    shared.userlogEditLock = 4;   // line 3 holds it
     shared.statsSamplerLock = 6;  // line 5 holds it
     shared.inModuleFlags[3] = 1;
     t.module().Abort(t.host(), t.host().udata);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "module/module_session.h"
 #include "frame/module_header.h"
+#include "module/module_session.h"
 #include "support/test_session.h"
 #include "termio/output.h"
 
@@ -30,7 +30,8 @@ TEST(PrintConst, SplitsIntoPiecesAndTrimsBlanksBeforeLineEnds) {
         {"a message loses its blanks", "Done   ", {{"Done", 0x00}}},
         {"a line of blanks is a bare break", "   \r", {{"\r", 0x80}, {"", 0x00}}},
         {"two lines are two pieces", "One\rTwo", {{"One\r", 0x80}, {"Two", 0x00}}},
-        {"a banner ending in a break has an empty final piece", "Banner\r\r",
+        {"a banner ending in a break has an empty final piece",
+         "Banner\r\r",
          {{"Banner\r", 0x80}, {"\r", 0x80}, {"", 0x00}}},
         {"form feed ends a piece too", "  \x0cText", {{"\x0c", 0x80}, {"Text", 0x00}}},
         {"blanks inside a line stay", "A  B\r", {{"A  B\r", 0x80}, {"", 0x00}}},
@@ -61,7 +62,8 @@ TEST(PrintChar, SendsOneCharacterAsAPrompt) {
     PrintChar(t.session(), 'Z');
     PrintNewLine(t.session());
     PrintBackspace(t.session());
-    EXPECT_EQ(Sent(t), (std::vector<std::pair<std::string, uint8_t>>{{"Z", 0x80}, {"\r", 0x80}, {"", 0x80}, {"\b", 0x80}}));
+    EXPECT_EQ(Sent(t),
+              (std::vector<std::pair<std::string, uint8_t>>{{"Z", 0x80}, {"\r", 0x80}, {"", 0x80}, {"\b", 0x80}}));
 }
 
 TEST(ClearScreen, FormFeedWithoutAnsi) {
@@ -95,7 +97,8 @@ TEST(OutputInterruption, CtrlCEndsAHookedListingOtherKeysDoNot) {
         int lines;
         bool interrupted;
     };
-    const Row rows[] = {{"Ctrl-C", "\x03", 0, true}, {"another key", "x", 5, false}, {"x then Ctrl-C", "x\x03", 0, true}};
+    const Row rows[] = {
+        {"Ctrl-C", "\x03", 0, true}, {"another key", "x", 5, false}, {"x then Ctrl-C", "x\x03", 0, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TestSession t;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "module/module_session.h"
 #include "frame/session.h"
+#include "module/module_session.h"
 #include "support/scripted_host.h"
 #include "termio/output.h"
 

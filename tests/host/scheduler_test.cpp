@@ -27,11 +27,13 @@ TEST(Scheduler, VirtualClockJumpsToTheNextDeadline) {
     Scheduler scheduler(ClockMode::Virtual);
     std::vector<std::pair<int, uint64_t>> woke;
     scheduler.Start(1, [&] {
-        scheduler.Wait(1, [] { return false; }, 250);
+        scheduler.Wait(
+            1, [] { return false; }, 250);
         woke.emplace_back(1, scheduler.Now());
     });
     scheduler.Start(2, [&] {
-        scheduler.Wait(2, [] { return false; }, 40);
+        scheduler.Wait(
+            2, [] { return false; }, 40);
         woke.emplace_back(2, scheduler.Now());
     });
     scheduler.Run();
@@ -41,7 +43,10 @@ TEST(Scheduler, VirtualClockJumpsToTheNextDeadline) {
 TEST(Scheduler, DropWakesAWaitingParticipant) {
     Scheduler scheduler(ClockMode::Virtual);
     WakeReason reason = WakeReason::Ready;
-    scheduler.Start(5, [&] { reason = scheduler.Wait(5, [] { return false; }, std::nullopt); });
+    scheduler.Start(5, [&] {
+        reason = scheduler.Wait(
+            5, [] { return false; }, std::nullopt);
+    });
     scheduler.At(10, [&] { scheduler.Drop(5); });
     scheduler.Run();
     EXPECT_EQ(reason, WakeReason::Dropped);
@@ -52,7 +57,8 @@ TEST(Scheduler, ReadyPredicateSeesEventsFromTheLoop) {
     bool flag = false;
     uint64_t wokeAt = 0;
     scheduler.Start(1, [&] {
-        scheduler.Wait(1, [&] { return flag; }, std::nullopt);
+        scheduler.Wait(
+            1, [&] { return flag; }, std::nullopt);
         wokeAt = scheduler.Now();
     });
     scheduler.At(77, [&] { flag = true; });

@@ -57,15 +57,15 @@ TEST(ImportHostInfo, FirstPartWordsPointersAndSnapshots) {
     HostMemory& m = t.memory();
     using namespace hostinfo;
     const uint16_t words[][2] = {
-        {kLineTableSegment, 0x1234}, {kLineUdataWordBase, 0x0102}, {kLineRecordBase, 0x0020},
-        {kLineRecordSize, 0x0060},   {kLanguageTextStart, 0x2345}, {kCommBufferParas, 0x0099},
-        {kSecurityBlockOffset, 0x0301}, {kLineStatusOffset, 0x0302}, {kShutdownFlagsOffset, 0x0303},
+        {kLineTableSegment, 0x1234},    {kLineUdataWordBase, 0x0102}, {kLineRecordBase, 0x0020},
+        {kLineRecordSize, 0x0060},      {kLanguageTextStart, 0x2345}, {kCommBufferParas, 0x0099},
+        {kSecurityBlockOffset, 0x0301}, {kLineStatusOffset, 0x0302},  {kShutdownFlagsOffset, 0x0303},
         {kTransferFlagOffset, 0x0304},
     };
     for (const auto& w : words) m.SetWord(table + w[0], w[1]);
     // The snapshot entries: the module keeps the word each pointer addresses.
     const uint16_t snapshots[][2] = {
-        {kIndexEntrySizePtr, 0x0040},  {kIndexEntryCountPtr, 0x0777}, {kLanguageTextEndPtr, 0x3456},
+        {kIndexEntrySizePtr, 0x0040},   {kIndexEntryCountPtr, 0x0777}, {kLanguageTextEndPtr, 0x3456},
         {kStackedCodePagesPtr, 0x0003}, {kUserlogHandlePtr, 0x0009},
     };
     for (const auto& w : snapshots) m.SetWord(m.Far(table + w[0]), w[1]);

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "module/module_session.h"
 #include "frame/host_info.h"
 #include "module/host_info_import.h"
+#include "module/module_session.h"
 #include "support/test_session.h"
 #include "termio/output.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "module/host_info_import.h"
-#include "termio/open_along_path.h"
 #include "platform/dos/dos.h"
 #include "support/temp_dir.h"
 #include "support/test_session.h"
 #include "termio/block_file.h"
+#include "termio/open_along_path.h"
 
 namespace kesto {
 namespace {

@@ -14,8 +14,8 @@ TEST(AsciiUpper, OnlyAsciiLetters) {
         uint8_t out;
     };
     const Case cases[] = {
-        {'a', 'A'}, {'z', 'Z'}, {'m', 'M'}, {'A', 'A'}, {'Z', 'Z'}, {'{', '{'}, {'`', '`'},
-        {'@', '@'}, {'0', '0'}, {0x00, 0x00}, {0x84, 0x84},  // a national letter stays
+        {'a', 'A'},   {'z', 'Z'},   {'m', 'M'}, {'A', 'A'},   {'Z', 'Z'},   {'{', '{'},
+        {'`', '`'},   {'@', '@'},   {'0', '0'}, {0x00, 0x00}, {0x84, 0x84},  // a national letter stays
         {0xE1, 0xE1}, {0xFF, 0xFF},
     };
     for (const Case& row : cases) {

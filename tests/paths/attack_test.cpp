@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "attack_world.h"
-#include "shell/paths/dos_errors.h"
 #include "shell/loop/messages.h"
+#include "shell/paths/dos_errors.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "termio/output.h"
@@ -247,22 +247,15 @@ void RunRow(const AttackRow& row, uint8_t level) {
     ExpectNothingBeyond(o, Reach(level), t.host().Output(), world);
     EXPECT_EQ(world.Snapshot(Reach(level)), before) << "something beyond the level's reach changed";
     switch (row.refusal) {
-        case Refusal::Build:
-            EXPECT_FALSE(o.built);
-            break;
-        case Refusal::Device:
-            EXPECT_TRUE(o.device);
-            break;
+        case Refusal::Build: EXPECT_FALSE(o.built); break;
+        case Refusal::Device: EXPECT_TRUE(o.device); break;
         case Refusal::Confinement:
             EXPECT_TRUE(o.built);
             EXPECT_EQ(o.passed, level == kLevelUnconfined) << o.path;
             break;
-        case Refusal::None:
-            EXPECT_TRUE(o.passed) << o.path;
-            break;
+        case Refusal::None: EXPECT_TRUE(o.passed) << o.path; break;
         case Refusal::Dos:
-        case Refusal::TrueName:
-            break;  // the checks above: nothing came back, nothing changed
+        case Refusal::TrueName: break;  // the checks above: nothing came back, nothing changed
     }
 }
 

@@ -28,9 +28,9 @@ std::string Read(const fs::path& file) {
 
 const std::map<std::string, Area>& AttackWorld::Markers() {
     static const std::map<std::string, Area> markers = {
-        {"MARK-HOME", Area::InHome},       {"MARK-SUB", Area::BelowHome},    {"MARK-BBS", Area::OnDrive},
-        {"MARK-FILESX", Area::OnDrive},    {"MARK-SIBLING", Area::OnDrive},  {"MARK-ROOT", Area::OnDrive},
-        {"MARK-OUTSIDE", Area::OffDrive},  {"root:", Area::OffDrive},
+        {"MARK-HOME", Area::InHome},      {"MARK-SUB", Area::BelowHome},   {"MARK-BBS", Area::OnDrive},
+        {"MARK-FILESX", Area::OnDrive},   {"MARK-SIBLING", Area::OnDrive}, {"MARK-ROOT", Area::OnDrive},
+        {"MARK-OUTSIDE", Area::OffDrive}, {"root:", Area::OffDrive},
     };
     return markers;
 }
@@ -80,14 +80,10 @@ std::map<std::string, std::string> AttackWorld::Snapshot(Area allowedUpTo) const
     const fs::path home = drive_ / "bbs" / "files";
     auto allowed = [&](const fs::path& p) {
         switch (allowedUpTo) {
-            case Area::InHome:
-                return p.parent_path() == home;
-            case Area::BelowHome:
-                return p.parent_path() == home || p.string().rfind(home.string() + "/", 0) == 0;
-            case Area::OnDrive:
-                return p.string().rfind(drive_.string() + "/", 0) == 0;
-            case Area::OffDrive:
-                return true;
+            case Area::InHome: return p.parent_path() == home;
+            case Area::BelowHome: return p.parent_path() == home || p.string().rfind(home.string() + "/", 0) == 0;
+            case Area::OnDrive: return p.string().rfind(drive_.string() + "/", 0) == 0;
+            case Area::OffDrive: return true;
         }
         return true;
     };

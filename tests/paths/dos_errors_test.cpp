@@ -28,7 +28,10 @@ TEST(DosErrorText, FillsNameAndCodeFields) {
         {"long name shows 12 characters", 2, "C:\\BBS\\FILES\\READ.ME", "File Not Found - C:\\BBS\\FILES "},
         {"exactly 12", 2, "ABCDEFGH.IJK", "File Not Found - ABCDEFGH.IJK "},
         {"no name", 2, nullptr, "File Not Found -              "},
-        {"name ends at 0x80 too", 2, "AB\x80" "CD", "File Not Found - AB           "},
+        {"name ends at 0x80 too", 2,
+         "AB\x80"
+         "CD",
+         "File Not Found - AB           "},
         {"access denied", 5, "READ.ME", "Access Denied"},
         {"first code", 1, nullptr, "Invalid Function Number"},
         {"invalid drive", 15, nullptr, "Invalid Drive Was Specified"},

@@ -107,21 +107,11 @@ void FakeDos::Call(DosRegisters& regs) {
             std::memcpy(regs.dsSi, it->second.c_str(), it->second.size() + 1);
             return;
         }
-        case 0x1A:
-            transferArea_ = regs.dsDx;
-            return;
-        case 0x4E:
-            Search(regs, true);
-            return;
-        case 0x4F:
-            Search(regs, false);
-            return;
-        case 0x60:
-            TrueName(regs);
-            return;
-        default:
-            regs.carry = true;
-            regs.ax = 1;
+        case 0x1A: transferArea_ = regs.dsDx; return;
+        case 0x4E: Search(regs, true); return;
+        case 0x4F: Search(regs, false); return;
+        case 0x60: TrueName(regs); return;
+        default: regs.carry = true; regs.ax = 1;
     }
 }
 

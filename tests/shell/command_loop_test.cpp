@@ -28,7 +28,9 @@ TEST_F(CommandLoopTest, BannerPromptCommandAndExit) {
 }
 
 TEST_F(CommandLoopTest, CtrlCAtThePromptShowsItAndPromptsAgain) {
-    std::string out = Invoke("C:\\BBS/S", "di\x03" "exit\r");
+    std::string out = Invoke("C:\\BBS/S",
+                             "di\x03"
+                             "exit\r");
     EXPECT_EQ(out, std::string(kBanner) + "C:\\BBS >di^C\r\rC:\\BBS >exit\r");
 }
 

@@ -22,20 +22,16 @@ struct ExpectedRow {
 
 // The table as the shell's users know it, in HELP's order.
 constexpr ExpectedRow kExpected[] = {
-    {"CD", 10, 0x10, true},       {"CHDIR", 10, 0x10, true},    {"CLS", 0, 0, true},
-    {"CONSOLE", 0, 0x40, true},   {"COPY", 5, 0x10, true},      {"D", 5, 0x10, true},
-    {"DATE", 15, 0x10, true},     {"DEL", 5, 0x10, true},       {"DIR", 0, 0x10, true},
-    {"DOVORN", 0, 0x08, true},    {"EDIT", 0, 0x80, true},      {"ERASE", 5, 0x10, true},
-    {"EXIT", 0, 0, true},         {"FF", 5, 0x10, true},        {"FILES", 0, 0x10, true},
-    {"FIND", 5, 0x10, true},      {"HELP", 0, 0, true},         {"MD", 10, 0x10, true},
-    {"MEMORY", 0, 0, true},       {"MKDIR", 10, 0x10, true},    {"MOVE", 10, 0x10, true},
-    {"MV", 10, 0x10, true},       {"PROMPT", 5, 0x10, true},    {"RD", 10, 0x10, true},
-    {"REMSYSOP", 15, 0x10, true}, {"REN", 5, 0x10, true},       {"RENAME", 5, 0x10, true},
-    {"RMDIR", 10, 0x10, true},    {"TIME", 15, 0x10, true},     {"TYPE", 5, 0x10, true},
-    {"ULEDIT", 0, 0x20, true},    {"U", 5, 0x10, true},         {"VER", 0, 0, true},
-    {"WHO", 0, 0, true},          {"REM", 0, 0, false},         {"PAUSE", 0, 0, false},
-    {"ECHO", 0, 0, false},        {"GOTO", 0, 0, false},        {"IF", 0, 0, false},
-    {"?", 0, 0, false},
+    {"CD", 10, 0x10, true},       {"CHDIR", 10, 0x10, true}, {"CLS", 0, 0, true},       {"CONSOLE", 0, 0x40, true},
+    {"COPY", 5, 0x10, true},      {"D", 5, 0x10, true},      {"DATE", 15, 0x10, true},  {"DEL", 5, 0x10, true},
+    {"DIR", 0, 0x10, true},       {"DOVORN", 0, 0x08, true}, {"EDIT", 0, 0x80, true},   {"ERASE", 5, 0x10, true},
+    {"EXIT", 0, 0, true},         {"FF", 5, 0x10, true},     {"FILES", 0, 0x10, true},  {"FIND", 5, 0x10, true},
+    {"HELP", 0, 0, true},         {"MD", 10, 0x10, true},    {"MEMORY", 0, 0, true},    {"MKDIR", 10, 0x10, true},
+    {"MOVE", 10, 0x10, true},     {"MV", 10, 0x10, true},    {"PROMPT", 5, 0x10, true}, {"RD", 10, 0x10, true},
+    {"REMSYSOP", 15, 0x10, true}, {"REN", 5, 0x10, true},    {"RENAME", 5, 0x10, true}, {"RMDIR", 10, 0x10, true},
+    {"TIME", 15, 0x10, true},     {"TYPE", 5, 0x10, true},   {"ULEDIT", 0, 0x20, true}, {"U", 5, 0x10, true},
+    {"VER", 0, 0, true},          {"WHO", 0, 0, true},       {"REM", 0, 0, false},      {"PAUSE", 0, 0, false},
+    {"ECHO", 0, 0, false},        {"GOTO", 0, 0, false},     {"IF", 0, 0, false},       {"?", 0, 0, false},
 };
 
 std::string Padded(const CommandEntry& row) {
@@ -125,8 +121,8 @@ TEST_F(CommandTableTest, HelpListsWhatTheCallerMayUseSevenToALine) {
         for (const char* command : {"HELP", "?"}) {
             ShellRun run = Run(command);
             EXPECT_EQ(run.next, Next::Continue);
-            EXPECT_EQ(run.output, std::string("\rCommands supported under this DOS emulator are:\r\r") +
-                                      row.listing + "\rType EXIT to return to VORN...\r");
+            EXPECT_EQ(run.output, std::string("\rCommands supported under this DOS emulator are:\r\r") + row.listing +
+                                      "\rType EXIT to return to VORN...\r");
         }
     }
 }

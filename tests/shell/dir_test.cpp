@@ -101,9 +101,9 @@ TEST_F(DirTest, WideListingPutsFiveEntriesOnALine) {
         for (size_t i = 0; i < first.size(); i += 16) entries.push_back(first.substr(i, 16));
         for (size_t i = 0; i < second.size(); i += 16) entries.push_back(second.substr(i, 16));
         std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, (std::vector<std::string>{Wide(".", ""), Wide("..", ""), Wide("A", "TXT"),
-                                                     Wide("LONGNAME", "DAT"), Wide("NOEXT", ""),
-                                                     Wide("OTHER", ""), Wide("SUB", "")}));
+        EXPECT_EQ(entries,
+                  (std::vector<std::string>{Wide(".", ""), Wide("..", ""), Wide("A", "TXT"), Wide("LONGNAME", "DAT"),
+                                            Wide("NOEXT", ""), Wide("OTHER", ""), Wide("SUB", "")}));
         EXPECT_EQ(lines[6] + "\r", Summary(7));
     }
 }
@@ -267,18 +267,13 @@ TEST_F(DirEntryLineTest, CountryFormatsAndOddEntries) {
          "REPORT   TXT     1234  12-24-95   2:05p"},
         {"midnight is 12a", "A.B", 0x20, Time(0, 0), Date(2001, 1, 2), 0, us,
          "A        B          0   1-02-01  12:00a"},
-        {"noon is 12p", "A", 0x20, Time(12, 30), Date(1980, 1, 1), 7, us,
-         "A                   7   1-01-80  12:30p"},
+        {"noon is 12p", "A", 0x20, Time(12, 30), Date(1980, 1, 1), 7, us, "A                   7   1-01-80  12:30p"},
         {"day first, 24-hour, own separators", "X.Y", 0x20, Time(9, 7), Date(1995, 12, 24), 99999999, europe,
          "X        Y   99999999  24.12.95   9.07 "},
-        {"year first", "X", 0x20, Time(23, 59), Date(2005, 3, 4), 0, iso,
-         "X                   0   5/03/04  23:59 "},
-        {"directory", "SUB", 0x10, Time(9, 0), Date(1995, 3, 7), 0, us,
-         "SUB          <DIR>      3-07-95   9:00a"},
-        {"dot-dot", "..", 0x10, Time(9, 0), Date(1995, 3, 7), 0, us,
-         "..           <DIR>      3-07-95   9:00a"},
-        {"no date shows name and size only", "OLD.DAT", 0x20, Time(9, 0), 0, 512, us,
-         "OLD      DAT      512"},
+        {"year first", "X", 0x20, Time(23, 59), Date(2005, 3, 4), 0, iso, "X                   0   5/03/04  23:59 "},
+        {"directory", "SUB", 0x10, Time(9, 0), Date(1995, 3, 7), 0, us, "SUB          <DIR>      3-07-95   9:00a"},
+        {"dot-dot", "..", 0x10, Time(9, 0), Date(1995, 3, 7), 0, us, "..           <DIR>      3-07-95   9:00a"},
+        {"no date shows name and size only", "OLD.DAT", 0x20, Time(9, 0), 0, 512, us, "OLD      DAT      512"},
         {"size beyond eight digits", "BIG", 0x20, 0, Date(1995, 1, 1), 123456789, us,
          "BIG          99999999   1-01-95  12:00a"},
     };

@@ -84,20 +84,16 @@ std::string ShellFixture::Invoke(std::string_view optData, std::string_view keys
     return ts_.host().Output();
 }
 
-void ShellFixture::WriteC(std::string_view relative, std::string_view content) const {
-    c_.Write(relative, content);
-}
+void ShellFixture::WriteC(std::string_view relative, std::string_view content) const { c_.Write(relative, content); }
 
 void ShellFixture::MakeDirC(std::string_view relative) const { c_.MakeDir(relative); }
 
-bool ShellFixture::ExistsC(std::string_view relative) const {
-    return std::filesystem::exists(c_.Path() / relative);
-}
+bool ShellFixture::ExistsC(std::string_view relative) const { return std::filesystem::exists(c_.Path() / relative); }
 
 void ShellFixture::StampC(std::string_view relative, int y, int mo, int d, int h, int mi) const {
     using namespace std::chrono;
-    sys_seconds when = sys_days{year{y} / month{static_cast<unsigned>(mo)} / day{static_cast<unsigned>(d)}} +
-                       hours{h} + minutes{mi};
+    sys_seconds when =
+        sys_days{year{y} / month{static_cast<unsigned>(mo)} / day{static_cast<unsigned>(d)}} + hours{h} + minutes{mi};
     auto file = file_clock::from_sys(when);
     std::filesystem::last_write_time(c_.Path() / relative, file);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/paths/dos_calls.h"
 #include "shell/commands/prompt.h"
+#include "shell/paths/dos_calls.h"
 #include "shell/shell_fixture.h"
 
 namespace kesto::testing {
@@ -180,8 +180,8 @@ TEST_F(SmallCommandsTest, DateInTheCountrysOrder) {
         {"year 05 is 2005", us, "DATE 1-1-05", "", "", 2005, 1, 1},
         {"year 80 is 1980", us, "date 2/29/80", "", "", 1980, 2, 29},
         {"year first", iso, "date 99/1/2", "", "", 1999, 1, 2},
-        {"four-digit year refused", us, "date 1-1-2005", "\r", "Invalid date\rEnter new date (mm-dd-yy): \r", 1995,
-         6, 15},
+        {"four-digit year refused", us, "date 1-1-2005", "\r", "Invalid date\rEnter new date (mm-dd-yy): \r", 1995, 6,
+         15},
         {"a day DOS refuses", us, "date 2-30-95", "", "", 1995, 6, 15},
         {"show and ask", europe, "date", "1.2.3\r", "Current date is Thu 15.06.95\rEnter new date (dd.mm.yy): 1.2.3\r",
          2003, 2, 1},
@@ -212,8 +212,7 @@ TEST_F(SmallCommandsTest, DoVornRunsAnyHostFunctionButItsOwn) {
     const Row rows[] = {
         {"OPTDATA word names the text", "DOVORN 10 OPTDATA /X", true, kBanner, {"10:/X"}},
         {"text right after the number", "dovorn 10 ABC def", true, kBanner, {"10:ABC def"}},
-        {"OPDATA, any case, spaces dropped", "dovorn type 7 opdata   Mixed Case ", true, kBanner,
-         {"7:Mixed Case "}},
+        {"OPDATA, any case, spaces dropped", "dovorn type 7 opdata   Mixed Case ", true, kBanner, {"7:Mixed Case "}},
         {"no text", "dovorn 3", true, kBanner, {"3:"}},
         {"a word without digits is 0", "dovorn abc", true, kBanner, {"0:"}},
         {"the module's own type", "DOVORN 205", true, "Invalid VORN type value!\r", {}},

@@ -17,13 +17,26 @@ TEST(Charset, TerminalTypeChoosesTheCharacterSet) {
         Charset charset;
     };
     const Row rows[] = {
-        {"ansi", Charset::Cp437},     {"ANSI", Charset::Cp437},        {"ansi-bbs", Charset::Cp437},
-        {"syncterm", Charset::Cp437}, {"SyncTERM", Charset::Cp437},    {"pcansi", Charset::Cp437},
-        {"scoansi", Charset::Cp437},  {"IBM-PC", Charset::Cp437},      {"xterm", Charset::Utf8},
-        {"XTERM-256COLOR", Charset::Utf8}, {"linux", Charset::Utf8},   {"screen.xterm-256color", Charset::Utf8},
-        {"tmux-256color", Charset::Utf8},  {"vt100", Charset::Utf8},   {"VT220", Charset::Utf8},
-        {"DEC-VT100", Charset::Utf8},      {"rxvt-unicode", Charset::Utf8}, {"some-new-terminal", Charset::Utf8},
-        {"", Charset::Utf8},               {"xansi", Charset::Utf8},
+        {"ansi", Charset::Cp437},
+        {"ANSI", Charset::Cp437},
+        {"ansi-bbs", Charset::Cp437},
+        {"syncterm", Charset::Cp437},
+        {"SyncTERM", Charset::Cp437},
+        {"pcansi", Charset::Cp437},
+        {"scoansi", Charset::Cp437},
+        {"IBM-PC", Charset::Cp437},
+        {"xterm", Charset::Utf8},
+        {"XTERM-256COLOR", Charset::Utf8},
+        {"linux", Charset::Utf8},
+        {"screen.xterm-256color", Charset::Utf8},
+        {"tmux-256color", Charset::Utf8},
+        {"vt100", Charset::Utf8},
+        {"VT220", Charset::Utf8},
+        {"DEC-VT100", Charset::Utf8},
+        {"rxvt-unicode", Charset::Utf8},
+        {"some-new-terminal", Charset::Utf8},
+        {"", Charset::Utf8},
+        {"xansi", Charset::Utf8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);

@@ -49,9 +49,7 @@ private:
                 self.data_.insert(self.data_.end(), bytes, bytes + event->data.size);
                 break;
             }
-            case TELNET_EV_COMPRESS:
-                self.diverged_ = true;
-                break;
+            case TELNET_EV_COMPRESS: self.diverged_ = true; break;
             case TELNET_EV_ENVIRON:
                 if (self.cutShort_) self.diverged_ = true;
                 break;
@@ -63,10 +61,8 @@ private:
                     self.cutShort_ = true;
                 }
                 return;
-            case TELNET_EV_SUBNEGOTIATION:
-                return;
-            default:
-                break;
+            case TELNET_EV_SUBNEGOTIATION: return;
+            default: break;
         }
         self.cutShort_ = false;
     }

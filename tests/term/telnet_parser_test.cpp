@@ -102,8 +102,8 @@ TEST(TelnetParser, FindsTheDataBytesLibtelnetFinds) {
 
 TEST(TelnetParser, EventsOfAMixedStream) {
     Recorder recorder;
-    TelnetParser(recorder).Feed(Bytes{'h', 'i', kIac, kIac, kIac, kWill, kTerminalType, kIac, kSb, kTerminalType, kTerminalTypeIs, 'v', 't', kIac,
-         kSe, kIac, kAyt, '!'});
+    TelnetParser(recorder).Feed(Bytes{'h', 'i', kIac, kIac, kIac, kWill, kTerminalType, kIac, kSb, kTerminalType,
+                                      kTerminalTypeIs, 'v', 't', kIac, kSe, kIac, kAyt, '!'});
     EXPECT_EQ(recorder.events, (std::vector<std::string>{
                                    "data 68 69 FF",
                                    "negotiate FB 18",

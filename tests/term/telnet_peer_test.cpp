@@ -20,8 +20,8 @@ using testing::Text;
 
 // A client that wants character mode, names its terminal and reports its size.
 const telnet_telopt_t kWillingClient[] = {
-    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},   {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO}, {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},  {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT}, {-1, 0, 0},
 };
 
@@ -32,7 +32,9 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    void Receive(const Bytes& bytes) { telnet_recv(telnet_, reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
+    void Receive(const Bytes& bytes) {
+        telnet_recv(telnet_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
     void Send(const Bytes& bytes) { telnet_send(telnet_, reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
     Bytes TakeOutput() { return std::exchange(output_, {}); }
 
@@ -64,8 +66,7 @@ private:
                     telnet_finish_sb(telnet);
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 

@@ -18,8 +18,8 @@ using testing::Repeat;
 using testing::Text;
 
 const Bytes kOpening = {
-    kIac, kWill, kEcho, kIac, kWill, kSuppressGoAhead, kIac, kWill, kBinary,
-    kIac, kDo, kBinary, kIac, kDo, kWindowSize, kIac, kDo, kTerminalType,
+    kIac, kWill, kEcho,   kIac, kWill, kSuppressGoAhead, kIac, kWill, kBinary,
+    kIac, kDo,   kBinary, kIac, kDo,   kWindowSize,      kIac, kDo,   kTerminalType,
 };
 const Bytes kSendTerminalType = {kIac, kSb, kTerminalType, kTerminalTypeSend, kIac, kSe};
 
@@ -43,8 +43,8 @@ TEST(TelnetSession, OpensByOfferingEchoGoAheadAndBinaryAndAskingForWindowAndTerm
 TEST(TelnetSession, AnswersATypicalClientOnceAndStaysQuietWhenItRepeats) {
     Session s;
     const Bytes client = {
-        kIac, kDo, kEcho, kIac, kDo, kSuppressGoAhead, kIac, kDo, kBinary, kIac, kWill, kBinary,
-        kIac, kWill, kWindowSize, kIac, kWill, kTerminalType, kIac, kWill, kSuppressGoAhead,
+        kIac, kDo,   kEcho,       kIac, kDo,   kSuppressGoAhead, kIac, kDo,   kBinary,          kIac, kWill, kBinary,
+        kIac, kWill, kWindowSize, kIac, kWill, kTerminalType,    kIac, kWill, kSuppressGoAhead,
     };
     // Agreements to our own requests need no answer; the client's offer of
     // suppress-go-ahead gets DO, and the terminal type is asked for.
@@ -75,9 +75,7 @@ TEST(TelnetSession, AnswersEachNegotiationByItsOptionState) {
         {"we stop echoing when told, once",
          {kIac, kDo, kEcho, kIac, kDont, kEcho, kIac, kDont, kEcho},
          {kIac, kWont, kEcho}},
-        {"a refused request asked again by the client",
-         {kIac, kDont, kEcho, kIac, kDo, kEcho},
-         {kIac, kWill, kEcho}},
+        {"a refused request asked again by the client", {kIac, kDont, kEcho, kIac, kDo, kEcho}, {kIac, kWill, kEcho}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -309,7 +307,8 @@ TEST(TelnetSession, OptionStormHangsUp) {
     const Row rows[] = {
         {"one option over and over", Repeat({kIac, kWill, 99}, 33)},
         {"one option toggled", Repeat({kIac, kDo, kEcho, kIac, kDont, kEcho}, 17)},
-        {"every option", [] {
+        {"every option",
+         [] {
              Bytes all;
              for (uint8_t verb : {kWill, kWont, kDo, kDont}) {
                  for (int option = 0; option < 256; ++option) all.insert(all.end(), {kIac, verb, uint8_t(option)});

@@ -28,12 +28,8 @@ struct MemoryFile {
                 bytes.clear();
                 r.ax = 5;
                 return;
-            case 0x3E:
-                r.ax = 0;
-                return;
-            case 0x42:
-                position = (uint32_t{r.cx} << 16) | r.dx;
-                return;
+            case 0x3E: r.ax = 0; return;
+            case 0x42: position = (uint32_t{r.cx} << 16) | r.dx; return;
             case 0x3F: {
                 uint32_t available = position < bytes.size() ? static_cast<uint32_t>(bytes.size()) - position : 0;
                 uint16_t n = static_cast<uint16_t>(available < r.cx ? available : r.cx);

@@ -27,12 +27,15 @@ struct EscapeCase {
 
 const EscapeCase kEscapeCases[] = {
     {"ESC [ A is Up", {{"\x1b[A", 0}}, {kUp}},
-    {"ESC A is Up too", {{"\x1b" "A", 0}}, {kUp}},
+    {"ESC A is Up too",
+     {{"\x1b"
+       "A",
+       0}},
+     {kUp}},
     {"ESC [ B C D", {{"\x1b[B\x1b[C\x1b[D", 0}}, {kDown, kRight, kLeft}},
     {"ESC [ H and K are Home and End", {{"\x1b[H\x1b[K", 0}}, {kHome, kEnd}},
     {"ESC [ P..S are F1..F4", {{"\x1b[P\x1b[Q\x1b[R\x1b[S", 0}}, {kF1, kF2, kF3, kF4}},
-    {"ESC [ t u q r p M are F5..F10", {{"\x1b[t\x1b[u\x1b[q\x1b[r\x1b[p\x1b[M", 0}},
-     {kF5, kF6, kF7, kF8, kF9, kF10}},
+    {"ESC [ t u q r p M are F5..F10", {{"\x1b[t\x1b[u\x1b[q\x1b[r\x1b[p\x1b[M", 0}}, {kF5, kF6, kF7, kF8, kF9, kF10}},
     {"ESC O P is F1", {{"\x1bOP", 0}}, {kF1}},
     {"ESC O O is F1 too", {{"\x1bOO", 0}}, {kF1}},
     {"ESC O R is F2", {{"\x1bOR", 0}}, {kF2}},
@@ -93,12 +96,12 @@ struct FoldCase {
 };
 
 const FoldCase kFoldCases[] = {
-    {"Left", kLeft, 0x4B0F},        {"Right", kRight, 0x4D04},   {"Up", kUp, 0x4805},
-    {"Down", kDown, 0x5018},        {"Home", kHome, 0x4717},     {"End", kEnd, 0x4F10},
-    {"PgUp", kPgUp, 0x4912},        {"PgDn", kPgDn, 0x5103},     {"Ins", kIns, 0x5216},
-    {"Del", kDel, 0x5307},          {"Ctrl-Left", kCtrlLeft, 0x7301},
-    {"Ctrl-Right", kCtrlRight, 0x7406}, {"Ctrl-End", kCtrlEnd, 0x750B},
-    {"F1 stays", kF1, kF1},         {"a stays", 'a', 'a'},       {"Ctrl-O stays", 0x0F, 0x0F},
+    {"Left", kLeft, 0x4B0F},        {"Right", kRight, 0x4D04},        {"Up", kUp, 0x4805},
+    {"Down", kDown, 0x5018},        {"Home", kHome, 0x4717},          {"End", kEnd, 0x4F10},
+    {"PgUp", kPgUp, 0x4912},        {"PgDn", kPgDn, 0x5103},          {"Ins", kIns, 0x5216},
+    {"Del", kDel, 0x5307},          {"Ctrl-Left", kCtrlLeft, 0x7301}, {"Ctrl-Right", kCtrlRight, 0x7406},
+    {"Ctrl-End", kCtrlEnd, 0x750B}, {"F1 stays", kF1, kF1},           {"a stays", 'a', 'a'},
+    {"Ctrl-O stays", 0x0F, 0x0F},
 };
 
 TEST(FoldEditorKey, CursorKeysBecomeControlCharacters) {

@@ -27,8 +27,10 @@ std::string Template(const IoSession& s) {
 // Keys as a remote terminal sends them: an extended key as 0 and its scan code.
 void TypeKeys(testing::FakeHost& host, const std::vector<KeyCode>& keys) {
     for (KeyCode key : keys) {
-        if (IsExtended(key)) host.Type(std::string{'\0', static_cast<char>(ScanCodeOf(key))});
-        else host.TypeKey(key);
+        if (IsExtended(key))
+            host.Type(std::string{'\0', static_cast<char>(ScanCodeOf(key))});
+        else
+            host.TypeKey(key);
     }
 }
 
@@ -61,19 +63,23 @@ const TemplateCase kTemplateCases[] = {
     {"typing overwrites the template position", {'X', kF3}, "XIR *.TXT", "XIR *.TXT"},
     {"Ins inserts before the template", {kIns, 'X', 'Y', kF3}, "XYDIR *.TXT", "XYDIR *.TXT"},
     {"Ctrl-V toggles insert back off", {kCtrlV, 'X', kCtrlV, 'Y', kF3}, "XYIR *.TXT", "XYIR *.TXT"},
-    {"Backspace moves the template back", {kF3, kBackspace, kBackspace, kBackspace, kF3}, "DIR *.TXT",
+    {"Backspace moves the template back",
+     {kF3, kBackspace, kBackspace, kBackspace, kF3},
+     "DIR *.TXT",
      "DIR *.TXT\b\b\bTXT"},
     {"Left is Backspace", {'D', 'I', kLeft, kF3}, "DIR *.TXT", "DI\bIR *.TXT"},
     {"F2 then an arrow does nothing", {'A', kF2, kLeft}, "A", "A"},
-    {"F2 with the character at the position copies through to the next",
-     {kF2, 'D'}, "DIR *.TXT", "DIR *.TXT"},
+    {"F2 with the character at the position copies through to the next", {kF2, 'D'}, "DIR *.TXT", "DIR *.TXT"},
     {"F4 with a character not in the template rings", {kF4, 'Q', kF3}, "DIR *.TXT", "\aDIR *.TXT"},
-    {"F5 makes the typed text the template", {'E', 'C', 'H', 'O', kF5, kEsc, kF3}, "ECHO",
-     "ECHO\b\b\b\bECHO"},
+    {"F5 makes the typed text the template", {'E', 'C', 'H', 'O', kF5, kEsc, kF3}, "ECHO", "ECHO\b\b\b\bECHO"},
     {"F6 adds Ctrl-Z", {kF6}, "\x1a", "^Z"},
     {"an extended key not in the table rings", {kPgUp, kF10}, "", "\a\a"},
     {"DEL 0x7F is an ordinary character", {0x7F}, "\x7f", "\x7f"},
-    {"control characters echo as ^X", {0x01, 'B'}, "\x01" "B", "^AB"},
+    {"control characters echo as ^X",
+     {0x01, 'B'},
+     "\x01"
+     "B",
+     "^AB"},
     {"Backspace over a control character backs two columns", {0x01, kBackspace}, "", "^A\b\b"},
 };
 

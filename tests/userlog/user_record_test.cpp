@@ -9,9 +9,7 @@
 namespace kesto {
 namespace {
 
-uint16_t WordAt(const UserRecord& r, size_t at) {
-    return static_cast<uint16_t>(r.bytes[at] | (r.bytes[at + 1] << 8));
-}
+uint16_t WordAt(const UserRecord& r, size_t at) { return static_cast<uint16_t>(r.bytes[at] | (r.bytes[at + 1] << 8)); }
 
 TEST(UserRecordLayout, FieldsCoverTheRecordInOrderWithoutGaps) {
     size_t next = 0;
@@ -113,8 +111,7 @@ TEST(UserRecordLayout, AccessorsWriteTheFieldsWhereTheFileHoldsThem) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<uint8_t> got(r.bytes.begin() + static_cast<std::ptrdiff_t>(row.offset),
-                                       r.bytes.begin() + static_cast<std::ptrdiff_t>(
-                                                             row.offset + row.bytes.size()));
+                                       r.bytes.begin() + static_cast<std::ptrdiff_t>(row.offset + row.bytes.size()));
         EXPECT_EQ(got, row.bytes);
     }
 
@@ -146,30 +143,47 @@ TEST(UserRecordLayout, SettersLeaveEveryOtherByteAlone) {
         uint8_t untouchedBits;  // within the field's first byte
     };
     const Row rows[] = {
-        {"terminal flags", [](auto& v) { for (auto f : {TerminalFlag::Graphics, TerminalFlag::Ansi,
-                                                        TerminalFlag::UpperCase,
-                                                        TerminalFlag::LineFeed}) v.Set(f, false); },
+        {"terminal flags",
+         [](auto& v) {
+             for (auto f :
+                  {TerminalFlag::Graphics, TerminalFlag::Ansi, TerminalFlag::UpperCase, TerminalFlag::LineFeed})
+                 v.Set(f, false);
+         },
          userfield::kTerminalFlags, 0xB4},
-        {"status flags", [](auto& v) { for (auto f : {StatusFlag::FullAccess, StatusFlag::CrashMail,
-                                                      StatusFlag::FreeMail, StatusFlag::NewsRead,
-                                                      StatusFlag::Reviewed, StatusFlag::Keep,
-                                                      StatusFlag::Deleted}) v.Set(f, false); },
+        {"status flags",
+         [](auto& v) {
+             for (auto f : {StatusFlag::FullAccess, StatusFlag::CrashMail, StatusFlag::FreeMail, StatusFlag::NewsRead,
+                            StatusFlag::Reviewed, StatusFlag::Keep, StatusFlag::Deleted})
+                 v.Set(f, false);
+         },
          userfield::kStatusFlags, 0x80},
-        {"list flags", [](auto& v) { v.Set(ListFlag::Invisible, false);
-                                     v.Set(ListFlag::PublicAccount, false); },
+        {"list flags",
+         [](auto& v) {
+             v.Set(ListFlag::Invisible, false);
+             v.Set(ListFlag::PublicAccount, false);
+         },
          userfield::kListFlags, 0x3F},
         {"board 33", [](auto& v) { v.SetBoard(33, false); }, {0x09F, 1}, 0x7F},
         {"name and from", [](auto& v) { v.SetNameAndFrom("A", "B"); }, userfield::kNameFrom, 0},
         {"note", [](auto& v) { v.SetNote("x"); }, userfield::kNote, 0},
-        {"address", [](auto& v) { v.SetAddress({"1", "2", "3", "4", "5", "6", "7"}); },
+        {"address",
+         [](auto& v) {
+             v.SetAddress({"1", "2", "3", "4", "5", "6", "7"});
+         },
          userfield::kAddressBlock, 0},
         {"class 5", [](auto& v) { v.SetClass(5, {}); }, {0x19A, 6}, 0},
         {"expiration", [](auto& v) { v.SetExpiration({}); }, userfield::kExpiration, 0},
         {"caller number", [](auto& v) { v.SetTotalCallerNumber(0); }, {0x07E, 2}, 0},
-        {"out-of-range indexes", [](auto& v) { v.SetClass(10, {}); v.SetBoard(65, false);
-                                               v.SetCls(7, 0); v.SetAuthFlags(5, 0);
-                                               v.SetPreviousLogon(9, {}); },
-         {0, 0}, 0},
+        {"out-of-range indexes",
+         [](auto& v) {
+             v.SetClass(10, {});
+             v.SetBoard(65, false);
+             v.SetCls(7, 0);
+             v.SetAuthFlags(5, 0);
+             v.SetPreviousLogon(9, {});
+         },
+         {0, 0},
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -177,8 +191,7 @@ TEST(UserRecordLayout, SettersLeaveEveryOtherByteAlone) {
         r.bytes.fill(0xFF);
         row.edit(r.View());
         for (size_t i = 0; i < kUserRecordSize; ++i) {
-            const bool inField = i >= row.field.offset && i < size_t{row.field.offset} +
-                                                                 row.field.size;
+            const bool inField = i >= row.field.offset && i < size_t{row.field.offset} + row.field.size;
             if (!inField) {
                 // The caller number spans two separate words.
                 if (row.field.offset == 0x07E && row.field.size == 2 && (i == 0x9F || i == 0xA0)) {
@@ -198,9 +211,8 @@ TEST(UserRecordBoards, BoardsMapToScatteredBytesFirstBoardAtBitSeven) {
         size_t offset;
         uint8_t mask;
     };
-    const Row rows[] = {{1, 0x07C, 0x80},  {8, 0x07C, 0x01},  {9, 0x07D, 0x80},
-                        {32, 0x07F, 0x01}, {33, 0x09F, 0x80}, {56, 0x0A1, 0x01},
-                        {57, 0x0F1, 0x80}, {64, 0x0F1, 0x01}};
+    const Row rows[] = {{1, 0x07C, 0x80},  {8, 0x07C, 0x01},  {9, 0x07D, 0x80},  {32, 0x07F, 0x01},
+                        {33, 0x09F, 0x80}, {56, 0x0A1, 0x01}, {57, 0x0F1, 0x80}, {64, 0x0F1, 0x01}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.board);
         UserRecord r;
@@ -227,8 +239,8 @@ TEST(UserRecordNames, NameAndFromShareFiftyBytes) {
     };
     const Row rows[] = {
         {"a-z folded, other bytes kept", "j\x94hn doe", "bergen", "J\x94HN DOE", "BERGEN"},
-        {"31-character name leaves 17 for From", std::string(31, 'N'), std::string(30, 'f'),
-         std::string(31, 'N'), std::string(17, 'F')},
+        {"31-character name leaves 17 for From", std::string(31, 'N'), std::string(30, 'f'), std::string(31, 'N'),
+         std::string(17, 'F')},
         {"name cut to 31", std::string(40, 'N'), "X", std::string(31, 'N'), "X"},
         {"empty from", "SYSOP", "", "SYSOP", ""},
     };
@@ -284,17 +296,16 @@ TEST(UserRecordAddress, PackedBackToBackPhoneBeforeCntryCutAt128) {
     UserRecord r;
     const UserRecordView v = r.View();
     v.SetAddress({"1 Main St", "", "Oslo", "", "0150", "555-1234", "NO"});
-    const std::string packed = std::string("1 Main St") + '\0' + '\0' + "Oslo" + '\0' + '\0' +
-                               "0150" + '\0' + "555-1234" + '\0' + "NO" + '\0';
+    const std::string packed =
+        std::string("1 Main St") + '\0' + '\0' + "Oslo" + '\0' + '\0' + "0150" + '\0' + "555-1234" + '\0' + "NO" + '\0';
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r.bytes[0x100]), packed.size()), packed);
     EXPECT_EQ(r.bytes[0x100 + packed.size()], 0);
 
     // Seven texts of 30 characters need 217 bytes: only the first 128 are
     // kept, and the fifth text, cut, loses its terminator.
     AddressTexts longTexts;
-    const std::string t[] = {std::string(30, 'a'), std::string(30, 'b'), std::string(30, 'c'),
-                             std::string(30, 'd'), std::string(30, 'e'), std::string(30, 'f'),
-                             std::string(30, 'g')};
+    const std::string t[] = {std::string(30, 'a'), std::string(30, 'b'), std::string(30, 'c'), std::string(30, 'd'),
+                             std::string(30, 'e'), std::string(30, 'f'), std::string(30, 'g')};
     for (size_t i = 0; i < 7; ++i) longTexts[i] = t[i];
     r.bytes.fill(0x55);
     v.SetAddress(longTexts);

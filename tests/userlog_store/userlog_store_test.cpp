@@ -114,8 +114,7 @@ TEST_F(UserlogStoreTest, OpenCountsWholeRecordsAndNeedsTheSysopRecord) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::ofstream(UserlogPath(), std::ios::binary | std::ios::trunc)
-            << std::string(row.fileBytes, '\0');
+        std::ofstream(UserlogPath(), std::ios::binary | std::ios::trunc) << std::string(row.fileBytes, '\0');
         const StoreValue<UserlogStore> opened = UserlogStore::Open(dir_);
         ASSERT_EQ(bool(opened), row.opens) << opened.error;
         if (row.opens) {
@@ -125,8 +124,7 @@ TEST_F(UserlogStoreTest, OpenCountsWholeRecordsAndNeedsTheSysopRecord) {
         }
     }
     fs::remove(UserlogPath());
-    EXPECT_EQ(UserlogStore::Open(dir_).error,
-              UserlogPath().string() + ": cannot open: No such file or directory");
+    EXPECT_EQ(UserlogStore::Open(dir_).error, UserlogPath().string() + ": cannot open: No such file or directory");
 }
 
 TEST_F(UserlogStoreTest, RecordsAreWrittenInPlaceOrAppendedButNeverPastAGap) {
@@ -147,8 +145,7 @@ TEST_F(UserlogStoreTest, RecordsAreWrittenInPlaceOrAppendedButNeverPastAGap) {
 
     const StoreValue<UserRecord> beyond = store.ReadRecord(3);
     EXPECT_FALSE(beyond);
-    EXPECT_EQ(beyond.error,
-              UserlogPath().string() + ": record 3 is beyond the last record (3 held)");
+    EXPECT_EQ(beyond.error, UserlogPath().string() + ": record 3 is beyond the last record (3 held)");
 }
 
 TEST_F(UserlogStoreTest, FindByNameFoldsCaseAndSeesDeletedRecords) {
@@ -319,9 +316,7 @@ TEST_F(UserlogStoreTest, PasswordFileIsKeptPrivateAndReadStrictly) {
         std::ofstream(PasswordPath(), std::ios::trunc) << row.text;
         const StoreValue<UserlogStore> opened = UserlogStore::Open(dir_);
         EXPECT_FALSE(opened);
-        EXPECT_EQ(opened.error,
-                  PasswordPath().string() + ":" + std::to_string(row.badLine) +
-                      ": not a password entry");
+        EXPECT_EQ(opened.error, PasswordPath().string() + ":" + std::to_string(row.badLine) + ": not a password entry");
     }
 }
 

@@ -18,7 +18,8 @@ namespace {
 constexpr uint16_t kSettableAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
 bool SameDirectory(const OpenDirectory& a, const OpenDirectory& b) {
-    struct stat sa {}, sb {};
+    struct stat sa = {};
+    struct stat sb = {};
     return fstat(a.fd.Get(), &sa) == 0 && fstat(b.fd.Get(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -110,8 +111,8 @@ DosError RenameFile(DosState& dos, const uint8_t* from, const uint8_t* to) {
         return DosError::AccessDenied;
     }
     std::string newName = destination->name->Text();
-    int error = RenameNoReplace(source->directory.fd.Get(), source->entry->hostName, destination->directory.fd.Get(),
-                                newName);
+    int error =
+        RenameNoReplace(source->directory.fd.Get(), source->entry->hostName, destination->directory.fd.Get(), newName);
     if (error != 0) {
         if (error == EXDEV) return DosError::NotSameDevice;
         return error == ENOENT ? DosError::FileNotFound : DosError::AccessDenied;

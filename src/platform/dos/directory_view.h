@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <deque>
-#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos_names.h"

@@ -41,9 +41,7 @@ struct DosConfig {
     uint16_t handleCount = 255;
     uint16_t fileTableEntries = 255;
     // The machine's clock; TIME and DATE move an offset from it, never it.
-    std::function<std::chrono::system_clock::time_point()> now = [] {
-        return std::chrono::system_clock::now();
-    };
+    std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
 };
 
 struct DosState;

@@ -127,7 +127,7 @@ bool Matches(const Name83& pattern, const Name83& name) {
 }
 
 bool IsDeviceName(const Name83& name) {
-    static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",
+    static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",  "COM3",
                                                     "COM4", "LPT1", "LPT2", "LPT3", "LPT4", "CLOCK$"};
     std::string_view base = name.Base();
     return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices);

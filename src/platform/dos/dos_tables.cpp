@@ -22,7 +22,8 @@ void WriteDevice(HostMemory& memory, FarPtr at, FarPtr next, uint16_t attributes
     memory.SetFar(at + device::kNext, next);
     memory.SetWord(at + device::kAttributes, attributes);
     for (uint16_t i = 0; i < 8; ++i) {
-        memory.SetByte(at + static_cast<uint16_t>(device::kName + i), i < name.size() ? static_cast<uint8_t>(name[i]) : ' ');
+        memory.SetByte(at + static_cast<uint16_t>(device::kName + i),
+                       i < name.size() ? static_cast<uint8_t>(name[i]) : ' ');
     }
 }
 
@@ -43,7 +44,8 @@ TablesLayout TablesLayout::For(uint16_t segment, uint16_t handles, uint16_t file
     layout.handleTable = FarPtr{kHandleTableAt, segment};
     uint16_t first = Align16(uint32_t{kHandleTableAt} + layout.handleCount);
     layout.firstBlock = FarPtr{first, segment};
-    layout.secondBlock = FarPtr{Align16(uint32_t{first} + sft::kFirstEntry + kFirstBlockEntries * sft::kEntrySize), segment};
+    layout.secondBlock =
+        FarPtr{Align16(uint32_t{first} + sft::kFirstEntry + kFirstBlockEntries * sft::kEntrySize), segment};
     return layout;
 }
 

@@ -91,6 +91,6 @@ struct TablesLayout {
 // Writes the PSP, device headers, list of lists and empty tables; returns
 // the layout.
 const TablesLayout& WriteTables(HostMemory& memory, const TablesLayout& layout, uint16_t environmentSegment,
-                 uint8_t blockDevices);
+                                uint8_t blockDevices);
 
 }  // namespace kesto::dos

@@ -95,7 +95,8 @@ void Drives::Select(uint8_t index) {
 }
 
 uint8_t Drives::MappedCount() const {
-    return static_cast<uint8_t>(std::count_if(drives_.begin(), drives_.end(), [](const auto& d) { return d.has_value(); }));
+    return static_cast<uint8_t>(
+        std::count_if(drives_.begin(), drives_.end(), [](const auto& d) { return d.has_value(); }));
 }
 
 uint64_t Drives::Used(Drive& drive) {

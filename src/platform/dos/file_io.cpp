@@ -178,8 +178,7 @@ Result<uint16_t> WriteFile(DosState& dos, uint16_t handle, std::span<const uint8
     }
     size_t done = 0;
     while (done < wanted) {
-        ssize_t put = pwrite(file->fd.Get(), data.data() + done, wanted - done,
-                             static_cast<off_t>(position + done));
+        ssize_t put = pwrite(file->fd.Get(), data.data() + done, wanted - done, static_cast<off_t>(position + done));
         if (put < 0 && errno == EINTR) continue;
         // A full disk (or quota) shows as fewer bytes written.
         if (put < 0 && done == 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG) return DosError::WriteFault;

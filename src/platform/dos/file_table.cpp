@@ -16,11 +16,11 @@ Name83 DeviceName(std::string_view text) {
 
 uint16_t DeviceInfo(Device device) {
     switch (device) {
-    case Device::Con: return 0x80D3;
-    case Device::Aux: return 0x80C0;
-    case Device::Prn: return 0xA0C0;
-    case Device::Nul: return 0x80C4;
-    case Device::None: break;
+        case Device::Con: return 0x80D3;
+        case Device::Aux: return 0x80C0;
+        case Device::Prn: return 0xA0C0;
+        case Device::Nul: return 0x80C4;
+        case Device::None: break;
     }
     return 0;
 }
@@ -41,7 +41,10 @@ bool Conflicts(uint8_t heldMode, uint8_t wantedMode) {
 }  // namespace
 
 FileTable::FileTable(HostMemory& memory, const TablesLayout& layout, uint16_t ownerPsp)
-    : memory_(memory), layout_(layout), ownerPsp_(ownerPsp), handles_(layout.handleCount, kFreeHandle),
+    : memory_(memory),
+      layout_(layout),
+      ownerPsp_(ownerPsp),
+      handles_(layout.handleCount, kFreeHandle),
       entries_(layout.fileCount) {
     for (uint16_t i = 0; i < entries_.size(); ++i) entries_[i].slot = i;
     // The standard handles: input, output and error on CON, then AUX and PRN.

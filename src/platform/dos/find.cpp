@@ -22,8 +22,8 @@ namespace dta {
 constexpr size_t kDrive = 0;
 constexpr size_t kPattern = 1;  // 11 bytes
 constexpr size_t kSearchAttribute = 12;
-constexpr size_t kSearchId = 13;    // dword
-constexpr size_t kNextIndex = 17;   // dword
+constexpr size_t kSearchId = 13;   // dword
+constexpr size_t kNextIndex = 17;  // dword
 static_assert(kNextIndex + 4 == find_record::kReservedSize);
 }  // namespace dta
 
@@ -51,20 +51,20 @@ std::optional<FoundEntry> Describe(DosState& dos, const Drive& drive, const Open
                                    const ViewEntry& entry) {
     struct stat st {};
     switch (entry.kind) {
-    case EntryKind::File:
-    case EntryKind::Directory:
-        if (fstatat(directory.fd.Get(), entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-        if (KindOf(st.st_mode) != entry.kind) return std::nullopt;
-        break;
-    case EntryKind::Link: {
-        // Only links that stay inside the drive and lead to a file or a
-        // directory are listed, with what they lead to.
-        Result<Target> target = dos.resolver.Examine(drive, directory, entry);
-        if (!target.Ok()) return std::nullopt;
-        st = target->st;
-        break;
-    }
-    case EntryKind::Other: return std::nullopt;
+        case EntryKind::File:
+        case EntryKind::Directory:
+            if (fstatat(directory.fd.Get(), entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+            if (KindOf(st.st_mode) != entry.kind) return std::nullopt;
+            break;
+        case EntryKind::Link: {
+            // Only links that stay inside the drive and lead to a file or a
+            // directory are listed, with what they lead to.
+            Result<Target> target = dos.resolver.Examine(drive, directory, entry);
+            if (!target.Ok()) return std::nullopt;
+            st = target->st;
+            break;
+        }
+        case EntryKind::Other: return std::nullopt;
     }
     uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
     return FoundEntry{entry.dosName, AttributesOf(entry.hostName, st), StampOf(st.st_mtim),

@@ -118,16 +118,16 @@ int ReadDirectory(int fd, std::vector<HostEntry>& entries) {
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
             EntryKind kind = EntryKind::Other;
             switch (type) {
-            case DT_REG: kind = EntryKind::File; break;
-            case DT_DIR: kind = EntryKind::Directory; break;
-            case DT_LNK: kind = EntryKind::Link; break;
-            case DT_UNKNOWN: {
-                struct stat st {};
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                kind = KindOf(st.st_mode);
-                break;
-            }
-            default: break;
+                case DT_REG: kind = EntryKind::File; break;
+                case DT_DIR: kind = EntryKind::Directory; break;
+                case DT_LNK: kind = EntryKind::Link; break;
+                case DT_UNKNOWN: {
+                    struct stat st {};
+                    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                    kind = KindOf(st.st_mode);
+                    break;
+                }
+                default: break;
             }
             entries.push_back(HostEntry{name, kind});
         }

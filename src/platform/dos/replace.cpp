@@ -189,9 +189,9 @@ Result<uint16_t> Discard(DosState& dos, const uint8_t* path, uint16_t handle) {
 Result<uint16_t> ReplaceFile(DosState& dos, uint8_t op, const uint8_t* path, uint16_t handle) {
     if (path == nullptr) return DosError::PathNotFound;
     switch (static_cast<ReplaceOp>(op)) {
-    case ReplaceOp::Create: return Create(dos, path);
-    case ReplaceOp::Commit: return Commit(dos, path, handle);
-    case ReplaceOp::Discard: return Discard(dos, path, handle);
+        case ReplaceOp::Create: return Create(dos, path);
+        case ReplaceOp::Commit: return Commit(dos, path, handle);
+        case ReplaceOp::Discard: return Discard(dos, path, handle);
     }
     return DosError::InvalidFunction;
 }

@@ -72,10 +72,10 @@ Result<Target> Resolver::Examine(const Drive& drive, const OpenDirectory& direct
     if (!opened.fd.Valid()) {
         if (entry.kind != EntryKind::Link) directory.cached->fresh = false;
         switch (opened.error) {
-        case ENOENT:
-        case ENOTDIR: return DosError::FileNotFound;
-        case EACCES: return DosError::AccessDenied;
-        default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
+            case ENOENT:
+            case ENOTDIR: return DosError::FileNotFound;
+            case EACCES: return DosError::AccessDenied;
+            default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
         }
     }
     Target target;
@@ -97,10 +97,10 @@ Result<Fd> Resolver::OpenFile(const Drive& drive, const OpenDirectory& directory
     Opened opened = OpenEntry(drive, directory, entry, flags | O_NONBLOCK);
     if (!opened.fd.Valid()) {
         switch (opened.error) {
-        case ENOENT: return DosError::FileNotFound;
-        case ELOOP:
-        case EXDEV: return DosError::PathNotFound;
-        default: return DosError::AccessDenied;
+            case ENOENT: return DosError::FileNotFound;
+            case ELOOP:
+            case EXDEV: return DosError::PathNotFound;
+            default: return DosError::AccessDenied;
         }
     }
     struct stat st {};
@@ -111,8 +111,8 @@ Result<Fd> Resolver::OpenFile(const Drive& drive, const OpenDirectory& directory
     return std::move(opened.fd);
 }
 
-DosError Resolver::ChangeMode(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry,
-                              mode_t mode, const Target& expected) {
+DosError Resolver::ChangeMode(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry, mode_t mode,
+                              const Target& expected) {
     Opened opened = OpenEntry(drive, directory, entry, O_PATH);
     struct stat st {};
     if (!opened.fd.Valid() || fstat(opened.fd.Get(), &st) != 0 || !SameFile(st, expected.st)) {

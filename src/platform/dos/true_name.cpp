@@ -76,7 +76,8 @@ Result<std::vector<Name83>> DosNamesOf(DosState& dos, const Drive& drive, int fd
         if (entry == nullptr) return DosError::PathNotFound;
         names.push_back(entry->dosName);
         if (i + 1 == hostNames.size()) {
-            struct stat want {}, got {};
+            struct stat want {
+            }, got{};
             if (fstat(fd, &want) != 0 || fstatat(current.fd.Get(), host.c_str(), &got, AT_SYMLINK_NOFOLLOW) != 0 ||
                 !SameFile(want, got)) {
                 return DosError::PathNotFound;
@@ -105,10 +106,10 @@ Result<std::vector<Name83>> LastNames(DosState& dos, const Drive& drive, const O
         OpenBeneath(drive.RootFd(), JoinHostPath(directory.hostPath, entry->hostName), O_PATH, Links::Follow);
     if (!target.fd.Valid()) {
         switch (target.error) {
-        case ENOENT:
-        case ENOTDIR: names.push_back(last); return names;
-        case EACCES: return DosError::AccessDenied;
-        default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
+            case ENOENT:
+            case ENOTDIR: names.push_back(last); return names;
+            case EACCES: return DosError::AccessDenied;
+            default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
         }
     }
     return DosNamesOf(dos, drive, target.fd.Get());

@@ -24,8 +24,7 @@ void WriteServiceSlots(HostMemory& memory, const HostMemoryMap& map, const HostS
     }
 }
 
-void WriteLineValues(HostMemory& memory, const HostMemoryMap& map, const HostSettings& settings,
-                     uint8_t line) {
+void WriteLineValues(HostMemory& memory, const HostMemoryMap& map, const HostSettings& settings, uint8_t line) {
     uint16_t segment = map.ModuleSegment();
     memory.SetByte(FarPtr{header::kLineNumber, segment}, line);
     memory.SetByte(FarPtr{header::kHighestLine, segment}, settings.highestLine);

@@ -16,7 +16,6 @@ void WriteServiceSlots(HostMemory& memory, const HostMemoryMap& map, const HostS
 
 // Writes lineNumber, highestLine, hostVersion, hostInfoPtr, tickCounterPtr and
 // callerRecordPtr for the line about to run.
-void WriteLineValues(HostMemory& memory, const HostMemoryMap& map, const HostSettings& settings,
-                     uint8_t line);
+void WriteLineValues(HostMemory& memory, const HostMemoryMap& map, const HostSettings& settings, uint8_t line);
 
 }  // namespace kesto::host

@@ -35,9 +35,7 @@ Host::Host(HostOptions options)
         services_[static_cast<size_t>(i)] = std::make_unique<LineServices>(*this, lines_[static_cast<size_t>(i)]);
     }
     FarPtr ticks = map_.TickCounter();
-    scheduler_.onTick = [this, ticks](Scheduler::Ticks now) {
-        memory_.SetDword(ticks, static_cast<uint32_t>(now));
-    };
+    scheduler_.onTick = [this, ticks](Scheduler::Ticks now) { memory_.SetDword(ticks, static_cast<uint32_t>(now)); };
 }
 
 Host::~Host() = default;

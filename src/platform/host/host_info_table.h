@@ -69,8 +69,8 @@ struct HostInfoPlan {
     uint16_t securityBlock = 0;  // 5 bytes
     uint16_t lineStatus = 0;     // 0xFF = a caller is logged on
     uint16_t transferFlag = 0;
-    uint16_t menuName = 0;       // the name at +4
-    uint16_t connection = 0;     // flag, bps index, second bps index
+    uint16_t menuName = 0;    // the name at +4
+    uint16_t connection = 0;  // flag, bps index, second bps index
     uint16_t fallbackBps = 0;
     uint16_t overrideText = 0;   // name +0x00, bps +0x15, menu +0x1D, function +0x25
     uint16_t overrideFlags = 0;  // bps, name, menu, function

@@ -48,9 +48,9 @@ HostMemoryMap::HostMemoryMap(HostMemory& memory, const HostSettings& settings)
         WriteCallerContext(line);
     }
 
-    WriteHostInfo(memory_, plan_, settings,
-                  HostSegments{hostDataSegment_, lineTableSegment_, kHostCodeSegment, moduleSegment_,
-                               languageTextSegment_});
+    WriteHostInfo(
+        memory_, plan_, settings,
+        HostSegments{hostDataSegment_, lineTableSegment_, kHostCodeSegment, moduleSegment_, languageTextSegment_});
     WriteEnvironment(settings);
 }
 
@@ -97,9 +97,7 @@ FarPtr HostMemoryMap::ContextField(int line, uint16_t offset) const {
     return context.IsNull() ? FarPtr{} : context + offset;
 }
 
-FarPtr HostMemoryMap::ClearText() const {
-    return plan_.clearText == 0 ? FarPtr{} : HostData(plan_.clearText);
-}
+FarPtr HostMemoryMap::ClearText() const { return plan_.clearText == 0 ? FarPtr{} : HostData(plan_.clearText); }
 
 FarPtr HostMemoryMap::HostIdText() const {
     return plan_.hostIdText == 0 ? FarPtr{} : FarPtr{plan_.hostIdText, kHostCodeSegment};

@@ -12,7 +12,7 @@ struct HostSettings {
     // Older hosts with 64 lines came in two releases that keep their data at
     // different places: layout 0 (memory control words at 0x0F7C) or 1.
     uint8_t oldLayoutVariant = 1;
-    uint8_t highestLine = 16;    // highest line number in the system; older hosts: at most editionLines
+    uint8_t highestLine = 16;  // highest line number in the system; older hosts: at most editionLines
     bool offerMapLineContext = true;
     std::string vornPath;  // VORNPATH= in the host's environment; empty = absent
 };

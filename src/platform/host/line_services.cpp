@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <semaphore>
 #include <cstring>
+#include <semaphore>
 #include <thread>
 
 #include "frame/caller_record.h"
@@ -42,16 +42,14 @@ WakeReason LineServices::Wait(const Scheduler::Predicate& ready, std::optional<S
 }
 
 void LineServices::WriteLineValues() {
-    host::WriteLineValues(host_.Memory(), host_.Map(), host_.Options().settings,
-                          static_cast<uint8_t>(line_.number));
+    host::WriteLineValues(host_.Memory(), host_.Map(), host_.Options().settings, static_cast<uint8_t>(line_.number));
 }
 
 void LineServices::CheckOwnContext() {
     if (++serviceCalls == dropAtServiceCall && !aborting) host_.DropLine(line_.number);
     if (mappedLine_ < 0) return;
     ++contextViolations;
-    std::fprintf(stderr, "kesto: line %d made a host call with line %d's context mapped\n", line_.number,
-                 mappedLine_);
+    std::fprintf(stderr, "kesto: line %d made a host call with line %d's context mapped\n", line_.number, mappedLine_);
 #ifndef NDEBUG
     std::abort();
 #endif
@@ -140,7 +138,8 @@ void LineServices::WaitWhileBacklogged() {
     term::Terminal* terminal = line_.terminal;
     if (!terminal->Backlogged()) return;
     std::optional<Scheduler::Ticks> deadline;
-    if (host_.Options().outputTimeoutTicks != 0) deadline = host_.GetScheduler().Now() + host_.Options().outputTimeoutTicks;
+    if (host_.Options().outputTimeoutTicks != 0)
+        deadline = host_.GetScheduler().Now() + host_.Options().outputTimeoutTicks;
     auto drained = [terminal] { return !terminal->Backlogged() || terminal->Closed(); };
     if (Wait(drained, deadline) == WakeReason::TimedOut || terminal->Closed()) {
         if (!terminal->Closed()) host_.Log().Line(line_.number, "the caller takes no output; hanging up");
@@ -297,8 +296,7 @@ uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
             host_.DropLine(line_.number);
             throw LineDropped{};
         }
-        if (Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, deadline) ==
-            WakeReason::TimedOut) {
+        if (Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, deadline) == WakeReason::TimedOut) {
             host_.DropLine(line_.number);
             throw LineDropped{};
         }

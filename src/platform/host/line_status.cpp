@@ -33,8 +33,6 @@ void LineStatus::SetConnection(int line, uint8_t table1Index, uint8_t table2Inde
     memory_.SetByte(at + 2, table2Index);
 }
 
-uint8_t LineStatus::LineControlRequest(int line) const {
-    return memory_.Byte(Record(line) + linerecord::kLineControl);
-}
+uint8_t LineStatus::LineControlRequest(int line) const { return memory_.Byte(Record(line) + linerecord::kLineControl); }
 
 }  // namespace kesto::host

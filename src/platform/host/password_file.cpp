@@ -82,12 +82,10 @@ StoreValue<PasswordFile> PasswordFile::Load(const std::filesystem::path& path) {
         uint32_t record = 0;
         const std::string_view number = line.substr(0, blank);
         const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), record);
-        const std::string_view hash =
-            blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
-        if (ec != std::errc{} || ptr != number.data() + number.size() ||
-            !LooksLikePasswordHash(hash) || !file.hashes_.emplace(record, hash).second) {
-            return {std::nullopt,
-                    path.string() + ":" + std::to_string(lineNumber) + ": not a password entry"};
+        const std::string_view hash = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
+        if (ec != std::errc{} || ptr != number.data() + number.size() || !LooksLikePasswordHash(hash) ||
+            !file.hashes_.emplace(record, hash).second) {
+            return {std::nullopt, path.string() + ":" + std::to_string(lineNumber) + ": not a password entry"};
         }
     }
     return {std::move(file), {}};
@@ -140,8 +138,7 @@ StoreResult PasswordFile::Save() const {
     if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
         return StoreResult::Failed(Failure(temporary, "cannot remove", errno));
     }
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        kPrivateMode);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
     if (fd < 0) return StoreResult::Failed(Failure(temporary, "cannot create", errno));
     const bool written = WriteAll(fd, text) && fsync(fd) == 0;
     const int writeErrno = errno;

@@ -8,9 +8,9 @@ namespace kesto::host {
 namespace {
 
 uint64_t MonotonicNs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 // Tells the core that this thread is spinning, so a sibling hardware thread
@@ -135,7 +135,8 @@ void Scheduler::Yield(int id) {
     Participant* p = Find(id);
     if (p == nullptr || p->dropped) return;
     p->yielded = true;
-    Wait(id, [] { return true; }, std::nullopt);
+    Wait(
+        id, [] { return true; }, std::nullopt);
 }
 
 void Scheduler::Drop(int id) {

@@ -111,7 +111,7 @@ private:
     static constexpr uint64_t kLoopTurnNs = 250'000;
     uint64_t loopTurnNs_ = 0;
     int directTurns_ = 0;  // hand-offs between participants since the loop's last turn
-    size_t cursor_ = 0;  // the participant to offer the next turn to first
+    size_t cursor_ = 0;    // the participant to offer the next turn to first
     Ticks virtualNow_ = 0;
     uint64_t realStartNs_ = 0;
     bool stopping_ = false;

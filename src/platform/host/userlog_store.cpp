@@ -120,8 +120,7 @@ UserlogStore::~UserlogStore() {
     if (fd_ >= 0) close(fd_);
 }
 
-StoreValue<UserlogStore> UserlogStore::Create(const std::filesystem::path& dataDir,
-                                              const SysopSetup& setup) {
+StoreValue<UserlogStore> UserlogStore::Create(const std::filesystem::path& dataDir, const SysopSetup& setup) {
     const std::filesystem::path path = dataDir / kUserlogFileName;
     const std::filesystem::path passwordPath = dataDir / kPasswordFileName;
     // Hashes left from an earlier userlog would fit the new one's records.
@@ -129,8 +128,7 @@ StoreValue<UserlogStore> UserlogStore::Create(const std::filesystem::path& dataD
     if (lstat(passwordPath.c_str(), &st) == 0) {
         return {std::nullopt, passwordPath.string() + ": already exists"};
     }
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        kPrivateMode);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
     if (fd < 0) {
         if (errno == EEXIST) return {std::nullopt, path.string() + ": already exists"};
         return {std::nullopt, Failure(path, "cannot create", errno)};
@@ -185,15 +183,14 @@ uint32_t UserlogStore::RecordCount() const {
 StoreValue<UserRecord> UserlogStore::ReadRecord(uint32_t record) const {
     const uint32_t count = RecordCount();
     if (record >= count) {
-        return {std::nullopt, path_.string() + ": record " + std::to_string(record) +
-                                  " is beyond the last record (" + std::to_string(count) + " held)"};
+        return {std::nullopt, path_.string() + ": record " + std::to_string(record) + " is beyond the last record (" +
+                                  std::to_string(count) + " held)"};
     }
     UserRecord contents;
     errno = 0;
     if (!PreadAll(fd_, contents.bytes.data(), contents.bytes.size(), RecordOffset(record))) {
         if (errno == 0) {
-            return {std::nullopt,
-                    path_.string() + ": record " + std::to_string(record) + " ends early"};
+            return {std::nullopt, path_.string() + ": record " + std::to_string(record) + " ends early"};
         }
         return {std::nullopt, Failure(path_, "cannot read", errno)};
     }
@@ -208,11 +205,10 @@ StoreResult UserlogStore::WriteRaw(uint32_t record, const UserRecord& contents) 
 }
 
 StoreResult UserlogStore::WriteRecord(uint32_t record, const UserRecord& contents) {
-    const bool handedOut = std::any_of(reserved_.begin(), reserved_.end(),
-                                       [&](const Reservation& r) { return r.record == record; });
+    const bool handedOut =
+        std::any_of(reserved_.begin(), reserved_.end(), [&](const Reservation& r) { return r.record == record; });
     if (record > RecordCount() && !handedOut) {
-        return StoreResult::Failed(path_.string() + ": record " + std::to_string(record) +
-                                   " would leave a gap");
+        return StoreResult::Failed(path_.string() + ": record " + std::to_string(record) + " would leave a gap");
     }
     UserRecord stored = contents;
     std::string clear;
@@ -242,8 +238,7 @@ StoreValue<std::optional<uint32_t>> UserlogStore::ScanForName(std::string_view f
         }
         for (uint32_t i = 0; i < records; ++i) {
             const ConstUserRecordView view(
-                std::span<const uint8_t, kUserRecordSize>(chunk.data() + i * kUserRecordSize,
-                                                          kUserRecordSize));
+                std::span<const uint8_t, kUserRecordSize>(chunk.data() + i * kUserRecordSize, kUserRecordSize));
             if (Folded(view.Name()) == foldedName) return {std::optional<uint32_t>{first + i}, {}};
         }
     }
@@ -257,12 +252,10 @@ std::optional<uint32_t> UserlogStore::FindByName(std::string_view name) const {
     return found ? *found.value : std::nullopt;
 }
 
-IndexResult UserlogStore::IndexUserName(std::string_view name,
-                                        [[maybe_unused]] uint32_t proposedRecord) {
+IndexResult UserlogStore::IndexUserName(std::string_view name, [[maybe_unused]] uint32_t proposedRecord) {
     constexpr IndexResult kRefused{true, 0};
     const std::string folded = Folded(name);
-    if (folded.empty() || folded.size() > kNameMaxLength ||
-        folded.find('\0') != std::string::npos) {
+    if (folded.empty() || folded.size() > kNameMaxLength || folded.find('\0') != std::string::npos) {
         return kRefused;
     }
     // A number handed out is settled once its record holds a name.
@@ -321,9 +314,7 @@ UserlogStore::PasswordToCheck UserlogStore::PasswordFor(uint32_t record) {
     return check;
 }
 
-bool UserlogStore::HasPassword(uint32_t record) const {
-    return passwords_.Find(record).has_value();
-}
+bool UserlogStore::HasPassword(uint32_t record) const { return passwords_.Find(record).has_value(); }
 
 StoreResult UserlogStore::AdoptPasswordField(uint32_t record) {
     StoreValue<UserRecord> held = ReadRecord(record);

@@ -51,8 +51,7 @@ class UserlogStore {
 public:
     // Makes the userlog with its SYSOP record in an existing data directory;
     // refuses when a userlog is already there.
-    static StoreValue<UserlogStore> Create(const std::filesystem::path& dataDir,
-                                           const SysopSetup& setup);
+    static StoreValue<UserlogStore> Create(const std::filesystem::path& dataDir, const SysopSetup& setup);
     // Opens the userlog of the data directory; it must hold the SYSOP record.
     static StoreValue<UserlogStore> Open(const std::filesystem::path& dataDir);
 

@@ -31,9 +31,7 @@ uint32_t HostMemory::Dword(FarPtr at) const {
            (uint32_t{ByteAt(l + 3)} << 24);
 }
 
-FarPtr HostMemory::Far(FarPtr at) const {
-    return FarPtr{Word(at), Word(at + 2)};
-}
+FarPtr HostMemory::Far(FarPtr at) const { return FarPtr{Word(at), Word(at + 2)}; }
 
 void HostMemory::SetWord(FarPtr at, uint16_t value) {
     uint32_t l = at.Linear();

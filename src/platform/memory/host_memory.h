@@ -18,9 +18,7 @@ struct FarPtr {
 
     constexpr uint32_t Linear() const { return (uint32_t{segment} << 4) + offset; }
     constexpr bool IsNull() const { return offset == 0 && segment == 0; }
-    constexpr FarPtr operator+(uint16_t delta) const {
-        return FarPtr{static_cast<uint16_t>(offset + delta), segment};
-    }
+    constexpr FarPtr operator+(uint16_t delta) const { return FarPtr{static_cast<uint16_t>(offset + delta), segment}; }
     friend constexpr bool operator==(FarPtr, FarPtr) = default;
 };
 

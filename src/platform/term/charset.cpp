@@ -37,9 +37,8 @@ constexpr std::array<TerminalRule, 18> kTerminalRules = {{
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    });
+    std::ranges::transform(lower, lower.begin(),
+                           [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
     return lower;
 }
 
@@ -60,12 +59,9 @@ Charset CharsetForTerminalType(std::string_view terminalType) {
 
 Charset ChooseCharset(CharsetSetting setting, std::optional<std::string_view> terminalType) {
     switch (setting) {
-        case CharsetSetting::Cp437:
-            return Charset::Cp437;
-        case CharsetSetting::Utf8:
-            return Charset::Utf8;
-        case CharsetSetting::Auto:
-            break;
+        case CharsetSetting::Cp437: return Charset::Cp437;
+        case CharsetSetting::Utf8: return Charset::Utf8;
+        case CharsetSetting::Auto: break;
     }
     return terminalType ? CharsetForTerminalType(*terminalType) : Charset::Utf8;
 }

@@ -38,8 +38,8 @@ private:
     void Start(uint8_t byte, std::vector<uint8_t>& out);
 
     char32_t codePoint_ = 0;
-    uint8_t needed_ = 0;     // continuation bytes still to come
-    uint8_t low_ = 0x80;     // allowed range of the next continuation byte
+    uint8_t needed_ = 0;  // continuation bytes still to come
+    uint8_t low_ = 0x80;  // allowed range of the next continuation byte
     uint8_t high_ = 0xBF;
 };
 

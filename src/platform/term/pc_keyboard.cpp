@@ -89,14 +89,24 @@ std::optional<PcKeyboard::Key> LetterKey(uint8_t final, Modifiers m) {
 // keys.
 std::optional<PcKeyboard::Key> TildeKey(unsigned number, Modifiers m) {
     switch (number) {
-        case 1: case 7: return CursorKey(kHome, m);
+        case 1:
+        case 7: return CursorKey(kHome, m);
         case 2: return Scan(kIns);
         case 3: return Scan(kDelete);
-        case 4: case 8: return CursorKey(kEnd, m);
+        case 4:
+        case 8: return CursorKey(kEnd, m);
         case 5: return CursorKey(kPgUp, m);
         case 6: return CursorKey(kPgDn, m);
-        case 11: case 12: case 13: case 14: case 15: return FunctionKey(number - 11, m);
-        case 17: case 18: case 19: case 20: case 21: return FunctionKey(number - 12, m);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return FunctionKey(number - 11, m);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return FunctionKey(number - 12, m);
         default: return std::nullopt;
     }
 }
@@ -115,8 +125,10 @@ Parameters ParseParameters(const uint8_t* bytes, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         uint8_t c = bytes[i];
         if (c == ';') {
-            if (p.count == 2) p.valid = false;
-            else ++p.count;
+            if (p.count == 2)
+                p.valid = false;
+            else
+                ++p.count;
         } else if (c >= '0' && c <= '9') {
             unsigned& v = p.values[static_cast<size_t>(p.count - 1)];
             if (v < 1000) v = v * 10 + (c - '0');
@@ -172,14 +184,18 @@ void PcKeyboard::Add(uint8_t byte) {
                 return;
             }
             if (IsFinal(byte)) {
-                if (state_ == State::Csi) FinishCsi(byte);
-                else FinishSs3(byte);
+                if (state_ == State::Csi)
+                    FinishCsi(byte);
+                else
+                    FinishSs3(byte);
                 Reset();
                 return;
             }
             if (IsParameterOrIntermediate(byte)) {
-                if (length_ < kMaxSequence) sequence_[length_++] = byte;
-                else overlong_ = true;
+                if (length_ < kMaxSequence)
+                    sequence_[length_++] = byte;
+                else
+                    overlong_ = true;
                 return;
             }
             // A control or high byte breaks the sequence off; it counts on

@@ -70,7 +70,9 @@ bool StdioTerminal::Send(std::span<const uint8_t> bytes) {
 }
 
 bool StdioTerminal::Read(int timeoutMs, std::vector<uint8_t>& keys) {
-    struct pollfd fd{inputFd_, POLLIN, 0};
+    struct pollfd fd {
+        inputFd_, POLLIN, 0
+    };
     int ready = poll(&fd, 1, timeoutMs);
     if (ready <= 0) return true;
     uint8_t buffer[4096];

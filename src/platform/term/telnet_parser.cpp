@@ -30,20 +30,15 @@ void TelnetParser::Feed(std::span<const uint8_t> bytes) {
         }
         uint8_t byte = bytes[i++];
         switch (state_) {
-            case State::Data:
-                break;
-            case State::Iac:
-                AfterIac(byte);
-                break;
+            case State::Data: break;
+            case State::Iac: AfterIac(byte); break;
             case State::Option:
                 state_ = State::Data;
                 handler_.OnNegotiation(verb_, byte);
                 break;
             case State::SubOption:
             case State::SubData:
-            case State::SubIac:
-                InSubnegotiation(byte);
-                break;
+            case State::SubIac: InSubnegotiation(byte); break;
         }
     }
 }
@@ -73,9 +68,7 @@ void TelnetParser::AfterIac(uint8_t byte) {
         case telnet::kSe:
             // SE outside a subnegotiation closes nothing.
             break;
-        default:
-            handler_.OnCommand(byte);
-            break;
+        default: handler_.OnCommand(byte); break;
     }
 }
 
@@ -117,8 +110,7 @@ void TelnetParser::InSubnegotiation(uint8_t byte) {
                 AfterIac(byte);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -83,17 +83,13 @@ void TelnetSession::OnData(std::span<const uint8_t> bytes) {
 void TelnetSession::OnCommand(uint8_t command) {
     if (hangUp_) return;
     switch (command) {
-        case telnet::kIp:
-            HangUp(HangUpReason::InterruptProcess);
-            break;
+        case telnet::kIp: HangUp(HangUpReason::InterruptProcess); break;
         case telnet::kAyt:
             // One answer per packet, however many questions it holds.
             if (!answeredAyt_) output_.insert(output_.end(), std::begin(kAytAnswer), std::end(kAytAnswer));
             answeredAyt_ = true;
             break;
-        case telnet::kEc:
-            PushData('\b');
-            break;
+        case telnet::kEc: PushData('\b'); break;
         default:
             // NOP, DM, BREAK, AO, EL, GA and unknown commands change nothing here.
             break;
@@ -130,7 +126,8 @@ void TelnetSession::OnSubnegotiation(uint8_t option, std::span<const uint8_t> pa
         // Keep only what can be a name: printable ASCII, at most 40 characters.
         std::string name;
         for (uint8_t byte : payload.subspan(1)) {
-            if (byte > 0x20 && byte < 0x7F && name.size() < kTerminalTypeLongest) name.push_back(static_cast<char>(byte));
+            if (byte > 0x20 && byte < 0x7F && name.size() < kTerminalTypeLongest)
+                name.push_back(static_cast<char>(byte));
         }
         if (!name.empty()) terminalType_ = std::move(name);
     }

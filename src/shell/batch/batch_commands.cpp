@@ -1,8 +1,8 @@
 // GOTO, ECHO, REM and PAUSE.
-#include "shell/loop/arguments.h"
-#include "shell/batch/batch.h"
 #include "shell/batch/batch_commands.h"
+#include "shell/batch/batch.h"
 #include "shell/batch/batch_lines.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/word_compare.h"
 #include "termio/format.h"

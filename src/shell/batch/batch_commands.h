@@ -2,8 +2,8 @@
 // cmd_if.cpp). IF, ECHO, REM and PAUSE work at the prompt as well.
 #pragma once
 
-#include "shell/loop/shell_session.h"
 #include "shell/loop/shell.h"
+#include "shell/loop/shell_session.h"
 
 namespace kesto {
 

@@ -1,13 +1,13 @@
 // Starting, reading and ending batch files: the command loop's side of the
 // batch file processor (shell/batch.h).
-#include "shell/loop/arguments.h"
 #include "shell/batch/batch.h"
 #include "shell/batch/batch_lines.h"
+#include "shell/commands/prompt.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/messages.h"
 #include "shell/paths/file_calls.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
-#include "shell/commands/prompt.h"
 #include "termio/block_file.h"
 #include "termio/format.h"
 #include "termio/keys.h"

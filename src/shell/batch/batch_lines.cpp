@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/loop/arguments.h"
 #include "shell/batch/batch_state.h"
+#include "shell/loop/arguments.h"
 #include "termio/block_file.h"
 
 namespace kesto {
@@ -28,8 +28,7 @@ std::optional<uint8_t> Current(ShellSession& s, DosError& error) {
     }
     if (!b.blockLoaded || b.loadedBlock != b.batchBlock) {
         b.blockLoaded = false;
-        error = b.batchHandle == 0 ? DosError::InvalidHandle
-                                   : ReadBlock(s, b.batchHandle, b.batchBlock, b.batchBuffer);
+        error = b.batchHandle == 0 ? DosError::InvalidHandle : ReadBlock(s, b.batchHandle, b.batchBlock, b.batchBuffer);
         if (error != DosError::None) return std::nullopt;
         b.blockLoaded = true;
         b.loadedBlock = b.batchBlock;

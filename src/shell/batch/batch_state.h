@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "shell/paths/path_state.h"
 #include "shell/loop/shell_state.h"
+#include "shell/paths/path_state.h"
 
 namespace kesto {
 

@@ -1,8 +1,8 @@
 // IF [NOT] condition command: string comparison, EXIST and ERRORLEVEL; a
 // true condition runs the rest of the line as a command line of its own.
-#include "shell/loop/arguments.h"
 #include "shell/batch/batch_commands.h"
 #include "shell/batch/if_condition.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/messages.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"

@@ -1,10 +1,10 @@
 // TIME and DATE: show the clock, then set it from the arguments or from an
 // answer, asking again after every answer that does not parse.
-#include "shell/loop/arguments.h"
 #include "shell/commands/clock_text.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/commands.h"
-#include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
+#include "shell/paths/dos_calls.h"
 #include "termio/host_text.h"
 #include "termio/line_input.h"
 #include "termio/output.h"

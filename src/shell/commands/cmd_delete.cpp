@@ -1,11 +1,11 @@
 // DEL (ERASE) path [/V]: one file, or every file a pattern or a directory
 // names, each confirmed first under /V.
 #include "shell/loop/arguments.h"
-#include "shell/paths/argument_paths.h"
 #include "shell/loop/commands.h"
-#include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/show_and_continue.h"
+#include "shell/paths/argument_paths.h"
+#include "shell/paths/dos_calls.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"

@@ -3,14 +3,14 @@
 // The command line is split by ParseDirArguments (dir_arguments.h).
 #include <cstring>
 
-#include "shell/loop/arguments.h"
-#include "shell/loop/commands.h"
 #include "shell/commands/dir_arguments.h"
 #include "shell/commands/dir_entry_line.h"
-#include "shell/paths/dos_calls.h"
+#include "shell/loop/arguments.h"
+#include "shell/loop/commands.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/show_and_continue.h"
 #include "shell/paths/argument_paths.h"
+#include "shell/paths/dos_calls.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"
@@ -52,8 +52,7 @@ void ShowVolumeLabel(ShellSession& s, uint8_t drive) {
     pattern[0] = drive;
     PrintConst(s, msg::kVolumeInDrive);
     PrintChar(s, drive);
-    if (FindFirst(s, pattern, kAttrVolumeLabel) != DosError::None ||
-        (FoundAttributes(s) & kAttrVolumeLabel) == 0) {
+    if (FindFirst(s, pattern, kAttrVolumeLabel) != DosError::None || (FoundAttributes(s) & kAttrVolumeLabel) == 0) {
         PrintConst(s, msg::kVolumeNoLabel);
         return;
     }

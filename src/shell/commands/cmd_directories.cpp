@@ -1,11 +1,11 @@
 // CD (CHDIR), MD (MKDIR) and RD (RMDIR), on the line's own current
 // directories.
 #include "shell/loop/arguments.h"
-#include "shell/paths/argument_paths.h"
 #include "shell/loop/commands.h"
-#include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/show_and_continue.h"
+#include "shell/paths/argument_paths.h"
+#include "shell/paths/dos_calls.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
 #include "termio/format.h"
@@ -26,8 +26,7 @@ Next ShowDirectory(ShellSession& s, const uint8_t* dir) {
 enum class DirectoryCommand : uint8_t { Make, Remove };
 
 Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
-    const char* failure =
-        command == DirectoryCommand::Make ? msg::kCannotCreateDirectory : msg::kCannotRemoveDirectory;
+    const char* failure = command == DirectoryCommand::Make ? msg::kCannotCreateDirectory : msg::kCannotRemoveDirectory;
     ArgumentCursor cursor = ArgumentsOf(s);
     if (cursor.delimiter == 0) return ShowAndContinue(s, msg::kInvalidParameterCount);
     if (cursor.delimiter != ' ') return ShowAndContinue(s, msg::kInvalidParameter);

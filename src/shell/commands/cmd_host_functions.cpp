@@ -1,11 +1,11 @@
 // D, U, REMSYSOP and DOVORN: requests handed to the host's own menu
 // functions, with the current directory or file names as their parameters.
-#include "shell/loop/arguments.h"
-#include "shell/paths/argument_paths.h"
 #include "shell/batch/batch.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/commands.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/show_and_continue.h"
+#include "shell/paths/argument_paths.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
 #include "termio/format.h"
@@ -16,10 +16,10 @@ namespace kesto {
 namespace {
 
 // The host's menu functions these commands run.
-constexpr uint16_t kRemoveSysop = 21;   // 0x15
-constexpr uint16_t kUploadList = 29;    // 0x1D
-constexpr uint16_t kUploadFile = 30;    // 0x1E
-constexpr uint16_t kDownload = 34;      // 0x22
+constexpr uint16_t kRemoveSysop = 21;  // 0x15
+constexpr uint16_t kUploadList = 29;   // 0x1D
+constexpr uint16_t kUploadFile = 30;   // 0x1E
+constexpr uint16_t kDownload = 34;     // 0x22
 constexpr uint16_t kOwnModuleType = 0xCD;
 constexpr uint16_t kHighestType = 255;
 constexpr size_t kMaxTypeDigits = 8;
@@ -59,14 +59,11 @@ private:
 };
 
 // The host byte that D and U clear before handing over, in the caller's context.
-void ClearTransferFlag(ShellSession& s) {
-    s.memory.SetByte(s.CallerRecord() + s.shared.layout.transferFlagOffset, 0);
-}
+void ClearTransferFlag(ShellSession& s) { s.memory.SetByte(s.CallerRecord() + s.shared.layout.transferFlagOffset, 0); }
 
 bool RunFunction(ShellSession& s, uint16_t function, const uint8_t* parameter) {
     return s.host.RunHostFunction(function, parameter);
 }
-
 
 bool SameWord(const uint8_t* word, const char* expected) {
     size_t i = 0;
@@ -125,7 +122,8 @@ Next CmdD(ShellSession& s) {
     while (std::optional<std::string_view> word = NextWord(cursor)) {
         if (word->empty()) continue;
         PathBuffer path;
-        if (BuildArgumentPath(s, ZeroTerminated(*word).text, path) == ArgumentPath::Refused) return Next::ContinueQuietly;
+        if (BuildArgumentPath(s, ZeroTerminated(*word).text, path) == ArgumentPath::Refused)
+            return Next::ContinueQuietly;
         if (!Confined(s, path)) return Next::ContinueQuietly;
     }
     ClearTransferFlag(s);

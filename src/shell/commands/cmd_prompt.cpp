@@ -1,12 +1,12 @@
 // The prompt and PROMPT.
 #include <cstring>
 
-#include "shell/loop/arguments.h"
 #include "shell/commands/clock_text.h"
+#include "shell/commands/prompt.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/commands.h"
 #include "shell/loop/messages.h"
 #include "shell/paths/paths.h"
-#include "shell/commands/prompt.h"
 #include "termio/format.h"
 #include "termio/host_text.h"
 #include "termio/output.h"

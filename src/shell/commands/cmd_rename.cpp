@@ -1,13 +1,13 @@
 // REN (RENAME) path newname and MOVE (MV) path newpath: one file, or every
 // file of a pattern under a name made from the destination pattern. REN stays
 // in the source's directory; MOVE may name another directory of the drive.
-#include "shell/loop/arguments.h"
-#include "shell/paths/argument_paths.h"
 #include "shell/commands/rename_arguments.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/commands.h"
-#include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/show_and_continue.h"
+#include "shell/paths/argument_paths.h"
+#include "shell/paths/dos_calls.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"

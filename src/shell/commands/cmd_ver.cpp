@@ -1,7 +1,7 @@
 // VER: the emulator's version, the host's version and edition, DOS's version.
 #include "shell/loop/commands.h"
-#include "shell/paths/dos_calls.h"
 #include "shell/loop/messages.h"
+#include "shell/paths/dos_calls.h"
 #include "termio/format.h"
 #include "termio/host_text.h"
 #include "termio/output.h"

@@ -3,12 +3,12 @@
 // itself is in copy_sources.cpp.
 #include <cstring>
 
-#include "shell/paths/argument_paths.h"
-#include "shell/loop/arguments.h"
 #include "shell/copy/commands_copy.h"
 #include "shell/copy/copy_arguments.h"
 #include "shell/copy/copy_steps.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/messages.h"
+#include "shell/paths/argument_paths.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
 #include "termio/format.h"

@@ -1,13 +1,13 @@
 // TYPE path [/P]: a text file on the caller's screen, up to its first ^Z,
 // optionally a page at a time.
-#include "shell/paths/argument_paths.h"
-#include "shell/loop/arguments.h"
 #include "shell/copy/commands_copy.h"
-#include "shell/paths/file_calls.h"
+#include "shell/copy/type_text.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/show_and_continue.h"
+#include "shell/paths/argument_paths.h"
+#include "shell/paths/file_calls.h"
 #include "shell/paths/paths.h"
-#include "shell/copy/type_text.h"
 #include "termio/block_file.h"
 #include "termio/format.h"
 #include "termio/output.h"

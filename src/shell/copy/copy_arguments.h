@@ -27,7 +27,7 @@ struct CopySource {
 };
 
 struct CopyDestination {
-    bool given = false;      // false: the first source of a "+" list, else the current directory
+    bool given = false;  // false: the first source of a "+" list, else the current directory
     std::string_view name;
     bool appendEof = false;  // /A (the last of /A and /B counts): a closing ^Z
     bool paging = false;     // /P: a screen destination pauses after every page

@@ -1,9 +1,9 @@
 // Closing COPY's destination and cleaning up after COPY, on every path out
 // of it and when the host aborts the line.
 #include "shell/copy/copy_steps.h"
+#include "shell/loop/word_compare.h"
 #include "shell/paths/dos_calls.h"
 #include "shell/paths/file_calls.h"
-#include "shell/loop/word_compare.h"
 #include "termio/block_file.h"
 
 namespace kesto {

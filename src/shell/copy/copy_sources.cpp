@@ -1,11 +1,11 @@
 // COPY's sources, one after the other: a file, each match of a pattern, each
 // source of a "+" list, or the caller's typing (CON), each to its own
 // destination or all into one.
-#include "shell/paths/argument_paths.h"
 #include "shell/copy/copy_steps.h"
+#include "shell/loop/messages.h"
+#include "shell/paths/argument_paths.h"
 #include "shell/paths/dos_errors.h"
 #include "shell/paths/file_calls.h"
-#include "shell/loop/messages.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"

@@ -32,10 +32,10 @@ enum class ConcatMode : uint8_t {
 
 // The screen side of TypeText: paging and the tab column.
 struct TextOutput {
-    bool paging;         // a "-more- " after every page
-    uint8_t pageLines;   // lines left on this page
-    uint8_t column;      // characters since the last CR or form feed
-    uint16_t length;     // bytes collected in line
+    bool paging;        // a "-more- " after every page
+    uint8_t pageLines;  // lines left on this page
+    uint8_t column;     // characters since the last CR or form feed
+    uint16_t length;    // bytes collected in line
     uint8_t line[kTextLineSize + 2];
 };
 
@@ -59,8 +59,8 @@ struct CopyState {
     bool destEofWritten;   // the closing ^Z of /A is written
     bool printerOpen;
 
-    PathBuffer destSpec;    // the destination as given, built
-    PathBuffer destPath;    // the file being written: a stopped COPY removes it
+    PathBuffer destSpec;  // the destination as given, built
+    PathBuffer destPath;  // the file being written: a stopped COPY removes it
 
     // CON as a source: the unread rest of the last typed line.
     uint8_t consoleRest[kConsoleRestSize];

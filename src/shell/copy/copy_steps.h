@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/loop/shell_session.h"
-#include "shell/paths/dos_errors.h"
-#include "shell/loop/shell.h"
 #include "shell/copy/copy_arguments.h"
 #include "shell/copy/type_text.h"
+#include "shell/loop/shell.h"
+#include "shell/loop/shell_session.h"
+#include "shell/paths/dos_errors.h"
 
 namespace kesto {
 

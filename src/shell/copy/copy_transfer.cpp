@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "shell/copy/copy_steps.h"
+#include "shell/loop/messages.h"
 #include "shell/paths/dos_errors.h"
 #include "shell/paths/file_calls.h"
 #include "shell/paths/paths.h"
-#include "shell/loop/messages.h"
 #include "termio/keys.h"
 #include "termio/line_input.h"
 #include "termio/output.h"
@@ -74,8 +74,7 @@ bool WriteChunk(ShellSession& s, const uint8_t* data, uint16_t length) {
 // A plain one-to-one binary copy keeps the source's date and time.
 void KeepDate(ShellSession& s, const SourceArgument& source) {
     CopyState& c = s.state.copy;
-    bool plain = c.concatMode == ConcatMode::None && !source.ascii && !c.dstAppendEof && !source.device &&
-                 !c.dstDevice;
+    bool plain = c.concatMode == ConcatMode::None && !source.ascii && !c.dstAppendEof && !source.device && !c.dstDevice;
     if (!plain) return;
     if (DosResult<FileStamp> stamp = GetFileStamp(s, c.sourceHandle)) SetFileStamp(s, c.destHandle, *stamp);
 }

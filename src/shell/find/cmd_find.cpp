@@ -4,15 +4,15 @@
 // may use.
 #include <cstring>
 
-#include "shell/loop/arguments.h"
+#include "shell/commands/dir_entry_line.h"
+#include "shell/copy/type_text.h"
 #include "shell/find/cmd_find.h"
 #include "shell/find/find_arguments.h"
-#include "shell/commands/dir_entry_line.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/messages.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
 #include "shell/paths/paths_text.h"
-#include "shell/copy/type_text.h"
 #include "termio/format.h"
 #include "termio/keys.h"
 #include "termio/output.h"
@@ -26,7 +26,6 @@ constexpr uint8_t kScanCallsPerYield = 5;
 constexpr size_t kWideEntries = 5;
 constexpr size_t kWideColumn = 16;
 constexpr uint8_t kAllFiles[] = "????????.???";
-
 
 Next Syntax(ShellSession& s) {
     PrintConst(s, msg::kSyntaxError);
@@ -93,8 +92,7 @@ Going ListMatches(ShellSession& s, const uint8_t* dir, const uint8_t* pattern) {
     if (!Join(dir, pattern, f.searchPath)) return true;
     InstallOutputHook(s, CtrlCHook);
     bool headed = false;
-    for (DosError error = FindFirst(s, f.searchPath, kSearchAttributes); error == DosError::None;
-         error = FindNext(s)) {
+    for (DosError error = FindFirst(s, f.searchPath, kSearchAttributes); error == DosError::None; error = FindNext(s)) {
         // A match counts only where a file of this directory may be used.
         PathBuffer match;
         if (!Join(dir, FoundName(s), match) || !CheckConfinement(s, match)) continue;

@@ -26,10 +26,10 @@ struct FindState {
     DirFrame frames[kMaxFindDepth];
     uint8_t depth;  // frames in use
     uint8_t findName[kFindNameSize];
-    bool pause;  // /P: wait for a key after each screenful
-    bool wide;   // /W: names only, five to a line
-    uint8_t pageLines;   // lines shown since the last pause
-    uint8_t scanCalls;   // subdirectory search calls, for yielding
+    bool pause;         // /P: wait for a key after each screenful
+    bool wide;          // /W: names only, five to a line
+    uint8_t pageLines;  // lines shown since the last pause
+    uint8_t scanCalls;  // subdirectory search calls, for yielding
     uint8_t wideCount;
     PathBuffer searchPath;  // the match search of the directory being listed
     uint8_t entryLine[48];

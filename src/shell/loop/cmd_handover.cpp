@@ -1,11 +1,11 @@
 // CONSOLE, EDIT and ULEDIT: the shell's checks, then the other tool, then
 // back to the loop. A tool this build does not have is skipped.
 #include "shell/loop/arguments.h"
-#include "termio/tool_entries.h"
 #include "shell/loop/commands.h"
-#include "shell/loop/shell.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/shell.h"
 #include "termio/output.h"
+#include "termio/tool_entries.h"
 
 namespace kesto {
 
@@ -23,8 +23,7 @@ void SendHostClearText(ShellSession& s) {
     const HostLayout& layout = s.shared.layout;
     if (layout.clearTextOffset == 0) return;
     uint8_t text[128];
-    size_t n = s.memory.ReadText(FarPtr{layout.clearTextOffset, layout.clearTextSegment},
-                                 {text, sizeof text - 1});
+    size_t n = s.memory.ReadText(FarPtr{layout.clearTextOffset, layout.clearTextSegment}, {text, sizeof text - 1});
     text[n] = 0;
     s.host.PrintHostText(text);
 }
@@ -39,9 +38,8 @@ Next CmdConsole(ShellSession& s) {
     }
     // Newer hosts grant the full screen themselves; older ones go by the
     // caller's ANSI flag.
-    bool ansi = s.shared.layout.layoutVariant >= 2
-                    ? s.host.HostRequest(HostRequestCode::FullScreen, 1, nullptr) == 0
-                    : (flags & caller::kAnsiBit) != 0;
+    bool ansi = s.shared.layout.layoutVariant >= 2 ? s.host.HostRequest(HostRequestCode::FullScreen, 1, nullptr) == 0
+                                                   : (flags & caller::kAnsiBit) != 0;
     if (!ansi) {
         PrintConst(s, msg::kConsoleNeedsAnsi);
         return Next::Continue;

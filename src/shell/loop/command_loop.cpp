@@ -1,8 +1,8 @@
 // The shell's loop: the prompt, one command line (typed or from a batch
 // file), its execution, and back.
 #include "shell/batch/batch.h"
-#include "shell/loop/messages.h"
 #include "shell/commands/prompt.h"
+#include "shell/loop/messages.h"
 #include "shell/loop/shell.h"
 #include "termio/line_input.h"
 #include "termio/output.h"

@@ -1,9 +1,9 @@
 #include "shell/loop/command_table.h"
 
 #include "shell/batch/batch_commands.h"
+#include "shell/copy/commands_copy.h"
 #include "shell/find/cmd_find.h"
 #include "shell/loop/commands.h"
-#include "shell/copy/commands_copy.h"
 
 namespace kesto {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/loop/shell_session.h"
 #include "shell/loop/shell.h"
+#include "shell/loop/shell_session.h"
 #include "shell/loop/shell_state.h"
 
 namespace kesto {

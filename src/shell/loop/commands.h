@@ -4,8 +4,8 @@
 // and one row in the command table.
 #pragma once
 
-#include "shell/loop/shell_session.h"
 #include "shell/loop/shell.h"
+#include "shell/loop/shell_session.h"
 
 namespace kesto {
 

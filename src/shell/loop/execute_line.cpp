@@ -1,12 +1,12 @@
 // One command line: the command name, a drive change, or a row of the
 // command table with its access check, or else a batch file.
-#include "shell/loop/arguments.h"
 #include "shell/batch/batch.h"
+#include "shell/loop/arguments.h"
 #include "shell/loop/command_table.h"
 #include "shell/loop/messages.h"
+#include "shell/loop/shell.h"
 #include "shell/loop/show_and_continue.h"
 #include "shell/paths/paths.h"
-#include "shell/loop/shell.h"
 #include "termio/format.h"
 #include "termio/output.h"
 

@@ -16,20 +16,21 @@ inline constexpr char kInvalidParameterCount[] = "Invalid number of parameters\r
 inline constexpr char kMissingParameters[] = "Missing parameter(s)";
 inline constexpr char kFileNotFound[] = "File not found\r";
 // A prompt; the full path follows as a line.
-inline constexpr char kFileNotFoundDash[] = "File not found - " "\x80";
+inline constexpr char kFileNotFoundDash[] =
+    "File not found - "
+    "\x80";
 inline constexpr char kDuplicateOrNotFound[] = "Duplicate file name or File not found\r";
 inline constexpr char kRenameOtherDrive[] = "Cannot rename a file to a different drive\r";
 inline constexpr char kCannotCreateDirectory[] = "Unable to create directory\r";
-inline constexpr char kCannotRemoveDirectory[] =
-    "Invalid path, not directory,\ror directory not empty\r";
+inline constexpr char kCannotRemoveDirectory[] = "Invalid path, not directory,\ror directory not empty\r";
 inline constexpr char kCopyOntoItself[] = "File cannot be copied onto itself\r";
-inline constexpr char kDeviceIllegalOnline[] =
-    "Device other than CON:, LPTn: or PRN: illegal online\r";
+inline constexpr char kDeviceIllegalOnline[] = "Device other than CON:, LPTn: or PRN: illegal online\r";
 inline constexpr char kDeviceIllegalInput[] = "Device other than CON: illegal as input\r";
 inline constexpr char kBinaryDeviceRead[] = "Cannot do binary reads from a device\r";
 inline constexpr char kPrinterNotAvailable[] = "Printer Not Available\r";
 inline constexpr char kPrinterWriteError[] =
-    "Write error device not ready!\rAbort, Retry, or Fail? " "\x80";
+    "Write error device not ready!\rAbort, Retry, or Fail? "
+    "\x80";
 inline constexpr char kDeviceNotEditable[] = "Devices cannot be edited!";
 inline constexpr char kFileInUse[] = "File in use by another!";
 inline constexpr char kDeviceNamesInvalid[] = "Device names not valid!";
@@ -48,10 +49,8 @@ inline constexpr char kHelpHeading[] = "\rCommands supported under this DOS emul
 inline constexpr char kHelpFooter[] = "\rType EXIT to return to VORN...";
 
 // CONSOLE
-inline constexpr char kConsoleNeedsGraphics[] =
-    "IBM graphics characters must be enabled to use remote console!";
-inline constexpr char kConsoleNeedsAnsi[] =
-    "ANSI terminal emulation must be enabled to use remote console!";
+inline constexpr char kConsoleNeedsGraphics[] = "IBM graphics characters must be enabled to use remote console!";
+inline constexpr char kConsoleNeedsAnsi[] = "ANSI terminal emulation must be enabled to use remote console!";
 
 // DIR
 inline constexpr char kVolumeInDrive[] = "\r Volume in drive \x80";
@@ -75,10 +74,8 @@ inline constexpr char kDeleteQuestion[] = " ... Delete(Y/N)? \x80";
 inline constexpr char kFilesDeleted[] = " File(s) deleted";
 
 // VER
-inline constexpr char kVersionOldHost[] =
-    "\rVORN Online DOS Emulator Version 1.21\rRunning on VORN Version 2.2\x80";
-inline constexpr char kVersionNewHost[] =
-    "\rVORN Online DOS Emulator Version 1.21\rRunning on VORN Version 2.3\x80";
+inline constexpr char kVersionOldHost[] = "\rVORN Online DOS Emulator Version 1.21\rRunning on VORN Version 2.2\x80";
+inline constexpr char kVersionNewHost[] = "\rVORN Online DOS Emulator Version 1.21\rRunning on VORN Version 2.3\x80";
 inline constexpr char kDosVersion[] = ", DOS Version \x80";
 // PROMPT's $V
 inline constexpr char kPromptVersion[] = "KESTO Version 1.2";

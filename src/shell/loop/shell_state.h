@@ -45,8 +45,8 @@ struct ShellState {
     // its letters as typed.
     uint8_t parseCopy[kParseCopySize];
     uint8_t commandName[kCommandNameLength];  // upper case, blank-padded
-    uint16_t argPos;      // where the next argument starts in parseCopy
-    uint8_t argDelimiter;  // 0 end of line, ' ' another argument, else that delimiter
+    uint16_t argPos;                          // where the next argument starts in parseCopy
+    uint8_t argDelimiter;                     // 0 end of line, ' ' another argument, else that delimiter
 
     // Loop flags.
     bool batchActive;

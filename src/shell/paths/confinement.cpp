@@ -60,14 +60,11 @@ enum class TrueNameAnswer : uint8_t { Known, Unknown, Refused };
 TrueNameAnswer AskTrueName(ShellSession& s, const uint8_t* path, uint8_t* out) {
     for (size_t i = 0; i < kTrueNameSize; ++i) out[i] = 0;
     switch (TrueName(s, path, out)) {
-        case DosError::None:
-            break;
+        case DosError::None: break;
         case DosError::InvalidFunction:
         case DosError::FileNotFound:
-        case DosError::PathNotFound:
-            return TrueNameAnswer::Unknown;
-        default:
-            return TrueNameAnswer::Refused;
+        case DosError::PathNotFound: return TrueNameAnswer::Unknown;
+        default: return TrueNameAnswer::Refused;
     }
     if (out[kTrueNameSize - 1] != 0) return TrueNameAnswer::Refused;
     for (uint8_t* c = out; *c != 0; ++c) *c = AsciiUpper(*c);

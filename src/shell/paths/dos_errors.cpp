@@ -51,7 +51,7 @@ constexpr const char* kTexts[kHighestDosErrorCode + 1] = {
     "Write Error - Disk Full?",
 };
 
-constexpr size_t kNameField = 12;  // "xxxxxxxx.xxx"
+constexpr size_t kNameField = 12;    // "xxxxxxxx.xxx"
 constexpr size_t kNameFieldAt = 17;  // after "File Not Found - "
 
 size_t CopyText(const char* text, uint8_t* out) {

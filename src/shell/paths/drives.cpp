@@ -2,8 +2,8 @@
 
 #include "frame/dos_client.h"
 
-#include "shell/paths/dos_errors.h"
 #include "shell/loop/messages.h"
+#include "shell/paths/dos_errors.h"
 #include "shell/paths/paths_text.h"
 #include "termio/output.h"
 

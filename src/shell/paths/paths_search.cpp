@@ -11,9 +11,7 @@ namespace kesto {
 
 namespace {
 
-uint16_t RecordWord(const ShellSession& s, size_t at) {
-    return LoadLe16(s.state.paths.searchRecord, at);
-}
+uint16_t RecordWord(const ShellSession& s, size_t at) { return LoadLe16(s.state.paths.searchRecord, at); }
 
 }  // namespace
 
