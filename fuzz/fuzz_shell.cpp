@@ -190,9 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ImportHostInfo(s);
     ReadCountry(s);
-    std::memcpy(state.module.optText, "C:\\HOME /L", 11);
-    OptData opt = ParseOptData(state.module.optText);
-    EnterShell(s, opt.rights, state.module.optText, opt.paramLength);
+    state.module.optText.Assign("C:\\HOME /L");
+    OptData opt = ParseOptData(state.module.optText.data());
+    EnterShell(s, opt.rights, state.module.optText.data(), opt.paramLength);
     CheckState(state);
 
     size_t keyCount = std::min<size_t>(data[0] & 0x1F, size - 1);

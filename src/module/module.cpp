@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "module/host_info_import.h"
 #include "module/module_session.h"
@@ -61,8 +62,8 @@ void Module::Invoke(HostServices& host, std::span<uint8_t> udata, const uint8_t*
 
     // OPTDATA beyond the 127 characters the text area holds is cut.
     size_t copy = length < kOptTextSize - 1 ? length : kOptTextSize - 1;
-    if (optData != nullptr) std::memcpy(state.module.optText, optData, copy);
-    state.module.optText[copy] = 0;
+    state.module.optText.Assign(optData != nullptr ? std::string_view(reinterpret_cast<const char*>(optData), copy)
+                                                   : std::string_view{});
 
     memory_.SetWord(s.Header(header::kOutputCallback), 0);
     SetDefaultOutputBuffers(state.output);

@@ -22,7 +22,7 @@ void WaitForKey(Session& s) { GetKey(s); }
 
 // optText as it now stands, then a caret under the bad letter.
 void ShowInvalidSwitch(ModuleSession& s, size_t badPosition) {
-    PrintData(s, s.state.module.optText);
+    PrintData(s, s.state.module.optText.data());
     uint8_t caret[kOptTextSize + 1];
     size_t n = 0;
     for (; n < badPosition && n < kOptTextSize - 1; ++n) caret[n] = ' ';
@@ -35,7 +35,7 @@ void ShowInvalidSwitch(ModuleSession& s, size_t badPosition) {
 
 // The parameter without its blanks is the file's name.
 void RunEditorFromOptData(ModuleSession& s, const ToolEntries& tools, const OptData& opt) {
-    const uint8_t* param = s.state.module.optText;
+    const uint8_t* param = s.state.module.optText.data();
     uint8_t name[kOptTextSize];
     size_t n = 0;
     for (size_t i = 0; i < opt.paramLength; ++i)
@@ -59,7 +59,7 @@ void RunSelectedTool(ModuleSession& s) { RunSelectedTool(s, BuiltInTools()); }
 void RunSelectedTool(ModuleSession& s, const ToolEntries& tools) {
     ShellSession shell = s.Shell();
     shell.state.shell.tools = &tools;
-    uint8_t* optText = s.state.module.optText;
+    uint8_t* optText = s.state.module.optText.data();
     OptData opt = ParseOptData(optText);
     if (opt.status == OptStatus::InvalidSwitch) {
         ShowInvalidSwitch(s, opt.badPosition);

@@ -53,7 +53,7 @@ TEST(Invoke, ClearsStatusBitsSevenFiveFourAndKeepsTheHostsOwn) {
 uint8_t seenOptText[kOptTextSize];
 uint8_t seenInModule = 0;
 void RecordingTool(ModuleSession& s) {
-    std::memcpy(seenOptText, s.state.module.optText, sizeof seenOptText);
+    std::memcpy(seenOptText, s.state.module.optText.data(), sizeof seenOptText);
     seenInModule = s.shared.inModuleFlags[s.LineNumber()];
 }
 

@@ -17,9 +17,8 @@ std::string Text(const uint8_t* t) { return reinterpret_cast<const char*>(t); }
 class OptDataTest : public ShellFixture {
 protected:
     OptData Parse(std::string_view text) {
-        std::memcpy(Ts().state().module.optText, text.data(), text.size());
-        Ts().state().module.optText[text.size()] = 0;
-        return ParseOptData(Ts().state().module.optText);
+        Ts().state().module.optText.Assign(text);
+        return ParseOptData(Ts().state().module.optText.data());
     }
 };
 
@@ -64,7 +63,7 @@ TEST_F(OptDataTest, SwitchesGiveRightsAndEditSwitches) {
 
 TEST_F(OptDataTest, ParameterIsUpperCasedSwitchListKeptAsTyped) {
     Parse("c:\\bbs\\files /l/x");
-    EXPECT_EQ(Text(Ts().state().module.optText), "C:\\BBS\\FILES /l/x");
+    EXPECT_EQ(Ts().state().module.optText.View(), "C:\\BBS\\FILES /l/x");
 }
 
 TEST_F(OptDataTest, InvalidSwitchShowsTheTextWithACaretUnderTheLetterAndWaitsForAKey) {

@@ -56,7 +56,7 @@ void ShellFixture::Enter(std::string_view optData) {
     ShellSession& s = S();
     ImportHostInfo(s);
     ReadCountry(s);
-    uint8_t* optText = ts_.state().module.optText;
+    uint8_t* optText = ts_.state().module.optText.data();
     size_t n = std::min<size_t>(optData.size(), kOptTextSize - 1);
     std::memcpy(optText, optData.data(), n);
     optText[n] = 0;
