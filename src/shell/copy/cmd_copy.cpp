@@ -18,14 +18,6 @@ namespace kesto {
 
 namespace {
 
-Next Refuse(ShellSession& s, const char* message) {
-    PrintConst(s, message);
-    return StopCopy(s);
-}
-
-// Makes a found directory (or a root) a pattern of all its files.
-bool AllFilesOf(PathBuffer& path) { return AppendAllFiles(path); }
-
 // The destination as a path; with none given, a "+" list's goes to its first
 // source. False when refused (message shown).
 bool ReadDestination(ShellSession& s, const CopyDestination& d, const uint8_t* firstSource, bool firstSourceWild) {
@@ -44,7 +36,7 @@ bool ReadDestination(ShellSession& s, const CopyDestination& d, const uint8_t* f
         size_t n = TextLength(here);
         if (n > kMaxPathLength) n = kMaxPathLength;
         path_text::Copy(c.destSpec, here, n);
-        if (!AllFilesOf(c.destSpec)) {
+        if (!AppendAllFiles(c.destSpec)) {
             PrintConst(s, msg::kInvalidParameter);
             return false;
         }
@@ -63,7 +55,7 @@ bool ReadDestination(ShellSession& s, const CopyDestination& d, const uint8_t* f
     if (c.dstPattern) return true;
     ProbeResult probe = ProbePath(s, c.destSpec);
     if (probe.IsDirectory()) {
-        if (!AllFilesOf(c.destSpec)) {
+        if (!AppendAllFiles(c.destSpec)) {
             PrintConst(s, msg::kInvalidParameter);
             return false;
         }
@@ -108,7 +100,7 @@ SourceArgument ReadSourceSpec(ShellSession& s, const CopySource& source) {
         return src;
     }
     if (probe.IsDirectory() && !src.wild) {
-        if (!AllFilesOf(src.pattern)) {
+        if (!AppendAllFiles(src.pattern)) {
             PrintConst(s, msg::kInvalidParameter);
             return src;
         }
@@ -121,6 +113,11 @@ SourceArgument ReadSourceSpec(ShellSession& s, const CopySource& source) {
 Next StopCopy(ShellSession& s) {
     CopyCleanup(s);
     return Next::ContinueQuietly;
+}
+
+Next RefuseCopy(ShellSession& s, const char* message) {
+    PrintConst(s, message);
+    return StopCopy(s);
 }
 
 Next CmdCopy(ShellSession& s) {
@@ -152,7 +149,7 @@ Next CmdCopy(ShellSession& s) {
         c.concatMode = ConcatMode::Plus;
         if (!first.modeGiven) first.ascii = true;
     }
-    if (args.error == CopyLineError::BrokenList) return Refuse(s, msg::kInvalidParameter);
+    if (args.error == CopyLineError::BrokenList) return RefuseCopy(s, msg::kInvalidParameter);
     if (!ReadDestination(s, args.destination, first.pattern, first.wild)) return StopCopy(s);
 
     if (c.concatMode == ConcatMode::None && !c.dstPattern && first.wild) {

@@ -20,14 +20,6 @@ namespace kesto {
 
 namespace {
 
-constexpr char kSkippedDestination[] = "Destination skipped as a source - \x80";
-constexpr char kFilesCopied[] = " File(s) copied";
-
-Next Refuse(ShellSession& s, const char* message) {
-    PrintConst(s, message);
-    return StopCopy(s);
-}
-
 Next NotFound(ShellSession& s, const uint8_t* path) {
     PrintConst(s, msg::kFileNotFoundDash);
     PrintData(s, path);
@@ -83,9 +75,9 @@ bool OpenDevice(ShellSession& s) {
 // command ends.
 std::optional<Next> OpenDestinationFile(ShellSession& s, const uint8_t* path, bool& appendToFirst) {
     CopyState& c = s.state.copy;
-    if (!MergeWildcardName(path, c.destSpec, c.destPath)) return Refuse(s, msg::kInvalidParameter);
+    if (!MergeWildcardName(path, c.destSpec, c.destPath)) return RefuseCopy(s, msg::kInvalidParameter);
     bool same = SamePath(c.destPath, path);
-    if (c.concatMode == ConcatMode::None && same) return Refuse(s, msg::kCopyOntoItself);
+    if (c.concatMode == ConcatMode::None && same) return RefuseCopy(s, msg::kCopyOntoItself);
     appendToFirst = c.concatMode == ConcatMode::Plus && same;
     if (!Confined(s, c.destPath)) return StopCopy(s);
 
@@ -116,7 +108,7 @@ std::optional<Next> CopyOneSource(ShellSession& s, const SourceArgument& source,
     if (source.device) {
         DeviceName device = ParseDeviceName(source.pattern);
         if (device.kind != DeviceKind::Permitted || device.code != kConsoleDevice) {
-            return Refuse(s, msg::kDeviceIllegalInput);
+            return RefuseCopy(s, msg::kDeviceIllegalInput);
         }
         path_text::Copy(path, source.pattern, TextLength(source.pattern));
     } else {
@@ -127,7 +119,7 @@ std::optional<Next> CopyOneSource(ShellSession& s, const SourceArgument& source,
             path_text::Copy(path, source.pattern, TextLength(source.pattern));
         }
         if (SourceIsDestination(s, path)) {
-            PrintConst(s, kSkippedDestination);
+            PrintConst(s, msg::kSkippedDestination);
             PrintData(s, path);
             if (CountShownLine(s) == TextResult::Aborted) return Break(s);
             return std::nullopt;
@@ -204,7 +196,7 @@ Next Finish(ShellSession& s) {
     FormatWord5(field, c.copyCount);
     field[5] = kPromptEnd;
     PrintData(s, field);
-    PrintConst(s, kFilesCopied);
+    PrintConst(s, msg::kFilesCopied);
     return Next::Continue;
 }
 

@@ -40,6 +40,8 @@ Next CopySources(ShellSession& s, const CopyArguments& args, const SourceArgumen
 
 // Cleanup, then the prompt without a line break.
 Next StopCopy(ShellSession& s);
+// The message, then StopCopy.
+Next RefuseCopy(ShellSession& s, const char* message);
 
 // Moves a source, open in sourceHandle unless it is CON, from its path to
 // the destination. False when it stopped (an error report, "^C\r" or a

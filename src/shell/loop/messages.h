@@ -24,6 +24,13 @@ inline constexpr char kRenameOtherDrive[] = "Cannot rename a file to a different
 inline constexpr char kCannotCreateDirectory[] = "Unable to create directory\r";
 inline constexpr char kCannotRemoveDirectory[] = "Invalid path, not directory,\ror directory not empty\r";
 inline constexpr char kCopyOntoItself[] = "File cannot be copied onto itself\r";
+// A prompt; the skipped path follows as a line.
+inline constexpr char kSkippedDestination[] = "Destination skipped as a source - \x80";
+// After the count of files copied.
+inline constexpr char kFilesCopied[] = " File(s) copied";
+// Around a DOS error's report text.
+inline constexpr char kDosErrorLead[] = "\r\r*** \x80";
+inline constexpr char kDosErrorPressAnyKey[] = "\r\r- Press Any Key -\x80";
 inline constexpr char kDeviceIllegalOnline[] = "Device other than CON:, LPTn: or PRN: illegal online\r";
 inline constexpr char kDeviceIllegalInput[] = "Device other than CON: illegal as input\r";
 inline constexpr char kBinaryDeviceRead[] = "Cannot do binary reads from a device\r";

@@ -1,5 +1,6 @@
 #include "shell/paths/dos_errors.h"
 
+#include "shell/loop/messages.h"
 #include "shell/loop/shell_session.h"
 #include "termio/host_text.h"
 #include "termio/keys.h"
@@ -88,9 +89,9 @@ void ShowDosError(ShellSession& s, uint8_t code, const uint8_t* name) {
     uint8_t* text = s.state.paths.errorText;
     size_t n = DosErrorText(code, name, text);
     text[n] = kPromptEnd;  // a prompt: the name field's blanks stay
-    PrintConst(s, "\r\r*** \x80");
+    PrintConst(s, msg::kDosErrorLead);
     PrintData(s, text);
-    PrintConst(s, "\r\r- Press Any Key -\x80");
+    PrintConst(s, msg::kDosErrorPressAnyKey);
 }
 
 void ShowDosErrorAndWait(ShellSession& s, uint8_t code, const uint8_t* name) {
