@@ -31,7 +31,6 @@ struct Session {
     uint8_t HostVersion() const { return memory.Byte(Header(header::kHostVersion)); }
     FarPtr CallerRecord() const { return memory.Far(Header(header::kCallerRecordPtr)); }
     CallerRecordView Caller() const { return CallerRecordView(memory, CallerRecord()); }
-    uint8_t CallerByte(uint16_t offset) const { return memory.Byte(CallerRecord() + offset); }
     FarPtr HostInfoTable() const { return memory.Far(Header(header::kHostInfoPtr)); }
     bool HostOffersMapLineContext() const { return !memory.Far(Header(header::kMapLineContextSlot)).IsNull(); }
 };

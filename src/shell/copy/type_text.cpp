@@ -93,7 +93,7 @@ TextResult TypeBytes(ShellSession& s, const uint8_t* chunk, size_t length, TextM
 }  // namespace
 
 uint8_t PageLength(ShellSession& s) {
-    uint8_t more = s.CallerByte(caller::kMore);
+    uint8_t more = s.Caller().More();
     return more != 0 ? more : kDefaultPageLength;
 }
 

@@ -31,15 +31,15 @@ void SendHostClearText(ShellSession& s) {
 }  // namespace
 
 Next CmdConsole(ShellSession& s) {
-    uint8_t flags = s.CallerByte(caller::kTerminalFlags);
-    if ((flags & caller::kGraphicsBit) == 0) {
+    const CallerRecordView record = s.Caller();
+    if (!record.Graphics()) {
         PrintConst(s, msg::kConsoleNeedsGraphics);
         return Next::Continue;
     }
     // Newer hosts grant the full screen themselves; older ones go by the
     // caller's ANSI flag.
     bool ansi = s.shared.layout.layoutVariant >= 2 ? s.host.HostRequest(HostRequestCode::FullScreen, 1, nullptr) == 0
-                                                   : (flags & caller::kAnsiBit) != 0;
+                                                   : record.Ansi();
     if (!ansi) {
         PrintConst(s, msg::kConsoleNeedsAnsi);
         return Next::Continue;
