@@ -2,6 +2,7 @@
 // names, each confirmed first under /V.
 #include "shell/loop/arguments.h"
 #include "shell/loop/commands.h"
+#include "shell/loop/file_count.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/show_and_continue.h"
 #include "shell/paths/argument_paths.h"
@@ -115,12 +116,7 @@ std::optional<Next> DeleteMatches(ShellSession& s, const uint8_t* pattern, Delet
 
 Next Finish(ShellSession& s, const Deletion& d) {
     if (d.skipped || (d.wildcards && d.count > 0)) {
-        uint8_t field[6];
-        PrintConst(s, msg::kFourSpaces);
-        FormatWord5(field, d.count);
-        field[5] = kPromptEnd;
-        PrintData(s, field);
-        PrintConst(s, msg::kFilesDeleted);
+        PrintFileCount(s, d.count, msg::kFilesDeleted);
     } else if (d.wildcards) {
         return ShowAndContinue(s, msg::kFileNotFound);
     }

@@ -7,6 +7,7 @@
 #include "shell/commands/dir_entry_line.h"
 #include "shell/loop/arguments.h"
 #include "shell/loop/commands.h"
+#include "shell/loop/file_count.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/show_and_continue.h"
 #include "shell/paths/argument_paths.h"
@@ -123,13 +124,9 @@ bool ShowEntry(ShellSession& s, Listing& listing) {
 
 Next ShowSummary(ShellSession& s, const uint8_t* path, Listing& listing) {
     if (listing.wideCount != 0 && !ShowWideLine(s, listing)) return Next::ContinueQuietly;
-    uint8_t field[11] = {};
-    PrintConst(s, msg::kFourSpaces);
-    FormatWord5(field, listing.count);
-    field[5] = kPromptEnd;
-    PrintData(s, field);
-    PrintConst(s, msg::kFilesCount);
+    PrintFileCount(s, listing.count, msg::kFilesCount);
     s.host.Yield();
+    uint8_t field[11] = {};
     FormatDword10(field, FreeSpace(s, path[0]).value_or(0));
     field[10] = kPromptEnd;
     PrintData(s, field);

@@ -2,6 +2,7 @@
 // source of a "+" list, or the caller's typing (CON), each to its own
 // destination or all into one.
 #include "shell/copy/copy_steps.h"
+#include "shell/loop/file_count.h"
 #include "shell/loop/messages.h"
 #include "shell/paths/argument_paths.h"
 #include "shell/paths/dos_errors.h"
@@ -191,12 +192,7 @@ Next Finish(ShellSession& s) {
     CloseHeldHandle(s, c.sourceHandle);
     if (DosError error = CloseDestination(s); error != DosError::None) return ReportError(s, error, c.destPath);
     CopyCleanup(s);
-    uint8_t field[6];
-    PrintConst(s, msg::kFourSpaces);
-    FormatWord5(field, c.copyCount);
-    field[5] = kPromptEnd;
-    PrintData(s, field);
-    PrintConst(s, msg::kFilesCopied);
+    PrintFileCount(s, c.copyCount, msg::kFilesCopied);
     return Next::Continue;
 }
 
