@@ -209,4 +209,9 @@ DosResult<uint16_t> CurrentProcess(Session& s) {
     return regs.bx;
 }
 
+FarPtr ListOfLists(Session& s) {
+    DosRegisters regs = Call(s, Function(DosFunction::ListOfLists));
+    return FarPtr{regs.bx, regs.es};
+}
+
 }  // namespace kesto

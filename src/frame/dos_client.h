@@ -73,6 +73,8 @@ DosVersion GetDosVersion(Session& s);
 DosError CountryInfo(Session& s, uint8_t* out);
 // The running process's PSP segment.
 DosResult<uint16_t> CurrentProcess(Session& s);
+// Where DOS keeps its list of lists (the first system file table block at +4).
+FarPtr ListOfLists(Session& s);
 
 // The result of a DOS call just made through DosCall: AX, or the error
 // when carry is set.

@@ -1,5 +1,7 @@
 #include "module/tool_dispatch.h"
 
+#include "inspect/memory_report.h"
+#include "inspect/open_files.h"
 #include "module/optdata.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/shell.h"
@@ -10,12 +12,20 @@ namespace kesto {
 
 namespace {
 
+// The reports, with the inspection state of the line's UDATA.
+ReportEnd ShowOpenFilesEntry(IoSession& s) {
+    InspectSession inspect{{s}, StateIn(s.udata).inspect};
+    return ShowOpenFiles(inspect);
+}
+
 // FIXME: the console, the editor and the userlog editor are not part of this
 // build yet; each fills in its entry here when it arrives.
 constexpr ToolEntries kBuiltInTools = {
     nullptr,
     nullptr,
     nullptr,
+    &ShowOpenFilesEntry,
+    &ShowMemory,
 };
 
 void WaitForKey(Session& s) { GetKey(s); }

@@ -16,6 +16,10 @@ enum class ToolStart : uint8_t { FromOptData, FromShell };
 // editor ends, control goes back to the dispatch, not to a shell prompt.
 inline constexpr uint8_t kEditFromOptData = 0x02;
 
+// How a report ended: left with a key, or with Ctrl-C, which the shell
+// takes as a break.
+enum class ReportEnd : uint8_t { Done, Break };
+
 // An entry that is null is a tool this build does not have: handing over to
 // it does nothing.
 struct ToolEntries {
@@ -26,6 +30,10 @@ struct ToolEntries {
     bool (*editFile)(IoSession& s, uint8_t commandFlags, const uint8_t* fileName);
     // The userlog editor; false when another line holds it.
     bool (*runUserlogEditor)(IoSession& s);
+    // FILES: the open files of all lines, until the caller leaves it.
+    ReportEnd (*showOpenFiles)(IoSession& s) = nullptr;
+    // MEMORY: how the PC's memory is divided.
+    void (*showMemory)(IoSession& s) = nullptr;
 };
 
 }  // namespace kesto

@@ -94,7 +94,9 @@ TEST(HostLayout, ModuleFindsTheHostsDataUnderEveryLayout) {
             EXPECT_EQ(l.messageBufferOffset + 72u, plan.messageBuffer + 72u);
             EXPECT_LE(l.messageBufferOffset + 72u, plan.contextBytes);
             EXPECT_LE(l.overrideFlagsOffset + 4u, plan.contextBytes);
-            EXPECT_EQ(m.Word(t.map().LineRecord(line)), context.segment);
+            // The record's first word places the line's user data in the
+            // host's picture of conventional memory (0: expanded memory).
+            EXPECT_EQ(m.Word(t.map().LineRecord(line)), t.map().Picture().userData[line]);
         }
         // Nothing of a line's context reaches into the host's code segment.
         FarPtr last = t.map().CallerContext(row.editionLines);

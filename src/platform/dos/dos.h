@@ -36,6 +36,9 @@ struct DosConfig {
     // 64 KiB of host memory from this segment on belong to DOS: the PSP, the
     // list of lists and the system file tables live there.
     uint16_t tablesSegment = 0;
+    // The running process's PSP, where the host has it; 0 = at the start of
+    // the tables area.
+    uint16_t pspSegment = 0;
     // The process's handle table size and the number of system file table
     // entries (FILES=); both are clamped to what the tables area holds.
     uint16_t handleCount = 255;

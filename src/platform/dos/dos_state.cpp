@@ -5,7 +5,8 @@ namespace kesto::dos {
 DosState::DosState(HostMemory& hostMemory, DosConfig dosConfig)
     : memory(hostMemory),
       config(std::move(dosConfig)),
-      layout(TablesLayout::For(config.tablesSegment, config.handleCount, config.fileTableEntries)),
+      layout(TablesLayout::For(config.tablesSegment, config.handleCount, config.fileTableEntries, config.versionMajor,
+                                config.pspSegment)),
       drives(config.drives, config.now),
       resolver(directories),
       files(memory, WriteTables(memory, layout, config.environmentSegment, drives.MappedCount()), layout.psp.segment),

@@ -29,13 +29,15 @@ void WriteDevice(HostMemory& memory, FarPtr at, FarPtr next, uint16_t attributes
 
 }  // namespace
 
-TablesLayout TablesLayout::For(uint16_t segment, uint16_t handles, uint16_t files) {
+TablesLayout TablesLayout::For(uint16_t segment, uint16_t handles, uint16_t files, uint8_t dosMajorVersion,
+                               uint16_t pspSegment) {
     TablesLayout layout;
     layout.segment = segment;
     layout.handleCount = std::clamp<uint16_t>(handles, 20, kMaxHandles);
     layout.fileCount = std::clamp<uint16_t>(files, kMinFiles, kMaxFiles);
     layout.firstBlockCount = kFirstBlockEntries;
-    layout.psp = FarPtr{0, segment};
+    layout.entrySize = sft::EntrySize(dosMajorVersion);
+    layout.psp = FarPtr{0, pspSegment != 0 ? pspSegment : segment};
     layout.conDevice = FarPtr{kDevicesAt, segment};
     layout.auxDevice = FarPtr{kDevicesAt + device::kSize, segment};
     layout.prnDevice = FarPtr{kDevicesAt + 2 * device::kSize, segment};
@@ -45,15 +47,15 @@ TablesLayout TablesLayout::For(uint16_t segment, uint16_t handles, uint16_t file
     uint16_t first = Align16(uint32_t{kHandleTableAt} + layout.handleCount);
     layout.firstBlock = FarPtr{first, segment};
     layout.secondBlock =
-        FarPtr{Align16(uint32_t{first} + sft::kFirstEntry + kFirstBlockEntries * sft::kEntrySize), segment};
+        FarPtr{Align16(uint32_t{first} + sft::kFirstEntry + kFirstBlockEntries * layout.entrySize), segment};
     return layout;
 }
 
 FarPtr TablesLayout::Entry(uint16_t index) const {
     if (index < firstBlockCount) {
-        return firstBlock + static_cast<uint16_t>(sft::kFirstEntry + index * sft::kEntrySize);
+        return firstBlock + static_cast<uint16_t>(sft::kFirstEntry + index * entrySize);
     }
-    return secondBlock + static_cast<uint16_t>(sft::kFirstEntry + (index - firstBlockCount) * sft::kEntrySize);
+    return secondBlock + static_cast<uint16_t>(sft::kFirstEntry + (index - firstBlockCount) * entrySize);
 }
 
 const TablesLayout& WriteTables(HostMemory& memory, const TablesLayout& layout, uint16_t environmentSegment,
@@ -93,10 +95,10 @@ const TablesLayout& WriteTables(HostMemory& memory, const TablesLayout& layout, 
     memory.Fill(layout.handleTable, layout.handleCount, 0xFF);
 
     uint16_t secondCount = static_cast<uint16_t>(layout.fileCount - layout.firstBlockCount);
-    memory.Fill(layout.firstBlock, sft::kFirstEntry + layout.firstBlockCount * sft::kEntrySize, 0);
+    memory.Fill(layout.firstBlock, sft::kFirstEntry + layout.firstBlockCount * layout.entrySize, 0);
     memory.SetFar(layout.firstBlock + sft::kNextBlock, layout.secondBlock);
     memory.SetWord(layout.firstBlock + sft::kCount, layout.firstBlockCount);
-    memory.Fill(layout.secondBlock, sft::kFirstEntry + size_t{secondCount} * sft::kEntrySize, 0);
+    memory.Fill(layout.secondBlock, sft::kFirstEntry + size_t{secondCount} * layout.entrySize, 0);
     memory.SetFar(layout.secondBlock + sft::kNextBlock, kEndOfChain);
     memory.SetWord(layout.secondBlock + sft::kCount, secondCount);
     return layout;

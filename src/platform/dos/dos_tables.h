@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "frame/file_tables.h"
 #include "platform/memory/host_memory.h"
 
 namespace kesto::dos {
@@ -42,14 +43,9 @@ inline constexpr uint16_t kSize = 0x12;
 }  // namespace device
 
 namespace sft {
-// Block header: far pointer to the next block (offset 0xFFFF ends the
-// chain), word count of entries; the entries follow at kFirstEntry.
-inline constexpr uint16_t kNextBlock = 0x00;
-inline constexpr uint16_t kCount = 0x04;
-inline constexpr uint16_t kFirstEntry = 0x06;
+// The block header, handle count, name and extension as the reports read them.
+using namespace ::kesto::sft;
 
-inline constexpr uint16_t kEntrySize = 0x3B;
-inline constexpr uint16_t kHandles = 0x00;
 inline constexpr uint16_t kOpenMode = 0x02;
 inline constexpr uint16_t kAttribute = 0x04;
 inline constexpr uint16_t kDeviceInfo = 0x05;
@@ -59,9 +55,7 @@ inline constexpr uint16_t kTime = 0x0D;
 inline constexpr uint16_t kDate = 0x0F;
 inline constexpr uint16_t kSize = 0x11;
 inline constexpr uint16_t kPosition = 0x15;
-inline constexpr uint16_t kName = 0x20;       // 8 bytes, blank-padded
-inline constexpr uint16_t kExtension = 0x28;  // 3 bytes, blank-padded
-inline constexpr uint16_t kOwnerPsp = 0x31;
+inline constexpr uint16_t kOwnerPsp = 0x31;  // within the shorter entries of DOS 3 too
 
 // Device information word: bit 7 a device; for files bits 0-5 the drive
 // (0 = A) and bit 6 set while the file has not been written.
@@ -75,6 +69,7 @@ struct TablesLayout {
     uint16_t handleCount = 0;
     uint16_t fileCount = 0;
     uint16_t firstBlockCount = 0;
+    uint16_t entrySize = sft::kEntrySize;
     FarPtr psp;
     FarPtr conDevice, auxDevice, prnDevice;
     FarPtr caseMap;
@@ -83,8 +78,11 @@ struct TablesLayout {
     FarPtr firstBlock, secondBlock;
 
     // Handle and entry counts are held to what the area and the one-byte
-    // handle table entries allow.
-    static TablesLayout For(uint16_t segment, uint16_t handles, uint16_t files);
+    // handle table entries allow. The entries are as long as the DOS version
+    // makes them; the PSP is at pspSegment, or at the start of the area when
+    // that is 0.
+    static TablesLayout For(uint16_t segment, uint16_t handles, uint16_t files, uint8_t dosMajorVersion = 4,
+                            uint16_t pspSegment = 0);
     FarPtr Entry(uint16_t index) const;
 };
 

@@ -110,13 +110,13 @@ Result<std::optional<FileEntry>> FileTable::Close(uint16_t handle) {
     FileEntry closed = std::move(*entry);
     *entry = FileEntry{};
     entry->slot = slot;
-    memory_.Fill(layout_.Entry(slot), sft::kEntrySize, 0);
+    memory_.Fill(layout_.Entry(slot), layout_.entrySize, 0);
     return std::optional<FileEntry>{std::move(closed)};
 }
 
 void FileTable::Sync(const FileEntry& file) {
     FarPtr at = layout_.Entry(file.slot);
-    memory_.Fill(at, sft::kEntrySize, 0);
+    memory_.Fill(at, layout_.entrySize, 0);
     if (file.handles == 0) return;
     memory_.SetWord(at + sft::kHandles, file.handles);
     memory_.SetWord(at + sft::kOpenMode, file.openMode);

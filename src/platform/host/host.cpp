@@ -15,6 +15,7 @@ constexpr uint16_t kDosTablesSegment = 0xFFFF;
 dos::DosConfig DosConfigFor(dos::DosConfig config, const HostMemoryMap& map) {
     config.tablesSegment = kDosTablesSegment;
     config.environmentSegment = map.EnvironmentSegment();
+    config.pspSegment = map.HostPsp();
     return config;
 }
 

@@ -157,9 +157,9 @@ void WriteHostInfo(HostMemory& memory, const HostInfoPlan& plan, const HostSetti
     const FarPtr t = data(plan.table);
 
     // The words the table's pointers lead to.
-    memory.SetWord(data(plan.memoryControl), 0xA000);  // top of conventional memory
-    memory.SetWord(data(plan.memoryControl + 2), 0);   // expanded-memory pages of the index
-    memory.SetWord(data(plan.memoryControl + 6), 0);   // 0: the index is in conventional memory
+    memory.SetWord(data(plan.memoryControl), segments.memoryTop);
+    memory.SetWord(data(plan.memoryControl + 2), 0);  // expanded-memory pages of the index
+    memory.SetWord(data(plan.memoryControl + 6), 0);  // 0: the index is in conventional memory
     memory.SetWord(data(plan.moduleCodeInfo + 2), segments.moduleImage);
     memory.SetWord(data(plan.languageTextEnd), segments.moduleImage);
     memory.SetWord(data(plan.stackedCodePages), 0);
@@ -177,7 +177,7 @@ void WriteHostInfo(HostMemory& memory, const HostInfoPlan& plan, const HostSetti
     memory.SetWord(t + hostinfo::kLineRecordSize, plan.lineRecordSize);
     memory.SetWord(t + kLanguageTextStart, segments.languageText);
     memory.SetWord(t + kEditionLines, settings.editionLines);
-    memory.SetWord(t + kCommBufferParas, 0x0080);
+    memory.SetWord(t + kCommBufferParas, segments.commBufferParas);
     memory.SetFar(t + kMemoryControlPtr, data(plan.memoryControl));
     memory.SetFar(t + kIndexEntrySizePtr, data(plan.indexEntrySize));
     memory.SetFar(t + kIndexEntryCountPtr, data(plan.indexEntryCount));

@@ -92,8 +92,10 @@ struct HostSegments {
     uint16_t hostData = 0;
     uint16_t lineTable = 0;
     uint16_t code = 0;
-    uint16_t moduleImage = 0;
-    uint16_t languageText = 0;
+    uint16_t moduleImage = 0;   // where the option-module code begins
+    uint16_t languageText = 0;  // where the language text begins, the host's code ends
+    uint16_t commBufferParas = 0x0080;
+    uint16_t memoryTop = 0xA000;  // top of conventional memory
 };
 
 // Writes the information table and the host data it points to: the host

@@ -10,10 +10,23 @@ namespace kesto::host {
 
 namespace {
 
-constexpr uint16_t kFirstSegment = 0x0060;
 constexpr uint32_t kEnvironmentBytes = 0x800;
-constexpr uint32_t kLanguageTextBytes = 0x800;
+constexpr uint16_t kEnvironmentParas = kEnvironmentBytes / 16;
+constexpr uint16_t kPspParas = 0x10;
 constexpr uint16_t kLineRecordUserData = 0x00;  // the segment of the line's user data
+
+// The picture's sizes, in paragraphs: DOS with its buffers and drivers at
+// most (less when the host's tables need the room), the host's code and
+// data, its language text, the option-module code, and the comm buffers of
+// each port line.
+constexpr uint16_t kConventionalTop = 0xA000;
+constexpr uint16_t kDosParas = 0x0B40;
+constexpr uint16_t kSharedCodeParas = 0x1E00;
+constexpr uint16_t kLanguageTextParas = 0x0500;
+constexpr uint16_t kModuleCodeParas = 0x1000;
+constexpr uint16_t kCommParasPerPort = 0x0040;
+
+uint32_t Paragraphs(uint32_t bytes) { return (bytes + 15) / 16; }
 
 void SetText(HostMemory& memory, FarPtr at, const std::string& text) {
     memory.Write(at, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
@@ -30,34 +43,87 @@ uint16_t HostMemoryMap::Allocate(uint32_t bytes) {
     return segment;
 }
 
+MemoryPicture PlanMemoryPicture(const HostSettings& settings, uint16_t contextParas, uint16_t psp) {
+    MemoryPicture p;
+    p.psp = psp;
+    p.top = kConventionalTop;
+    p.sharedCodeEnd = static_cast<uint16_t>(psp + kSharedCodeParas);
+    p.moduleCodeStart = static_cast<uint16_t>(p.sharedCodeEnd + kLanguageTextParas);
+    const int highest = std::min<int>(settings.highestLine, kMaxLines - 1);
+    const int userDataLines = std::min(int{settings.conventionalUserDataLines}, highest + 1);
+    const int udataLines = std::min(int{settings.conventionalUdataLines}, highest + 1);
+    // The local console's user data is part of the host's own memory.
+    if (userDataLines > 0) p.userData[0] = static_cast<uint16_t>(p.sharedCodeEnd - contextParas);
+    if (settings.editionLines == 1) {
+        // One line: its module data sits at the top, and there are no ports.
+        p.moduleUdata[0] = static_cast<uint16_t>(p.top - header::kImageUdataParagraphs);
+        return p;
+    }
+    p.commBufferParas = static_cast<uint16_t>(kCommParasPerPort * highest);
+    uint32_t next = uint32_t{p.moduleCodeStart} + kModuleCodeParas;
+    const uint32_t limit = p.top - p.commBufferParas;
+    auto place = [&](uint16_t paras) -> uint16_t {
+        if (next + paras > limit) return 0;
+        auto segment = static_cast<uint16_t>(next);
+        next += paras;
+        return segment;
+    };
+    // Line by line, each kind of area up to the first line whose area does
+    // not fit: a line's areas in conventional memory always follow on from
+    // line 0's.
+    bool userDataFits = true;
+    bool udataFits = true;
+    for (int line = 0; line <= highest; ++line) {
+        if (line > 0 && line < userDataLines && userDataFits)
+            userDataFits = (p.userData[line] = place(contextParas)) != 0;
+        if (line < udataLines && udataFits)
+            udataFits = (p.moduleUdata[line] = place(header::kImageUdataParagraphs)) != 0;
+    }
+    return p;
+}
+
 HostMemoryMap::HostMemoryMap(HostMemory& memory, const HostSettings& settings)
     : memory_(memory), plan_(PlanHostInfo(settings)) {
-    nextFreeSegment_ = kFirstSegment;
-    hostDataSegment_ = Allocate(plan_.hostDataBytes);
-    lineTableSegment_ = Allocate(plan_.lineTableBytes);
-    environmentSegment_ = Allocate(kEnvironmentBytes);
-    languageTextSegment_ = Allocate(kLanguageTextBytes);
-    moduleSegment_ = Allocate(header::kHeaderSize);
-
     // An older host has records for its edition's lines only.
     int lines = settings.highestLine + 1;
     if (settings.hostVersion != kFullLayoutHostVersion) lines = std::min(lines, settings.editionLines + 1);
     lines = std::min(lines, kMaxLines);
+
+    // The host's tables and caller contexts follow its PSP, below its code;
+    // DOS keeps what is left below the PSP, up to its usual size, with the
+    // environment block at its end.
+    const auto contextParas = static_cast<uint16_t>(Paragraphs(plan_.contextBytes));
+    const uint32_t needed = Paragraphs(plan_.hostDataBytes) + Paragraphs(plan_.lineTableBytes) +
+                            Paragraphs(header::kHeaderSize) + uint32_t{contextParas} * static_cast<uint32_t>(lines);
+    const uint32_t room = kHostCodeSegment - kPspParas - std::min<uint32_t>(needed, kHostCodeSegment - kPspParas);
+    const auto psp = static_cast<uint16_t>(std::clamp<uint32_t>(room, 0x60 + kEnvironmentParas, kDosParas));
+    picture_ = PlanMemoryPicture(settings, contextParas, psp);
+    environmentSegment_ = static_cast<uint16_t>(psp - kEnvironmentParas);
+    nextFreeSegment_ = static_cast<uint16_t>(psp + kPspParas);
+    hostDataSegment_ = Allocate(plan_.hostDataBytes);
+    lineTableSegment_ = Allocate(plan_.lineTableBytes);
+    moduleSegment_ = Allocate(header::kHeaderSize);
+
     for (int line = 0; line < lines; ++line) {
         callerContextSegment_[line] = Allocate(plan_.contextBytes);
         WriteCallerContext(line);
     }
 
-    WriteHostInfo(
-        memory_, plan_, settings,
-        HostSegments{hostDataSegment_, lineTableSegment_, kHostCodeSegment, moduleSegment_, languageTextSegment_});
+    HostSegments segments{hostDataSegment_, lineTableSegment_, kHostCodeSegment, picture_.moduleCodeStart,
+                          picture_.sharedCodeEnd};
+    segments.commBufferParas = picture_.commBufferParas;
+    segments.memoryTop = picture_.top;
+    WriteHostInfo(memory_, plan_, settings, segments);
     WriteEnvironment(settings);
 }
 
 void HostMemoryMap::WriteCallerContext(int line) {
+    // The area words tell where the picture keeps the line's areas.
+    memory_.SetWord(LineRecord(line) + kLineRecordUserData, picture_.userData[line]);
+    memory_.SetWord(LineTable(static_cast<uint16_t>(plan_.lineUdataWordBase + line * plan_.lineRecordSize)),
+                    picture_.moduleUdata[line]);
     uint16_t segment = callerContextSegment_[line];
     if (segment == 0) return;
-    memory_.SetWord(LineRecord(line) + kLineRecordUserData, segment);
     FarPtr context{0, segment};
     memory_.Write(context + static_cast<uint16_t>(plan_.menuName + 4), {reinterpret_cast<const uint8_t*>("MAIN"), 4});
     memory_.SetWord(context + plan_.taskBlockPointer, plan_.taskBlock);

@@ -17,6 +17,28 @@ namespace kesto::host {
 
 inline constexpr int kMaxLines = 97;
 
+// The PC the host pretends to run on, as its words and the line table tell
+// it (segments): DOS and its drivers below the host's PSP, the host's own
+// code and data (with the local console's user data at its end), the
+// language text, the option-module code, then the per-line areas of the
+// lines kept in conventional memory, line by line, and the comm buffers
+// just below the top. A line whose area segment is 0 has it in expanded
+// memory. Only the PSP and the tables the host packs after it are real
+// memory; the rest is the picture the memory reports show.
+struct MemoryPicture {
+    uint16_t psp = 0;
+    uint16_t sharedCodeEnd = 0;  // where the language text begins
+    uint16_t moduleCodeStart = 0;
+    uint16_t commBufferParas = 0;
+    uint16_t top = 0;
+    uint16_t userData[kMaxLines] = {};
+    uint16_t moduleUdata[kMaxLines] = {};
+};
+
+// The picture for the settings, with per-line user data areas of
+// contextParas paragraphs and the host's PSP at psp.
+MemoryPicture PlanMemoryPicture(const HostSettings& settings, uint16_t contextParas, uint16_t psp);
+
 class HostMemoryMap {
 public:
     // Lays out and fills every table for the given settings.
@@ -26,6 +48,9 @@ public:
     const HostInfoPlan& Plan() const { return plan_; }
 
     uint16_t ModuleSegment() const { return moduleSegment_; }
+    // The segment of the host's PSP, which DOS reports as the running process.
+    uint16_t HostPsp() const { return picture_.psp; }
+    const MemoryPicture& Picture() const { return picture_; }
     FarPtr HostInfo() const { return FarPtr{plan_.table, hostDataSegment_}; }
     FarPtr TickCounter() const { return FarPtr{plan_.tickCounter, hostDataSegment_}; }
     uint16_t HostDataSegment() const { return hostDataSegment_; }
@@ -63,7 +88,7 @@ private:
     uint16_t hostDataSegment_ = 0;
     uint16_t environmentSegment_ = 0;
     uint16_t lineTableSegment_ = 0;
-    uint16_t languageTextSegment_ = 0;
+    MemoryPicture picture_;
     uint16_t callerContextSegment_[kMaxLines] = {};
     uint16_t nextFreeSegment_ = 0;
 

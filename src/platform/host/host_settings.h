@@ -14,6 +14,11 @@ struct HostSettings {
     uint8_t oldLayoutVariant = 1;
     uint8_t highestLine = 16;  // highest line number in the system; older hosts: at most editionLines
     bool offerMapLineContext = true;
+    // How many lines, counting from line 0, keep their user data and their
+    // option-module data in conventional memory; the others' are in expanded
+    // memory. Held to what fits below the comm buffers.
+    uint8_t conventionalUserDataLines = 97;
+    uint8_t conventionalUdataLines = 4;
     std::string vornPath;  // VORNPATH= in the host's environment; empty = absent
 };
 

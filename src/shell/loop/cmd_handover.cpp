@@ -1,11 +1,13 @@
 // CONSOLE, EDIT and ULEDIT: the shell's checks, then the other tool, then
-// back to the loop. A tool this build does not have is skipped.
+// back to the loop. A tool this build does not have is skipped. WHO, FILES
+// and MEMORY likewise hand over to the reports.
 #include "shell/loop/arguments.h"
 #include "shell/loop/commands.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/shell.h"
 #include "termio/output.h"
 #include "termio/tool_entries.h"
+#include "termio/who_is_on.h"
 
 namespace kesto {
 
@@ -70,6 +72,25 @@ Next CmdUlEdit(ShellSession& s) {
     if (tools.runUserlogEditor == nullptr) return Next::ContinueQuietly;
     tools.runUserlogEditor(s);
     PrintNewLine(s);
+    return Next::Continue;
+}
+
+Next CmdWho(ShellSession& s) {
+    ShowWhoIsOn(s);
+    return Next::Continue;
+}
+
+Next CmdFiles(ShellSession& s) {
+    const ToolEntries& tools = Tools(s);
+    if (tools.showOpenFiles == nullptr) return Next::ContinueQuietly;
+    if (tools.showOpenFiles(s) == ReportEnd::Break) s.state.shell.breakSeen = true;
+    return Next::Continue;
+}
+
+Next CmdMemory(ShellSession& s) {
+    const ToolEntries& tools = Tools(s);
+    if (tools.showMemory == nullptr) return Next::ContinueQuietly;
+    tools.showMemory(s);
     return Next::Continue;
 }
 

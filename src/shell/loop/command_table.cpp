@@ -14,8 +14,6 @@ constexpr HelpListing kListed = HelpListing::Listed;
 constexpr HelpListing kUnlisted = HelpListing::Unlisted;
 
 // Table order is HELP's order; the batch commands and "?" are not listed.
-// Rows without a handler belong to commands this build does not have yet
-// (the reports); their names are reserved here.
 constexpr CommandEntry kCommands[] = {
     {"CD", &CmdCd, kLevelBelowHome, kFiles, kListed},
     {"CHDIR", &CmdCd, kLevelBelowHome, kFiles, kListed},
@@ -31,11 +29,11 @@ constexpr CommandEntry kCommands[] = {
     {"ERASE", &CmdDel, kLevelHomeOnly, kFiles, kListed},
     {"EXIT", &CmdExit, kLevelNone, 0, kListed},
     {"FF", &CmdFind, kLevelHomeOnly, kFiles, kListed},
-    {"FILES", nullptr, kLevelNone, kFiles, kListed},
+    {"FILES", &CmdFiles, kLevelNone, kFiles, kListed},
     {"FIND", &CmdFind, kLevelHomeOnly, kFiles, kListed},
     {"HELP", &CmdHelp, kLevelNone, 0, kListed},
     {"MD", &CmdMd, kLevelBelowHome, kFiles, kListed},
-    {"MEMORY", nullptr, kLevelNone, 0, kListed},
+    {"MEMORY", &CmdMemory, kLevelNone, 0, kListed},
     {"MKDIR", &CmdMd, kLevelBelowHome, kFiles, kListed},
     {"MOVE", &CmdMove, kLevelBelowHome, kFiles, kListed},
     {"MV", &CmdMove, kLevelBelowHome, kFiles, kListed},
@@ -50,7 +48,7 @@ constexpr CommandEntry kCommands[] = {
     {"ULEDIT", &CmdUlEdit, kLevelNone, kFeatureUserlog, kListed},
     {"U", &CmdU, kLevelHomeOnly, kFiles, kListed},
     {"VER", &CmdVer, kLevelNone, 0, kListed},
-    {"WHO", nullptr, kLevelNone, 0, kListed},
+    {"WHO", &CmdWho, kLevelNone, 0, kListed},
     {"REM", &CmdRem, kLevelNone, 0, kUnlisted},
     {"PAUSE", &CmdPause, kLevelNone, 0, kUnlisted},
     {"ECHO", &CmdEcho, kLevelNone, 0, kUnlisted},

@@ -18,6 +18,9 @@ Next CmdExit(ShellSession& s);
 Next CmdConsole(ShellSession& s);
 Next CmdEdit(ShellSession& s);
 Next CmdUlEdit(ShellSession& s);
+Next CmdWho(ShellSession& s);
+Next CmdFiles(ShellSession& s);
+Next CmdMemory(ShellSession& s);
 
 // Directory listing (cmd_dir.cpp).
 Next CmdDir(ShellSession& s);
