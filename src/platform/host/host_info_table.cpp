@@ -165,7 +165,7 @@ void WriteHostInfo(HostMemory& memory, const HostInfoPlan& plan, const HostSetti
     memory.SetWord(data(plan.stackedCodePages), 0);
     memory.SetWord(data(plan.moduleUdataParas), header::kImageUdataParagraphs);
     memory.SetWord(data(plan.userDataParas), static_cast<uint16_t>(plan.contextBytes / 16));
-    memory.SetWord(data(plan.sharedCodeEnd), segments.languageText);
+    memory.SetWord(data(plan.sharedCodeEnd), segments.sharedCodeEnd);
     memory.SetWord(data(plan.userlogHandle), 0);
     memory.SetWord(data(plan.indexEntrySize), 8);
     memory.SetWord(data(plan.indexEntryCount), 0);

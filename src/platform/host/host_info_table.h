@@ -92,8 +92,9 @@ struct HostSegments {
     uint16_t hostData = 0;
     uint16_t lineTable = 0;
     uint16_t code = 0;
-    uint16_t moduleImage = 0;   // where the option-module code begins
-    uint16_t languageText = 0;  // where the language text begins, the host's code ends
+    uint16_t moduleImage = 0;    // where the option-module code begins
+    uint16_t languageText = 0;   // where the language text begins
+    uint16_t sharedCodeEnd = 0;  // where the host's code ends
     uint16_t commBufferParas = 0x0080;
     uint16_t memoryTop = 0xA000;  // top of conventional memory
 };

@@ -48,12 +48,16 @@ MemoryPicture PlanMemoryPicture(const HostSettings& settings, uint16_t contextPa
     p.psp = psp;
     p.top = kConventionalTop;
     p.sharedCodeEnd = static_cast<uint16_t>(psp + kSharedCodeParas);
-    p.moduleCodeStart = static_cast<uint16_t>(p.sharedCodeEnd + kLanguageTextParas);
     const int highest = std::min<int>(settings.highestLine, kMaxLines - 1);
     const int userDataLines = std::min(int{settings.conventionalUserDataLines}, highest + 1);
     const int udataLines = std::min(int{settings.conventionalUdataLines}, highest + 1);
-    // The local console's user data is part of the host's own memory.
-    if (userDataLines > 0) p.userData[0] = static_cast<uint16_t>(p.sharedCodeEnd - contextParas);
+    // The local console's user data follows the host's code.
+    p.languageTextStart = p.sharedCodeEnd;
+    if (userDataLines > 0) {
+        p.userData[0] = p.sharedCodeEnd;
+        p.languageTextStart = static_cast<uint16_t>(p.sharedCodeEnd + contextParas);
+    }
+    p.moduleCodeStart = static_cast<uint16_t>(p.languageTextStart + kLanguageTextParas);
     if (settings.editionLines == 1) {
         // One line: its module data sits at the top, and there are no ports.
         p.moduleUdata[0] = static_cast<uint16_t>(p.top - header::kImageUdataParagraphs);
@@ -110,7 +114,8 @@ HostMemoryMap::HostMemoryMap(HostMemory& memory, const HostSettings& settings)
     }
 
     HostSegments segments{hostDataSegment_, lineTableSegment_, kHostCodeSegment, picture_.moduleCodeStart,
-                          picture_.sharedCodeEnd};
+                          picture_.languageTextStart};
+    segments.sharedCodeEnd = picture_.sharedCodeEnd;
     segments.commBufferParas = picture_.commBufferParas;
     segments.memoryTop = picture_.top;
     WriteHostInfo(memory_, plan_, settings, segments);

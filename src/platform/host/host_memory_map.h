@@ -19,15 +19,16 @@ inline constexpr int kMaxLines = 97;
 
 // The PC the host pretends to run on, as its words and the line table tell
 // it (segments): DOS and its drivers below the host's PSP, the host's own
-// code and data (with the local console's user data at its end), the
-// language text, the option-module code, then the per-line areas of the
-// lines kept in conventional memory, line by line, and the comm buffers
-// just below the top. A line whose area segment is 0 has it in expanded
+// code and data, the local console's user data, the language text, the
+// option-module code, then the per-line areas of the other lines kept in
+// conventional memory, line by line, and the comm buffers just below the
+// top. A line whose area segment is 0 has it in expanded
 // memory. Only the PSP and the tables the host packs after it are real
 // memory; the rest is the picture the memory reports show.
 struct MemoryPicture {
     uint16_t psp = 0;
-    uint16_t sharedCodeEnd = 0;  // where the language text begins
+    uint16_t sharedCodeEnd = 0;
+    uint16_t languageTextStart = 0;
     uint16_t moduleCodeStart = 0;
     uint16_t commBufferParas = 0;
     uint16_t top = 0;
