@@ -87,6 +87,7 @@ bool Host::RunModule(LineServices& services, std::string_view optData) {
 
 void Host::EndStay(HostLine& line) {
     line.inModule = false;
+    line.activity.clear();
     line.udata.clear();
     dos_.EndLine(static_cast<uint8_t>(line.number));
 }

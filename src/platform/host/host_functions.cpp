@@ -30,6 +30,12 @@ const char* StateText(uint8_t state) {
     }
 }
 
+std::string LowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::string CallerName(HostMemory& memory, FarPtr record) {
     std::string name;
     for (uint16_t i = 0; i < 30; ++i) {
@@ -62,20 +68,25 @@ bool HostFunctions::Run(LineServices& line, uint16_t function, std::string_view 
     }
 }
 
+// Every line of the system: its number, the caller on it or the line's
+// state, and what the caller is doing.
 void HostFunctions::WhoIsOn(LineServices& line) {
     Host& host = line.GetHost();
     const HostMemoryMap& map = host.Map();
-    PrintLine(line, "\rLine  Caller                          Status");
-    PrintLine(line, "----  ------------------------------  -------------");
-    for (int n = 0; n <= host.Options().settings.highestLine; ++n) {
+    PrintLine(line, "\rLine  Caller                          Activity");
+    PrintLine(line, "----  ------------------------------  --------------------");
+    for (int n = 0; n <= host.Options().settings.highestLine && n < kMaxLines; ++n) {
         uint8_t state = host.Memory().Byte(map.LineRecord(n) + linerecord::kState);
-        if (state < static_cast<uint8_t>(LineState::LoggingOn)) continue;
-        std::string name = state == static_cast<uint8_t>(LineState::LoggingOn)
-                               ? std::string("(logging on)")
-                               : CallerName(host.Memory(), map.CallerRecord(n));
+        bool callerOn = state >= static_cast<uint8_t>(LineState::LoggedOn);
+        std::string who =
+            callerOn ? CallerName(host.Memory(), map.CallerRecord(n)) : "(" + LowerCase(StateText(state)) + ")";
+        std::string activity;
+        if (callerOn) activity = host.Line(n).activity.empty() ? StateText(state) : host.Line(n).activity;
         char row[96];
-        std::snprintf(row, sizeof row, "%4d  %-30.30s  %s", n, name.c_str(), StateText(state));
-        PrintLine(line, row);
+        std::snprintf(row, sizeof row, "%4d  %-30.30s  %s", n, who.c_str(), activity.c_str());
+        std::string text = row;
+        text.erase(text.find_last_not_of(' ') + 1);
+        PrintLine(line, std::move(text));
     }
 }
 

@@ -2,15 +2,20 @@
 // the module data of the invocation running on it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/host/scheduler.h"
 #include "platform/term/terminal.h"
 
 namespace kesto::host {
+
+// The longest activity text the host keeps for a line.
+inline constexpr size_t kMaxActivityText = 20;
 
 struct KeyEntry {
     uint16_t code = 0;     // a character, or 0 with a scan code in the high byte
@@ -26,6 +31,9 @@ struct HostLine {
     // The running invocation's UDATA; fresh for every invocation.
     std::vector<uint8_t> udata;
     bool inModule = false;
+    // What the module says the caller is doing (HostRequest 3), shown by the
+    // who-is-on list; empty when it has said nothing.
+    std::string activity;
     // Whose stored settings block UserDataStore loads and saves.
     uint16_t userRecord = 0;
 
