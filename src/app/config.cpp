@@ -116,6 +116,10 @@ bool Loader::Host(const toml::node& node, const std::string& key) {
          }},
         {"map_line_context", [&](Node n, Key k) { return r_.Bool(n, k, h.mapLineContext); }},
         {"vornpath", [&](Node n, Key k) { return r_.String(n, k, h.vornPath); }},
+        {"conventional_user_data_lines",
+         [&](Node n, Key k) { return r_.Number<uint8_t>(n, k, 0, 97, h.conventionalUserDataLines); }},
+        {"conventional_udata_lines",
+         [&](Node n, Key k) { return r_.Number<uint8_t>(n, k, 0, 97, h.conventionalUdataLines); }},
     };
     if (!r_.Fields(node, key, fields)) return false;
     // The highest line follows the edition unless it is given.

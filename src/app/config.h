@@ -24,6 +24,10 @@ struct HostConfig {
     uint8_t lines = 16;      // highest line number, at most the edition's
     bool mapLineContext = true;
     std::string vornPath;  // VORNPATH= of the host's environment; empty = absent
+    // Lines, from line 0, whose user data and option-module data the host's
+    // memory map keeps in conventional memory; the rest are in expanded memory.
+    uint8_t conventionalUserDataLines = 97;
+    uint8_t conventionalUdataLines = 4;
 
     friend bool operator==(const HostConfig&, const HostConfig&) = default;
 };

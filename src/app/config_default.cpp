@@ -56,6 +56,11 @@ map_line_context = true
 # VORNPATH= in the host's environment: the directories searched for
 # userlog templates, e.g. 'C:\BBS;C:\TEMPLATE'. Empty: not set.
 vornpath = ""
+# How many lines, counting from line 0, have their user data and their
+# option-module data (UDATA) in conventional memory; the others' are in
+# expanded memory. Held to what fits in 640 KB. MEMORY shows the result.
+conventional_user_data_lines = 97
+conventional_udata_lines = 4
 
 [log]
 file = "kesto.log"

@@ -115,6 +115,8 @@ host::HostOptions HostOptionsFrom(const Config& config, const fs::path& dataDir)
     s.highestLine = config.host.lines;
     s.offerMapLineContext = config.host.mapLineContext;
     s.vornPath = config.host.vornPath;
+    s.conventionalUserDataLines = config.host.conventionalUserDataLines;
+    s.conventionalUdataLines = config.host.conventionalUdataLines;
     options.dos.versionMajor = config.dos.major;
     options.dos.versionMinor = config.dos.minor;
     options.dos.country = config.country;

@@ -182,6 +182,15 @@ TEST(Config, TheHighestLineFollowsTheEditionUnlessGiven) {
     EXPECT_EQ(result.config->host.lines, 2);
 }
 
+TEST(Config, TheLinesInConventionalMemoryAreSettings) {
+    const ConfigResult result = Parse("[host]\nconventional_user_data_lines = 1\nconventional_udata_lines = 0\n");
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.config->host.conventionalUserDataLines, 1);
+    EXPECT_EQ(result.config->host.conventionalUdataLines, 0);
+    EXPECT_EQ(Parse("[host]\nconventional_udata_lines = 98\n").error,
+              "kesto.toml:2: host.conventional_udata_lines: must be from 0 to 97 (got 98)");
+}
+
 TEST(Config, FaultsNameTheLineAndTheKey) {
     struct Row {
         const char* name;
