@@ -158,8 +158,11 @@ void WriteHostInfo(HostMemory& memory, const HostInfoPlan& plan, const HostSetti
 
     // The words the table's pointers lead to.
     memory.SetWord(data(plan.memoryControl), segments.memoryTop);
-    memory.SetWord(data(plan.memoryControl + 2), 0);  // expanded-memory pages of the index
-    memory.SetWord(data(plan.memoryControl + 6), 0);  // 0: the index is in conventional memory
+    // At +2 the conventional-memory pages an index in expanded memory is
+    // reached through, at +6 its pages there; both 0: the index is in
+    // conventional memory.
+    memory.SetWord(data(plan.memoryControl + 2), 0);
+    memory.SetWord(data(plan.memoryControl + 6), 0);
     memory.SetWord(data(plan.moduleCodeInfo + 2), segments.moduleImage);
     memory.SetWord(data(plan.languageTextEnd), segments.moduleImage);
     memory.SetWord(data(plan.stackedCodePages), 0);
