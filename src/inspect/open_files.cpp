@@ -11,12 +11,18 @@ namespace kesto {
 
 namespace {
 
-// A chain in damaged memory can loop or claim 65,535 entries a block: the
-// walk ends after more entries than any DOS keeps.
+// A chain in damaged memory can loop, with empty blocks too, or claim
+// 65,535 entries a block: the walk ends after more blocks and entries than
+// any DOS keeps.
+constexpr uint32_t kMaxWalkedBlocks = 256;
 constexpr uint32_t kMaxWalkedEntries = 4096;
 
 constexpr uint16_t kRefreshTicks = 1000;
 constexpr uint8_t kCtrlC = 0x03;
+
+// A byte that would end the listing's text (0x00 or 0x80) in a name of a
+// damaged table shows as "?".
+uint8_t Shown(uint8_t c) { return c == 0x00 || c == 0x80 ? '?' : c; }
 
 FarPtr FirstFileTableBlock(Session& s) { return s.memory.Far(ListOfLists(s) + sft::kListFirstBlock); }
 
@@ -27,14 +33,14 @@ size_t FileSlotName(const HostMemory& memory, FarPtr entry, uint8_t* out) {
     for (uint16_t i = 0; i < sft::kNameLength; ++i) {
         uint8_t c = memory.Byte(entry + static_cast<uint16_t>(sft::kName + i));
         if (c <= ' ') break;
-        out[n++] = c;
+        out[n++] = Shown(c);
     }
     uint8_t extension[sft::kExtensionLength];
     for (uint16_t i = 0; i < sft::kExtensionLength; ++i)
         extension[i] = memory.Byte(entry + static_cast<uint16_t>(sft::kExtension + i));
     if (std::all_of(extension, extension + sft::kExtensionLength, [](uint8_t c) { return c == ' '; })) return n;
     out[n++] = '.';
-    for (uint8_t c : extension) out[n++] = c;
+    for (uint8_t c : extension) out[n++] = Shown(c);
     return n;
 }
 
@@ -45,8 +51,10 @@ size_t BuildFilesListing(const HostMemory& memory, FarPtr firstBlock, uint16_t e
     size_t n = 0;
     size_t column = 0;
     uint32_t walked = 0;
-    for (FarPtr block = firstBlock; block.offset != sft::kEndOfChain && walked < kMaxWalkedEntries;
-         block = memory.Far(block + sft::kNextBlock)) {
+    uint32_t blocks = 0;
+    for (FarPtr block = firstBlock;
+         block.offset != sft::kEndOfChain && blocks < kMaxWalkedBlocks && walked < kMaxWalkedEntries;
+         block = memory.Far(block + sft::kNextBlock), ++blocks) {
         const uint16_t count = memory.Word(block + sft::kCount);
         for (uint16_t i = 0; i < count && walked < kMaxWalkedEntries; ++i, ++walked) {
             FarPtr entry = block + static_cast<uint16_t>(sft::kFirstEntry + i * entrySize);

@@ -54,7 +54,7 @@ std::string Slot(std::string_view name) { return std::string(name) + std::string
 
 TEST(FilesListing, SlotNamesStopAtTheFirstBlankAndKeepTheExtensionAsItStands) {
     struct Row {
-        const char* field;  // 8 name characters, 3 extension characters
+        std::string_view field;  // 8 name characters, 3 extension characters
         const char* shown;
     } rows[] = {
         {"CON        ", "CON"},
@@ -65,6 +65,11 @@ TEST(FilesListing, SlotNamesStopAtTheFirstBlankAndKeepTheExtensionAsItStands) {
          "CD   TXT",
          "AB.TXT"},
         {"        DAT", ".DAT"},
+        // Bytes that would end the listing's text.
+        {std::string_view("AB\x80"
+                          "     X\0Y",
+                          11),
+         "AB?.X?Y"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.field);
@@ -117,6 +122,13 @@ TEST(FilesListing, ADamagedChainEndsTheWalkAndAFullListingStops) {
     std::string looped = t.Listing(first);
     EXPECT_FALSE(looped.empty());
     EXPECT_LT(looped.size(), kFilesListingSize);
+
+    // Empty blocks that name each other.
+    Tables empty;
+    FarPtr a = empty.Block(0x100, 0);
+    FarPtr b = empty.Block(0x200, 0);
+    empty.memory.SetFar(b + sft::kNextBlock, a);
+    EXPECT_EQ(empty.Listing(a), "");
 
     // Room for two slots, the line break and the 0: the third does not fit.
     EXPECT_EQ(t.Listing(first, sft::kEntrySize, 2 * 14 + 2), Slot("CON") + Slot("AUX"));
