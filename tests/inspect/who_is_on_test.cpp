@@ -28,9 +28,8 @@ TEST(WhoIsOn, ListsEveryLineWithItsCallerOrStateAndWhatTheCallerDoes) {
     };
     name(1, "ALICE");
     name(4, "BOB");
+    host.Line(1).activity = "RmCon";
     h.StartLine(1, [&](host::LineServices& line) {
-        uint8_t activity[] = "RmCon";
-        line.HostRequest(HostRequestCode::ActivityText, 0, activity);
         host::HostFunctions functions(h.DataDir().Path());
         EXPECT_TRUE(functions.Run(line, 50, "/0"));
     });

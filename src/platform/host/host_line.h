@@ -2,7 +2,6 @@
 // the module data of the invocation running on it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -13,9 +12,6 @@
 #include "platform/term/terminal.h"
 
 namespace kesto::host {
-
-// The longest activity text the host keeps for a line.
-inline constexpr size_t kMaxActivityText = 20;
 
 struct KeyEntry {
     uint16_t code = 0;     // a character, or 0 with a scan code in the high byte
@@ -31,9 +27,6 @@ struct HostLine {
     // The running invocation's UDATA; fresh for every invocation.
     std::vector<uint8_t> udata;
     bool inModule = false;
-    // What the module says the caller is doing (HostRequest 3), shown by the
-    // who-is-on list; empty when it has said nothing.
-    std::string activity;
     // Whose stored settings block UserDataStore loads and saves.
     uint16_t userRecord = 0;
 
@@ -41,6 +34,8 @@ struct HostLine {
     // Set by the host's log-off function; the front end ends the call once
     // the module has returned.
     bool logoffRequested = false;
+    // What the line's caller is doing, as a tool named it (WHO shows it).
+    std::string activity;
 };
 
 }  // namespace kesto::host

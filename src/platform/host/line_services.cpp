@@ -254,12 +254,6 @@ bool LineServices::MapLineContext(uint16_t, uint16_t lineOffset, uint16_t) {
 
 uint16_t LineServices::HostRequest(HostRequestCode code, uint16_t, uint8_t* buffer) {
     CheckOwnContext();
-    if (code == HostRequestCode::ActivityText && buffer != nullptr) {
-        line_.activity.clear();
-        for (const uint8_t* p = buffer; *p != 0 && line_.activity.size() < kMaxActivityText; ++p)
-            line_.activity += static_cast<char>(*p);
-        return 0;
-    }
     if (code == HostRequestCode::LogLine && buffer != nullptr) {
         host_.Log().Line(line_.number, reinterpret_cast<const char*>(buffer));
         return 0;
