@@ -163,6 +163,16 @@ TEST_F(ShowOpenFilesTest, ListsWhatEveryLineHoldsOpenAndRefreshesOnSpace) {
     EXPECT_NE(ts_.host().Output().find(Slot("USERS.DAT") + "A.C\r"), std::string::npos) << ts_.host().Output();
 }
 
+TEST_F(ShowOpenFilesTest, ReadsTheShorterEntriesOfDosThree) {
+    config_.versionMajor = 3;
+    c_.Write("USERS.DAT", "u");
+    Open("C:\\USERS.DAT");
+    ts_.host().Type("x");
+    InspectSession s = Inspect();
+    ShowOpenFiles(s);
+    EXPECT_NE(ts_.host().Output().find(Slot("PRN") + "USERS.DAT\r"), std::string::npos) << ts_.host().Output();
+}
+
 TEST_F(ShowOpenFilesTest, ControlCShowsAndReportsTheBreak) {
     ts_.host().Type("\x03");
     InspectSession s = Inspect();
