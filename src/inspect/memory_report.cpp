@@ -14,10 +14,10 @@ namespace {
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr size_t kNumberWidth = 8;
 
-// A line number with no leading zero and no blanks.
-size_t AppendNumber(uint8_t* out, unsigned value) {
-    uint8_t field[3];
-    FormatByte3(field, static_cast<uint8_t>(value));
+// A line number (or a count of lines) with no leading zero and no blanks.
+size_t AppendNumber(uint8_t* out, uint16_t value) {
+    uint8_t field[5];
+    FormatWord5(field, value);
     size_t n = 0;
     for (uint8_t c : field)
         if (c != ' ') out[n++] = c;
@@ -38,9 +38,9 @@ void SizeLine(IoSession& s, const char* label, uint32_t bytes, std::optional<Lin
 
 // "System configured for 17 users:  16 ports + local console".
 void ShowConfiguredLines(IoSession& s, uint8_t highestLine) {
-    uint8_t number[4];
+    uint8_t number[6];
     PrintConst(s, msg::kConfiguredFor);
-    number[AppendNumber(number, highestLine + 1u)] = 0x80;
+    number[AppendNumber(number, static_cast<uint16_t>(highestLine + 1))] = 0x80;
     PrintData(s, number);
     PrintConst(s, msg::kUsers);
     number[AppendNumber(number, highestLine)] = 0x80;
