@@ -2,11 +2,13 @@
 
 #include "inspect/memory_report.h"
 #include "inspect/open_files.h"
+#include "module/module_session.h"
 #include "module/optdata.h"
 #include "shell/loop/messages.h"
 #include "shell/loop/shell.h"
 #include "termio/keys.h"
 #include "termio/output.h"
+#include "userlog/editor.h"
 
 namespace kesto {
 
@@ -18,12 +20,18 @@ ReportEnd ShowOpenFilesEntry(IoSession& s) {
     return ShowOpenFiles(inspect);
 }
 
-// FIXME: the console, the editor and the userlog editor are not part of this
-// build yet; each fills in its entry here when it arrives.
+// The userlog editor on the line's own part of the state.
+bool RunUserlogEditorTool(IoSession& s) {
+    UserlogSession userlog{{s}, StateIn(s.udata).userlog};
+    return RunUserlogEditor(userlog);
+}
+
+// FIXME: the console and the editor are not part of this build yet; each
+// fills in its entry here when it arrives.
 constexpr ToolEntries kBuiltInTools = {
     nullptr,
     nullptr,
-    nullptr,
+    RunUserlogEditorTool,
     &ShowOpenFilesEntry,
     &ShowMemory,
 };

@@ -23,6 +23,9 @@ struct OutputState {
     uint16_t resumePoint;
     uint16_t resumeStack;  // nesting level of the tool that installed the hook
     uint8_t interruptKey;  // the key that interrupted, for the resume point
+    // Set by a hook that keeps typed keys in order: a key it passed over
+    // during this output is not overtaken by a later one.
+    uint8_t keyPassedOver;
     // ANSI output buffers, filled with their defaults at invoke.
     uint8_t colourBuffer[16];
     uint8_t cursorBuffer[12];

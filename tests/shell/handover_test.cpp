@@ -96,7 +96,7 @@ TEST_F(HandoverTest, UlEditComesBackWithALineBreakEvenWhenRefused) {
 TEST_F(HandoverTest, ToolsThisBuildLacksAreSkippedSilently) {
     State().shell.tools = &BuiltInTools();
     Ts().SetCallerByte(caller::kTerminalFlags, caller::kGraphicsBit | caller::kAnsiBit);
-    for (const char* line : {"console", "edit x.txt", "uledit"}) {
+    for (const char* line : {"console", "edit x.txt"}) {
         SCOPED_TRACE(line);
         ShellRun run = Run(line);
         EXPECT_EQ(run.output, "");

@@ -13,6 +13,14 @@ namespace {
 constexpr size_t kNameLength = 30;
 constexpr size_t kPasswordLength = 32;
 
+// The values in force for this logon: Priv, A1, A2, A3, A4.
+void WriteSecurityBlock(Host& host, int line, const UserRecord& record) {
+    const ConstUserRecordView view = record.View();
+    FarPtr block = host.Map().ContextField(line, host.Map().Plan().securityBlock);
+    const uint8_t values[] = {view.Priv(), view.AuthFlags(1), view.AuthFlags(2), view.AuthFlags(3), view.AuthFlags(4)};
+    host.Memory().Write(block, values);
+}
+
 }  // namespace
 
 FrontEnd::FrontEnd(UserlogStore& userlog, LineStatus& status, FrontEndOptions options)
@@ -57,6 +65,7 @@ void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
     if (read) {
         host.Memory().Write(host.Map().CallerRecord(line.Number()),
                             std::span<const uint8_t>(read.value->bytes.data(), caller::kRecordSize));
+        WriteSecurityBlock(host, line.Number(), *read.value);
     }
     line.Line().userRecord = static_cast<uint16_t>(record);
     status_.SetState(line.Number(), LineState::LoggedOn);
@@ -134,6 +143,15 @@ void FrontEnd::LogOff(LineServices& line) {
     line.GetHost().Log().Line(line.Number(), "logged off");
 }
 
+void FrontEnd::ReturnCaller(Host& host, int line) {
+    UserRecord live;
+    host.Memory().Read(host.Map().CallerRecord(line), live.bytes);
+    const uint32_t record = host.Line(line).userRecord;
+    if (StoreResult written = userlog_.WriteRecord(record, live); !written) {
+        host.Log().Line(line, "cannot write the caller's record back: " + written.error);
+    }
+}
+
 void FrontEnd::ServeRemote(LineServices& line) {
     status_.SetState(line.Number(), LineState::LoggingOn);
     status_.SetFunction(line.Number(), kFunctionLogon);
@@ -150,6 +168,14 @@ void FrontEnd::ServeRemote(LineServices& line) {
     auto record = LogOn(line);
     if (!record) return;
     TakeCaller(line, *record);
+    // The live copy goes back to the userlog however the caller leaves,
+    // dropped or logged off.
+    struct BackToFile {
+        FrontEnd& frontEnd;
+        Host& host;
+        int line;
+        ~BackToFile() { frontEnd.ReturnCaller(host, line); }
+    } back{*this, line.GetHost(), line.Number()};
     MenuLoop(line);
     LogOff(line);
 }
@@ -160,6 +186,7 @@ void FrontEnd::ServeConsole(LineServices& line) {
         TakeCaller(line, 0);
         MenuLoop(line);
         LogOff(line);
+        ReturnCaller(line.GetHost(), line.Number());
         status_.SetState(line.Number(), LineState::Idle);
         if (!options_.stopHost) {
             line.Send("Local console: press a key to log on as the SYSOP.\r\n");

@@ -53,6 +53,8 @@ private:
     bool Visible(const MenuItem& item, int line, uint8_t priv) const;
     bool CheckSystemPassword(LineServices& line);
     void LogOff(LineServices& line);
+    // Writes the line's live copy back to the userlog.
+    void ReturnCaller(Host& host, int line);
 
     UserlogStore& userlog_;
     LineStatus& status_;

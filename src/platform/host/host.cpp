@@ -1,4 +1,5 @@
 #include "platform/host/host.h"
+#include "platform/host/userlog_dos.h"
 
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
@@ -67,6 +68,7 @@ bool Host::RunModule(LineServices& services, std::string_view optData) {
 
     HostLine& line = services.Line();
     line.udata.assign(header::kUdataSize, 0);
+    memory_.SetWord(map_.UserlogHandle(), userlog != nullptr ? kUserlogDosHandle : 0);
     services.WriteLineValues();
     line.inModule = true;
     auto length = static_cast<uint8_t>(optData.size() < 255 ? optData.size() : 255);

@@ -10,6 +10,8 @@
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host.h"
+#include "platform/host/password_hash.h"
+#include "platform/host/userlog_dos.h"
 #include "platform/memory/ascii.h"
 #include "platform/memory/little_endian.h"
 
@@ -211,7 +213,32 @@ void LineServices::SetTerminalMode(uint8_t) { CheckOwnContext(); }
 void LineServices::DosCall(DosRegisters& regs) {
     CheckOwnContext();
     ThrowIfDropped();
+    if (host_.userlog != nullptr && IsUserlogCall(regs)) {
+        ServeUserlog(regs);
+        return;
+    }
     host_.Dos().Call(static_cast<uint8_t>(line_.number), regs);
+}
+
+void LineServices::ServeUserlog(DosRegisters& regs) {
+    UserlogCallHooks hooks;
+    hooks.hash = [this](const std::string& clear) {
+        std::optional<std::string> hash;
+        RunAside([&] { hash = HashPassword(clear); });
+        return hash;
+    };
+    // The live copies of the record's users hold what the file holds in the
+    // password field: never the clear text once it is committed.
+    hooks.written = [this](uint32_t record, const UserRecord& stored) {
+        const auto field = stored.View().PasswordField();
+        for (int l = 0; l < kMaxLines; ++l) {
+            HostLine& other = host_.Line(l);
+            if (other.userRecord != record || host_.Map().CallerContext(l).IsNull()) continue;
+            if (host_.Memory().Byte(host_.Map().ContextField(l, host_.Map().Plan().lineStatus)) != 0xFF) continue;
+            host_.Memory().Write(host_.Map().CallerRecord(l) + userfield::kPassword.offset, field);
+        }
+    };
+    ServeUserlogCall(*host_.userlog, regs, hooks);
 }
 
 bool LineServices::RunHostFunction(uint16_t function, const uint8_t* parameter) {

@@ -75,6 +75,8 @@ private:
     void WaitWhileBacklogged();
     void SendToTerminal(const uint8_t* text, bool endLine);
     void OfferKeysToCallback();
+    // A DOS call on the userlog's handle, which the host serves itself.
+    void ServeUserlog(DosRegisters& regs);
     bool LineFeeds() const;
     void ThrowIfDropped();
 

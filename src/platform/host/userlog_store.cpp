@@ -201,10 +201,27 @@ StoreResult UserlogStore::WriteRaw(uint32_t record, const UserRecord& contents) 
     if (!PwriteAll(fd_, contents.bytes.data(), contents.bytes.size(), RecordOffset(record))) {
         return StoreResult::Failed(Failure(path_, "cannot write", errno ? errno : ENOSPC));
     }
+    if (fdatasync(fd_) != 0) return StoreResult::Failed(Failure(path_, "cannot sync", errno));
     return StoreResult::Done();
 }
 
+std::optional<std::string> UserlogStore::ClearPassword(const UserRecord& contents) {
+    std::string clear;
+    if (ClassifyPasswordField(contents.View(), clear) != FieldKind::Clear) return std::nullopt;
+    return clear;
+}
+
 StoreResult UserlogStore::WriteRecord(uint32_t record, const UserRecord& contents) {
+    std::optional<std::string> hash;
+    if (const std::optional<std::string> clear = ClearPassword(contents)) {
+        hash = HashPassword(*clear);
+        if (!hash) return StoreResult::Failed(path_.string() + ": cannot hash a password");
+    }
+    return WriteRecord(record, contents, hash);
+}
+
+StoreResult UserlogStore::WriteRecord(uint32_t record, const UserRecord& contents,
+                                      const std::optional<std::string>& hash) {
     const bool handedOut =
         std::any_of(reserved_.begin(), reserved_.end(), [&](const Reservation& r) { return r.record == record; });
     if (record > RecordCount() && !handedOut) {
@@ -213,8 +230,9 @@ StoreResult UserlogStore::WriteRecord(uint32_t record, const UserRecord& content
     UserRecord stored = contents;
     std::string clear;
     const FieldKind kind = ClassifyPasswordField(std::as_const(stored).View(), clear);
+    // The hash is stored before the record, so the clear text never reaches
+    // the file: a crash in between leaves the old record with the new hash.
     if (kind == FieldKind::Clear) {
-        const std::optional<std::string> hash = HashPassword(clear);
         if (!hash) return StoreResult::Failed(path_.string() + ": cannot hash a password");
         if (StoreResult set = passwords_.Set(record, *hash); !set) return set;
         stored.View().SetPasswordField(kPasswordSetMarker);
@@ -224,6 +242,24 @@ StoreResult UserlogStore::WriteRecord(uint32_t record, const UserRecord& content
     if (StoreResult written = WriteRaw(record, stored); !written) return written;
     if (kind == FieldKind::Blank) return passwords_.Remove(record);
     return StoreResult::Done();
+}
+
+uint64_t UserlogStore::SizeBytes() const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+StoreValue<size_t> UserlogStore::ReadBytes(uint64_t at, std::span<uint8_t> out) const {
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {std::nullopt, Failure(path_, "cannot read", errno)};
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return {done, {}};
 }
 
 StoreValue<std::optional<uint32_t>> UserlogStore::ScanForName(std::string_view foldedName) const {

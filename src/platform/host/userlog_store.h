@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,23 @@ public:
     StoreValue<UserRecord> ReadRecord(uint32_t record) const;
     // Writes an existing record, the next one, or one the index handed out.
     // A clear password in the record goes to the password file instead.
+    // The write is durable when this returns; only appending a record
+    // changes the file's length.
     StoreResult WriteRecord(uint32_t record, const UserRecord& contents);
+    // The same with the clear password's hash made beforehand (away from
+    // the lines: hashing is slow); hash is used only when the record holds
+    // a clear password.
+    StoreResult WriteRecord(uint32_t record, const UserRecord& contents, const std::optional<std::string>& hash);
+    // The clear password a record holds, without its blank padding; nothing
+    // for a blank field or the marker.
+    static std::optional<std::string> ClearPassword(const UserRecord& contents);
+
+    // The file's bytes as DOS shows them to the module: its size, and a read
+    // at any position (short at the end).
+    uint64_t SizeBytes() const;
+    StoreValue<size_t> ReadBytes(uint64_t at, std::span<uint8_t> out) const;
+    // The one file position of the userlog's DOS handle.
+    uint32_t dosPosition = 0;
 
     // The record whose Name equals name, a-z folded; the lowest such number.
     // Nothing when there is none or the userlog cannot be read.

@@ -9,14 +9,9 @@
 #include "frame/dos_error.h"
 #include "frame/host_services.h"
 #include "shell/loop/shell_session.h"
+#include "termio/dos_error_text.h"
 
 namespace kesto {
-
-// Writes the report text of the code into out (kErrorTextSize bytes,
-// 0-terminated) and returns its length. For code 2 the first 12 characters
-// of name fill the name field (blank-padded); codes 0 and above 37 show the
-// code as "I/O Error Code nn". name may be null.
-size_t DosErrorText(uint8_t code, const uint8_t* name, uint8_t* out);
 
 // Prints "\r\r*** ", the text and "\r\r- Press Any Key -", all as prompts.
 void ShowDosError(ShellSession& s, uint8_t code, const uint8_t* name);

@@ -1,0 +1,15 @@
+// The "M" command: one field of the record on screen, named by the key its
+// label shows in brackets, read with the entry form that suits it.
+#pragma once
+
+#include "userlog/editor_ops.h"
+
+namespace kesto {
+
+After ModifyField(UserlogSession& s);
+
+// The flag entry: eight positions, bit 7 first; "X" sets, "." or "-" clears,
+// Backspace steps back. The byte once all eight are given; nothing on CR.
+std::optional<uint8_t> ReadFlagByte(UserlogSession& s);
+
+}  // namespace kesto
