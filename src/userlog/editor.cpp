@@ -28,14 +28,14 @@ const char kMenuTop[] =
     "; = Move Forward one entry            - = Move Backward one entry\r"
     "G = Go to specified entry #           N = Go to next unreviewed entry\r"
     "D = Toggle record deleted             R = Toggle user reviewed (R)\r"
-    "K = Toggle \"Keep\" protection (K)      F = Toggle \"Full Access\" (F)\r";
+    "K = Toggle \"Keep\" protection (K)      F = Toggle \"Full Access\" (F)\r\x80";
 const char kMenuWithoutP[] =
     "I = Toggle \"Invisible\" on list (I)    T = Modify from Template\r"
-    "Z = Zero Total Statistics Fields      \r";
+    "Z = Zero Total Statistics Fields      \r\x80";
 const char kMenuWithP[] =
     "I = Toggle \"Invisible\" on list (I)    P = Toggle \"Public Account\" (P)\r"
     "T = Modify from Template              Z = Zero Total Statistics Fields\r"
-    "\r";
+    "\r\x80";
 const char kMenuRest[] =
     "M = Modify selected entry             U = Unmodify record\r"
     "\r"
