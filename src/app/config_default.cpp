@@ -16,7 +16,7 @@ Config DefaultConfig(const std::filesystem::path& dataDir) {
 }
 
 std::vector<MenuEntry> DefaultMenu() {
-    std::vector<MenuEntry> menu(4);
+    std::vector<MenuEntry> menu(5);
     menu[0].key = 'S';
     menu[0].title = "Sysop's DOS shell";
     menu[0].minPriv = 255;
@@ -32,6 +32,11 @@ std::vector<MenuEntry> DefaultMenu() {
     menu[3].key = 'G';
     menu[3].title = "Goodbye (log off)";
     menu[3].logoff = true;
+    menu[4].key = 'U';
+    menu[4].title = "Userlog editor";
+    menu[4].minPriv = 255;
+    menu[4].optData = "/U";
+    menu[4].requireSystemPassword = true;
     return menu;
 }
 
@@ -153,6 +158,13 @@ host_function = 50
 key = "G"
 title = "Goodbye (log off)"
 logoff = true
+
+[[menu]]
+key = "U"
+title = "Userlog editor"
+min_priv = 255
+optdata = '/U'
+require_system_password = true
 )toml";
     // clang-format on
 }
