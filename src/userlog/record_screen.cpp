@@ -272,7 +272,9 @@ void BlockE(Text& t, ConstUserRecordView r) {
 
 void DrawRecordScreen(UserlogSession& s) {
     const ConstUserRecordView r = std::as_const(s.state.recordBuffer).View();
-    PrintChar(s, 0x0C);
+    // The host's clear for an ANSI caller, else a form feed: a bare form
+    // feed leaves a modern terminal's screen as it was.
+    ClearScreen(s);
     Text t;
     NameLine(t, r, s.state.currentRecord);
     FromLine(t, r);

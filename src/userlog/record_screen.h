@@ -9,7 +9,7 @@ namespace kesto {
 
 inline constexpr uint8_t kDisplayLevels = 4;
 
-// Clears the screen with a form feed and sends both halves of the record in
+// Clears the screen and sends both halves of the record in
 // the buffer; the closing prompt is the caller's.
 void DrawRecordScreen(UserlogSession& s);
 

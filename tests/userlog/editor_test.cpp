@@ -257,7 +257,7 @@ TEST(UserlogEditor, KeysTypedDuringOutputAreTakenInOrder) {
     h.Scripted().Run();
     std::string screen = h.Scripted().Screen(1);
     EXPECT_THAT(screen, HasSubstr(kMenuEnd));
-    EXPECT_THAT(screen.substr(screen.find(kMenuEnd)), HasSubstr("L\f"));
+    EXPECT_THAT(screen.substr(screen.find(kMenuEnd)), HasSubstr("L\x1b[2J"));
     // The capital letter alone does cut it short.
     EditorHost cut;
     cut.Scripted().Type(1, "L");
