@@ -94,8 +94,8 @@ private:
 
 // The bits of each byte that belong to the host, by record offset.
 uint8_t HostMask(size_t offset) {
-    for (const UserField& f : {userfield::kHost085, userfield::kHost0EF, userfield::kHost0F2, userfield::kHost180,
-                               userfield::kHost1BB})
+    for (const UserField& f :
+         {userfield::kHost085, userfield::kHost0EF, userfield::kHost0F2, userfield::kHost180, userfield::kHost1BB})
         if (offset >= f.offset && offset < size_t{f.offset} + f.size) return 0xFF;
     if (offset == userfield::kTerminalFlags.offset) return 0xB4;
     if (offset == userfield::kStatusFlags.offset) return 0x80;
@@ -145,6 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (play.module->Shared().userlogEditLock != 0) Fault("the lock was left held");
     if (host.userlog.size() != before.size()) Fault("the userlog changed its length");
     for (size_t i = 0; i < before.size(); ++i)
-        if (((host.userlog[i] ^ before[i]) & HostMask(i % 512)) != 0) Fault("a byte of the host changed");
+        if (((host.userlog[i] ^ before[i]) & HostMask(i % 512)) != 0) {
+            std::fprintf(stderr, "offset %zu: %02x -> %02x\n", i, before[i], host.userlog[i]);
+            Fault("a byte of the host changed");
+        }
     return 0;
 }

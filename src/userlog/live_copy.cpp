@@ -17,8 +17,10 @@ constexpr uint8_t kCallerLoggedOn = 0xFF;
 constexpr UserField kSecurityFields[] = {userfield::kPriv, userfield::kA1, userfield::kA2, userfield::kA3,
                                          userfield::kA4};
 
-// Up to 31 bytes, stopping after the caller record's terminator.
+// Up to 31 bytes, stopping after the caller record's terminator. A record
+// without a Name is nobody's: an empty caller record must not take it over.
 bool SameUser(const HostMemory& memory, FarPtr callerRecord, const UserRecord& buffer) {
+    if (buffer.bytes[0] == 0) return false;
     for (uint16_t i = 0; i < kNameMaxLength; ++i) {
         uint8_t c = memory.Byte(callerRecord + i);
         if (c != buffer.bytes[i]) return false;

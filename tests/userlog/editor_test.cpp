@@ -211,6 +211,16 @@ TEST(UserlogEditor, TheLastOfTwoLinesOnOneUserCounts) {
     EXPECT_THAT(screen, HasSubstr("Logged on to Line 06!"));
 }
 
+TEST(UserlogEditor, ARecordWithoutANameIsNoCallersLiveCopy) {
+    EditorHost h(0);
+    h.Add(MakeUser("", ""));
+    h.LogOn(3, 1);
+    h.Scripted().StartLine(3, [](host::LineServices& line) { line.WaitUntil([] { return false; }, 1000); });
+    std::string screen = h.Edit(";MP7\rQ");
+    EXPECT_THAT(screen, Not(HasSubstr("Logged on to Line")));
+    EXPECT_EQ(h.Record(1).View().Priv(), 7);
+}
+
 TEST(UserlogEditor, AUserWhoLogsOnWhileChangesWaitWinsWithTheLiveCopy) {
     EditorHost h;
     h.Type(1, ";R");
