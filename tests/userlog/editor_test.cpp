@@ -249,6 +249,35 @@ TEST(UserlogEditor, DamagedUserlogsShowAndEditWithoutACrash) {
     EXPECT_EQ(h.Store().SizeBytes(), 6u * 512 + 100);
 }
 
+TEST(UserlogEditor, AFailedWriteEndsTheEditorWithItsReportAndFreesTheLock) {
+    EditorHost h;
+    // Record 3 is changed; then the userlog shrinks under it, so the commit
+    // cannot be written.
+    h.Type(1, ";;;R");
+    h.Type(1, ";xQ", 100);
+    h.Scripted().StartLine(2, [&h](host::LineServices& line) {
+        line.WaitUntil([] { return false; }, 50);
+        std::filesystem::resize_file(h.UserlogPath(), 2 * 512);
+    });
+    h.Scripted().RunModule(1, "/U");
+    h.Scripted().Run();
+    std::string screen = h.Scripted().Screen(1);
+    EXPECT_THAT(screen, EndsWith(";\r\r*** Access Denied\r\r- Press Any Key -"));
+    EXPECT_FALSE(h.Scripted().Aborted(1));
+    EXPECT_EQ(h.Lock(), 0);
+}
+
+TEST(UserlogEditor, TheWhoIsOnKeyRunsTheHostsListThenThePrompt) {
+    EditorHost h;
+    int runs = 0;
+    h.Host().hostFunctions = [&runs](host::LineServices&, uint16_t function, std::string_view parameter) {
+        runs += function == 50 && parameter == "/0";
+        return true;
+    };
+    EXPECT_THAT(h.Edit("*Q"), HasSubstr("*\r\r? for menu Q"));
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(UserlogEditor, AnEmptyUserlogEndsTheEditorWithTheReadError) {
     EditorHost h;
     std::filesystem::resize_file(h.UserlogPath(), 0);

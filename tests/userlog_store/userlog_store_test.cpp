@@ -169,6 +169,28 @@ TEST_F(UserlogStoreTest, FindByNameFoldsCaseAndSeesDeletedRecords) {
     EXPECT_EQ(store.FindByName(""), std::nullopt);
 }
 
+TEST_F(UserlogStoreTest, TheNameIndexIsBuiltAtOpenAndFollowsEveryWrite) {
+    {
+        UserlogStore store = CreateStore();
+        ASSERT_TRUE(store.WriteRecord(1, Named("TWIN")));
+        ASSERT_TRUE(store.WriteRecord(2, Named("TWIN")));
+        ASSERT_TRUE(store.WriteRecord(3, Named("ONCE")));
+    }
+    StoreValue<UserlogStore> opened = UserlogStore::Open(dir_);
+    ASSERT_TRUE(opened) << opened.error;
+    UserlogStore& store = *opened.value;
+    EXPECT_EQ(store.FindByName("twin"), 1u);
+    EXPECT_EQ(store.FindByName("once"), 3u);
+    // The lowest of two records with one Name goes: the other is found.
+    ASSERT_TRUE(store.WriteRecord(1, Named("RENAMED")));
+    EXPECT_EQ(store.FindByName("twin"), 2u);
+    EXPECT_EQ(store.FindByName("renamed"), 1u);
+    ASSERT_TRUE(store.WriteRecord(2, Named("")));
+    EXPECT_EQ(store.FindByName("twin"), std::nullopt);
+    EXPECT_TRUE(store.IndexUserName("ONCE", 4).duplicate);
+    EXPECT_FALSE(store.IndexUserName("TWIN", 4).duplicate);
+}
+
 TEST_F(UserlogStoreTest, IndexHandsOutEachNumberOnceAndRefusesDuplicates) {
     UserlogStore store = CreateStore();
     for (uint32_t r = 1; r < 100; ++r) {

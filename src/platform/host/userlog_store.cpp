@@ -103,7 +103,9 @@ UserlogStore::UserlogStore(UserlogStore&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(std::exchange(other.fd_, -1)),
       passwords_(std::move(other.passwords_)),
-      reserved_(std::move(other.reserved_)) {}
+      reserved_(std::move(other.reserved_)),
+      names_(std::move(other.names_)),
+      lowestRecord_(std::move(other.lowestRecord_)) {}
 
 UserlogStore& UserlogStore::operator=(UserlogStore&& other) noexcept {
     if (this != &other) {
@@ -112,6 +114,8 @@ UserlogStore& UserlogStore::operator=(UserlogStore&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         passwords_ = std::move(other.passwords_);
         reserved_ = std::move(other.reserved_);
+        names_ = std::move(other.names_);
+        lowestRecord_ = std::move(other.lowestRecord_);
     }
     return *this;
 }
@@ -147,6 +151,7 @@ StoreValue<UserlogStore> UserlogStore::Create(const std::filesystem::path& dataD
         return {std::nullopt, std::move(passwords.error)};
     }
     UserlogStore store(path, fd, std::move(*passwords.value));
+    store.IndexRecord(0, sysop);
     if (!setup.password.empty()) {
         StoreResult set = store.SetPassword(0, setup.password);
         if (!set) {
@@ -170,6 +175,7 @@ StoreValue<UserlogStore> UserlogStore::Open(const std::filesystem::path& dataDir
     if (store.RecordCount() == 0) {
         return {std::nullopt, path.string() + ": holds no SYSOP record"};
     }
+    if (StoreResult built = store.BuildNameIndex(); !built) return {std::nullopt, std::move(built.error)};
     return {std::move(store), {}};
 }
 
@@ -202,6 +208,7 @@ StoreResult UserlogStore::WriteRaw(uint32_t record, const UserRecord& contents) 
         return StoreResult::Failed(Failure(path_, "cannot write", errno ? errno : ENOSPC));
     }
     if (fdatasync(fd_) != 0) return StoreResult::Failed(Failure(path_, "cannot sync", errno));
+    IndexRecord(record, contents);
     return StoreResult::Done();
 }
 
@@ -262,7 +269,9 @@ StoreValue<size_t> UserlogStore::ReadBytes(uint64_t at, std::span<uint8_t> out) 
     return {done, {}};
 }
 
-StoreValue<std::optional<uint32_t>> UserlogStore::ScanForName(std::string_view foldedName) const {
+StoreResult UserlogStore::BuildNameIndex() {
+    names_.clear();
+    lowestRecord_.clear();
     const uint32_t count = RecordCount();
     std::vector<uint8_t> chunk(size_t{kScanChunkRecords} * kUserRecordSize);
     for (uint32_t first = 0; first < count; first += kScanChunkRecords) {
@@ -270,22 +279,46 @@ StoreValue<std::optional<uint32_t>> UserlogStore::ScanForName(std::string_view f
         const size_t bytes = size_t{records} * kUserRecordSize;
         errno = 0;
         if (!PreadAll(fd_, chunk.data(), bytes, RecordOffset(first))) {
-            return {std::nullopt, Failure(path_, "cannot read", errno ? errno : EIO)};
+            return StoreResult::Failed(Failure(path_, "cannot read", errno ? errno : EIO));
         }
         for (uint32_t i = 0; i < records; ++i) {
-            const ConstUserRecordView view(
-                std::span<const uint8_t, kUserRecordSize>(chunk.data() + i * kUserRecordSize, kUserRecordSize));
-            if (Folded(view.Name()) == foldedName) return {std::optional<uint32_t>{first + i}, {}};
+            UserRecord contents;
+            std::copy_n(chunk.begin() + std::ptrdiff_t(i * kUserRecordSize), kUserRecordSize, contents.bytes.begin());
+            IndexRecord(first + i, contents);
         }
     }
-    return {std::optional<uint32_t>{}, {}};
+    return StoreResult::Done();
+}
+
+void UserlogStore::IndexRecord(uint32_t record, const UserRecord& contents) {
+    const std::string name = Folded(contents.View().Name());
+    if (record >= names_.size()) names_.resize(size_t{record} + 1);
+    const std::string old = std::exchange(names_[record], name);
+    // The old Name's lowest record may have been this one: find the next.
+    if (auto it = lowestRecord_.find(old); it != lowestRecord_.end() && it->second == record && old != name) {
+        lowestRecord_.erase(it);
+        for (uint32_t r = 0; r < names_.size(); ++r) {
+            if (names_[r] == old && !old.empty()) {
+                lowestRecord_[old] = r;
+                break;
+            }
+        }
+    }
+    if (name.empty()) return;
+    auto [it, inserted] = lowestRecord_.try_emplace(name, record);
+    if (!inserted && record < it->second) it->second = record;
+}
+
+std::optional<uint32_t> UserlogStore::LookUpName(const std::string& foldedName) const {
+    auto it = lowestRecord_.find(foldedName);
+    if (it == lowestRecord_.end() || it->second >= RecordCount()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<uint32_t> UserlogStore::FindByName(std::string_view name) const {
     const std::string folded = Folded(name);
     if (folded.empty()) return std::nullopt;
-    const StoreValue<std::optional<uint32_t>> found = ScanForName(folded);
-    return found ? *found.value : std::nullopt;
+    return LookUpName(folded);
 }
 
 IndexResult UserlogStore::IndexUserName(std::string_view name, [[maybe_unused]] uint32_t proposedRecord) {
@@ -302,8 +335,7 @@ IndexResult UserlogStore::IndexUserName(std::string_view name, [[maybe_unused]] 
         return held && !std::as_const(*held.value).View().Name().empty();
     });
 
-    const StoreValue<std::optional<uint32_t>> found = ScanForName(folded);
-    if (!found || found.value->has_value()) return kRefused;
+    if (LookUpName(folded)) return kRefused;
     uint32_t next = count;
     for (const Reservation& r : reserved_) {
         if (r.name == folded) return kRefused;

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/host_services.h"
@@ -123,7 +124,11 @@ public:
 private:
     UserlogStore(std::filesystem::path path, int fd, PasswordFile passwords);
 
-    StoreValue<std::optional<uint32_t>> ScanForName(std::string_view foldedName) const;
+    // Builds the name index from the whole file (at open).
+    StoreResult BuildNameIndex();
+    // Keeps the name index in step with a record just written.
+    void IndexRecord(uint32_t record, const UserRecord& contents);
+    std::optional<uint32_t> LookUpName(const std::string& foldedName) const;
     StoreResult WriteRaw(uint32_t record, const UserRecord& contents);
     // Moves a clear password out of contents into the password file.
     StoreResult AdoptInto(uint32_t record, UserRecord& contents);
@@ -137,6 +142,10 @@ private:
     int fd_ = -1;
     PasswordFile passwords_;
     std::vector<Reservation> reserved_;
+    // The name index: each record's folded Name by number, and each Name's
+    // lowest record. Built at open, updated by every write.
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, uint32_t> lowestRecord_;
 };
 
 }  // namespace kesto::host
