@@ -92,6 +92,8 @@ class PipedEditorTest(unittest.TestCase):
         self.assertEqual(r[0x3A], 44)
         self.assertEqual(r[0xAA:0xAA + 11], b"piped note\0")
         self.assertEqual(r[0x48] & 0x40, 0x40)
+        with open(os.path.join(self.data.path, "kesto.log")) as log:
+            self.assertIn("KESTO: Userlog Editor Invoked", log.read())
 
     def test_typed_ahead_keys_run_in_order(self):
         # Everything arrives at once: each command key cuts the screen before
