@@ -116,8 +116,6 @@ const Command* FindCommand(uint8_t key) {
     return nullptr;
 }
 
-DosResult<uint32_t> LastRecord(UserlogSession& s) { return LastRecordNumber(s); }
-
 After CommitThen(UserlogSession& s, After (*then)(UserlogSession&)) {
     if (DosError error = CommitRecord(s); error != DosError::None) return Fail(s, error);
     return then(s);
@@ -125,7 +123,7 @@ After CommitThen(UserlogSession& s, After (*then)(UserlogSession&)) {
 
 After Forward(UserlogSession& s) {
     return CommitThen(s, [](UserlogSession& u) {
-        DosResult<uint32_t> last = LastRecord(u);
+        DosResult<uint32_t> last = LastRecordNumber(u);
         if (!last) return Fail(u, last.Error());
         u.state.currentRecord = u.state.currentRecord >= *last ? 0 : u.state.currentRecord + 1;
         return LoadCurrent(u, After::Record);
@@ -134,7 +132,7 @@ After Forward(UserlogSession& s) {
 
 After Backward(UserlogSession& s) {
     return CommitThen(s, [](UserlogSession& u) {
-        DosResult<uint32_t> last = LastRecord(u);
+        DosResult<uint32_t> last = LastRecordNumber(u);
         if (!last) return Fail(u, last.Error());
         u.state.currentRecord = u.state.currentRecord == 0 ? *last : u.state.currentRecord - 1;
         return LoadCurrent(u, After::Record);
@@ -146,7 +144,7 @@ After GoTo(UserlogSession& s) {
         PrintConst(u, kGoToPrompt);
         std::optional<uint32_t> number = ReadRecordNumber(u, NumberWidth::Bits32);
         if (!number) return After::Prompt;
-        DosResult<uint32_t> last = LastRecord(u);
+        DosResult<uint32_t> last = LastRecordNumber(u);
         if (!last) return Fail(u, last.Error());
         u.state.currentRecord = *number > *last ? *last : *number;
         return LoadCurrent(u, After::Record);

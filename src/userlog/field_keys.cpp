@@ -9,6 +9,7 @@
 #include "termio/keys.h"
 #include "termio/line_input.h"
 #include "termio/output.h"
+#include "userlog/record_screen.h"
 
 namespace kesto {
 
@@ -133,11 +134,6 @@ void ShowCurrent(UserlogSession& s, const char* lead, uint32_t value, NumberWidt
     field[n] = 0;
     PrintData(s, field);
     PrintConst(s, kNewValue);
-}
-
-std::optional<uint32_t> ShowAndReadNumber(UserlogSession& s, uint32_t current, NumberWidth width) {
-    ShowCurrent(s, kCurrently, current, width);
-    return ReadRecordNumber(s, width);
 }
 
 // The two-part entry of class times and dates: the label, then the current
@@ -324,12 +320,7 @@ After AddressField(UserlogSession& s, uint8_t which) {
     std::string_view current = View(s).Address()[which];
     PrintConst(s, kOldData);
     uint8_t shown[kAddressTextMaxLength + 1];
-    size_t n = 0;
-    for (; n < current.size() && n < kAddressTextMaxLength; ++n) {
-        auto c = static_cast<uint8_t>(current[n]);
-        shown[n] = c < 0x20 || c == 0x7F || c == 0x80 ? '.' : c;
-    }
-    shown[n] = 0;
+    shown[CopyShownText(current, kAddressTextMaxLength, shown)] = 0;
     PrintData(s, shown);
     PrintConst(s, kNewData);
     std::optional<std::string_view> text = ReadText(s, static_cast<uint8_t>(kAddressTextMaxLength));
@@ -377,6 +368,11 @@ After RunField(UserlogSession& s, const FieldKey& f) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> ShowAndReadNumber(UserlogSession& s, uint32_t current, NumberWidth width) {
+    ShowCurrent(s, kCurrently, current, width);
+    return ReadRecordNumber(s, width);
+}
 
 std::optional<uint8_t> ReadFlagByte(UserlogSession& s) {
     uint8_t value = 0;

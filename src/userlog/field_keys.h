@@ -8,6 +8,10 @@ namespace kesto {
 
 After ModifyField(UserlogSession& s);
 
+// "Currently = " and the value (5 digits for 16 bits, 8 for 32), then
+// "New value = " and the number entry; nothing when it was left empty.
+std::optional<uint32_t> ShowAndReadNumber(UserlogSession& s, uint32_t current, NumberWidth width);
+
 // The flag entry: eight positions, bit 7 first; "X" sets, "." or "-" clears,
 // Backspace steps back. The byte once all eight are given; nothing on CR.
 std::optional<uint8_t> ReadFlagByte(UserlogSession& s);

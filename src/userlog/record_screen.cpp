@@ -30,11 +30,9 @@ public:
     // Record text as it stands, cut or padded to width: a byte that would
     // end the text or move the cursor shows as a dot.
     void PutRecordText(std::string_view text, size_t width, bool pad) {
-        size_t n = 0;
-        for (; n < text.size() && n < width; ++n) {
-            auto c = static_cast<uint8_t>(text[n]);
-            Byte(c < 0x20 || c == 0x7F || c == kPromptEnd ? '.' : c);
-        }
+        uint8_t shown[kNoteMaxLength + kAddressTextMaxLength];
+        size_t n = CopyShownText(text, width, shown);
+        for (size_t i = 0; i < n; ++i) Byte(shown[i]);
         if (pad) Repeat(' ', width - n);
     }
     // A line of a template: copied in, then its fields filled with Next.
@@ -269,6 +267,15 @@ void BlockE(Text& t, ConstUserRecordView r) {
 }
 
 }  // namespace
+
+size_t CopyShownText(std::string_view text, size_t width, uint8_t* out) {
+    size_t n = 0;
+    for (; n < text.size() && n < width; ++n) {
+        auto c = static_cast<uint8_t>(text[n]);
+        out[n] = c < 0x20 || c == 0x7F || c == kPromptEnd ? '.' : c;
+    }
+    return n;
+}
 
 void DrawRecordScreen(UserlogSession& s) {
     const ConstUserRecordView r = std::as_const(s.state.recordBuffer).View();

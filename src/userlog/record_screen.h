@@ -3,11 +3,19 @@
 // layouts. Every field has a fixed column in its template.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "userlog/userlog_session.h"
 
 namespace kesto {
 
 inline constexpr uint8_t kDisplayLevels = 4;
+
+// Record text as the screens show it, at most width bytes of it into out: a
+// byte that would end the text or move the cursor shows as a dot. Returns
+// how many were written.
+size_t CopyShownText(std::string_view text, size_t width, uint8_t* out);
 
 // Clears the screen and sends both halves of the record in
 // the buffer; the closing prompt is the caller's.
