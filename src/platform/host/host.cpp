@@ -1,9 +1,9 @@
 #include "platform/host/host.h"
-#include "platform/host/userlog_dos.h"
 
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/line_services.h"
+#include "platform/host/userlog_dos.h"
 
 namespace kesto::host {
 
