@@ -171,7 +171,6 @@ After NextLevel(UserlogSession& s) {
 
 After Quit(UserlogSession& s) {
     if (DosError error = CommitRecord(s); error != DosError::None) return Fail(s, error);
-    s.host.EndOutputHook();
     return After::End;
 }
 
@@ -322,6 +321,8 @@ bool RunUserlogEditor(UserlogSession& s) {
     s.state.displayLevel = 0;
     s.state.currentRecord = 0;
     CommandLoop(s, LoadCurrent(s, After::Menu));
+    // Quit and a failed access end alike, the record committed or given up.
+    s.host.EndOutputHook();
     ReleaseLock(lock, line);
     s.state.editorActive = 0;
     return true;
