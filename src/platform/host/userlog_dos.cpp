@@ -50,7 +50,7 @@ void Write(UserlogStore& store, DosRegisters& regs, const UserlogCallHooks& hook
     if (regs.dsDx == nullptr || regs.cx != kUserRecordSize || store.dosPosition % kUserRecordSize != 0) {
         return Refuse(regs, DosError::AccessDenied);
     }
-    const uint32_t record = store.dosPosition / kUserRecordSize;
+    const auto record = static_cast<uint32_t>(store.dosPosition / kUserRecordSize);
     if (record > store.RecordCount()) return Refuse(regs, DosError::AccessDenied);
     UserRecord contents;
     std::copy_n(regs.dsDx, kUserRecordSize, contents.bytes.begin());
@@ -59,7 +59,7 @@ void Write(UserlogStore& store, DosRegisters& regs, const UserlogCallHooks& hook
         hash = hooks.hash ? hooks.hash(*clear) : std::nullopt;
     }
     if (!store.WriteRecord(record, contents, hash)) return Refuse(regs, DosError::WriteFault);
-    store.dosPosition += kUserRecordSize;
+    store.dosPosition += static_cast<uint32_t>(kUserRecordSize);
     if (hooks.written) {
         StoreValue<UserRecord> stored = store.ReadRecord(record);
         if (stored) hooks.written(record, *stored.value);
