@@ -171,18 +171,32 @@ TEST(UserlogEditor, ADropAtAnyKeyFreesTheLockAndKeepsTheCommits) {
 }
 
 TEST(UserlogEditor, ToggleOnALoggedOnUserReachesTheLiveCopyAndTheFileAtOnce) {
-    EditorHost h;
-    h.LogOn(5, 2);
-    h.Scripted().StartLine(5, [](host::LineServices& line) { line.WaitUntil([] { return false; }, 1000); });
-    // The editor stays on the record: nothing after the toggle commits.
-    h.Type(1, ";;RU");
-    h.Scripted().RunModule(1, "/U");
-    h.Scripted().Run();
-    std::string screen = h.Scripted().Screen(1);
-    EXPECT_THAT(screen, HasSubstr("    ---> User Now Logged on to Line 05!"));
-    EXPECT_THAT(screen, HasSubstr("*** Can't Undo when user is logged on..."));
-    EXPECT_EQ(h.LiveCopy(5).bytes[userfield::kStatusFlags.offset], 0x10);
-    EXPECT_EQ(h.Record(2).bytes[userfield::kStatusFlags.offset], 0x10);
+    // Under every host layout: the older ones keep the caller contexts at
+    // fixed places.
+    for (uint8_t version : {uint8_t{0xC3}, uint8_t{0xC1}}) {
+        SCOPED_TRACE(version);
+        ScriptedHostOptions options;
+        options.settings.hostVersion = version;
+        EditorHost h(3, options);
+        h.LogOn(5, 2);
+        h.Scripted().StartLine(5, [](host::LineServices& line) { line.WaitUntil([] { return false; }, 1000); });
+        // The editor stays on the record: nothing after the toggle commits.
+        h.Type(1, ";;RU");
+        h.Scripted().RunModule(1, "/U");
+        h.Scripted().Run();
+        std::string screen = h.Scripted().Screen(1);
+        EXPECT_THAT(screen, HasSubstr("    ---> User Now Logged on to Line 05!"));
+        EXPECT_THAT(screen, HasSubstr("*** Can't Undo when user is logged on..."));
+        EXPECT_EQ(h.LiveCopy(5).bytes[userfield::kStatusFlags.offset], 0x10);
+        EXPECT_EQ(h.Record(2).bytes[userfield::kStatusFlags.offset], 0x10);
+    }
+}
+
+TEST(UserlogEditor, ACallerWithoutAnsiGetsAFormFeedBeforeTheRecord) {
+    ScriptedHostOptions options;
+    options.terminalFlags = 0;
+    EditorHost h(3, options);
+    EXPECT_THAT(h.Edit(";Q"), HasSubstr(";\fName(A): USER1"));
 }
 
 TEST(UserlogEditor, CommitsReachTheSecurityBlockOfTheLoggedOnUser) {
