@@ -23,6 +23,10 @@ EditorHost::EditorHost(int users, ScriptedHostOptions options) : host_(std::move
     status_.emplace(Host().Memory(), Host().Map());
 }
 
+EditorHost::EditorHost() : EditorHost(3) {}
+
+EditorHost::EditorHost(int users) : EditorHost(users, ScriptedHostOptions{}) {}
+
 void EditorHost::Add(const UserRecord& record) {
     auto written = store_->WriteRecord(store_->RecordCount(), record);
     EXPECT_TRUE(written) << written.error;

@@ -19,8 +19,11 @@ UserRecord MakeUser(std::string_view name, std::string_view from, uint8_t status
 
 class EditorHost {
 public:
-    // The SYSOP and users USER1 .. USERn, none reviewed.
-    explicit EditorHost(int users = 3, ScriptedHostOptions options = {});
+    // The SYSOP and users USER1 .. USERn, none reviewed (3 unless told).
+    // Out of line, for the reason ScriptedHost's constructors are.
+    EditorHost();
+    explicit EditorHost(int users);
+    EditorHost(int users, ScriptedHostOptions options);
 
     ScriptedHost& Scripted() { return host_; }
     host::Host& Host() { return host_.Host(); }
