@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "frame/module_header.h"
 #include "userlog/editor_host.h"
@@ -146,16 +147,18 @@ TEST(UserlogEditor, ASecondLineIsRefusedWithTheHoldersNumber) {
 // A scripted session dropped at each of its keys: the lock is free and the
 // file holds exactly what was committed before the drop.
 TEST(UserlogEditor, ADropAtAnyKeyFreesTheLockAndKeepsTheCommits) {
-    const std::string keys = ";R;KU-FD;Q";
+    // Toggles and a field change, each committed only when the editor moves on.
+    const std::string keys = ";R;KU-FD;MP9\r-Q";
     struct Row {
         size_t keysBeforeDrop;
         uint8_t record1Flags;
-        uint8_t record2Flags;
+        uint8_t record2Priv;
     };
-    const Row rows[] = {
-        {0, 0x00, 0x00}, {2, 0x00, 0x00}, {3, 0x10, 0x00}, {5, 0x10, 0x00},
-        {6, 0x10, 0x00}, {7, 0x10, 0x00}, {8, 0x10, 0x00}, {9, 0x51, 0x00},
-    };
+    std::vector<Row> rows;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const uint8_t flags = k < 3 ? 0x00 : k < 9 ? 0x10 : 0x51;
+        rows.push_back({k, flags, static_cast<uint8_t>(k < 14 ? 0 : 9)});
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.keysBeforeDrop);
         EditorHost h;
@@ -166,7 +169,8 @@ TEST(UserlogEditor, ADropAtAnyKeyFreesTheLockAndKeepsTheCommits) {
         EXPECT_TRUE(h.Scripted().Aborted(1));
         EXPECT_EQ(h.Lock(), 0);
         EXPECT_EQ(h.Record(1).bytes[userfield::kStatusFlags.offset], row.record1Flags);
-        EXPECT_EQ(h.Record(2).bytes[userfield::kStatusFlags.offset], row.record2Flags);
+        EXPECT_EQ(h.Record(2).bytes[userfield::kStatusFlags.offset], 0x00);
+        EXPECT_EQ(h.Record(2).View().Priv(), row.record2Priv);
     }
 }
 
