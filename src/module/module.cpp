@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "module/editor_entry.h"
 #include "module/host_info_import.h"
 #include "module/module_session.h"
 #include "module/release.h"
@@ -111,6 +112,7 @@ void Module::Abort(HostServices& host, std::span<uint8_t> udata) {
 
     ShellSession shell = s.Shell();
     AbortShell(shell);
+    AbortEditFile(s);
     ReleaseLine(s);
     SaveSettingsBlock(s);
     memory_.SetWord(s.Header(header::kOutputCallback), 0);

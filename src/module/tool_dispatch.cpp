@@ -2,6 +2,7 @@
 
 #include "inspect/memory_report.h"
 #include "inspect/open_files.h"
+#include "module/editor_entry.h"
 #include "module/module_session.h"
 #include "module/optdata.h"
 #include "shell/loop/messages.h"
@@ -26,11 +27,11 @@ bool RunUserlogEditorTool(IoSession& s) {
     return RunUserlogEditor(userlog);
 }
 
-// FIXME: the console and the editor are not part of this build yet; each
-// fills in its entry here when it arrives.
+// FIXME: the console is not part of this build yet; it fills in its entry
+// here when it arrives.
 constexpr ToolEntries kBuiltInTools = {
     nullptr,
-    nullptr,
+    &EditFileEntry,
     RunUserlogEditorTool,
     &ShowOpenFilesEntry,
     &ShowMemory,

@@ -279,11 +279,18 @@ bool LineServices::MapLineContext(uint16_t, uint16_t lineOffset, uint16_t) {
     return true;
 }
 
-uint16_t LineServices::HostRequest(HostRequestCode code, uint16_t, uint8_t* buffer) {
+uint16_t LineServices::HostRequest(HostRequestCode code, uint16_t value, uint8_t* buffer) {
     CheckOwnContext();
     if (code == HostRequestCode::LogLine && buffer != nullptr) {
         host_.Log().Line(line_.number, reinterpret_cast<const char*>(buffer));
         return 0;
+    }
+    // Full-screen operation is granted to a caller whose terminal has ANSI;
+    // releasing it always succeeds.
+    if (code == HostRequestCode::FullScreen) {
+        if (value == 0) return 0;
+        const uint8_t flags = host_.Memory().Byte(host_.Map().CallerRecord(line_.number) + caller::kTerminalFlags);
+        return (flags & caller::kAnsiBit) != 0 ? 0 : 1;
     }
     return 0xFFFF;
 }

@@ -61,9 +61,12 @@ Next CmdConsole(ShellSession& s) {
 Next CmdEdit(ShellSession& s) {
     const ToolEntries& tools = Tools(s);
     if (tools.editFile == nullptr) return Next::ContinueQuietly;
-    ArgumentCursor cursor = ArgumentsOf(s);
-    WordText name = ZeroTerminated(NextWord(cursor).value_or(std::string_view{}));
-    tools.editFile(s, 0, name.text);
+    // The editor takes the file name and its switches from the arguments.
+    WordText arguments = ZeroTerminated(RestOf(ArgumentsOf(s)));
+    if (!tools.editFile(s, 0, arguments.text)) return Next::ContinueQuietly;
+    SendHostClearText(s);
+    s.host.HostRequest(HostRequestCode::FullScreen, 0, nullptr);
+    ShowBanner(s);
     return Next::ContinueQuietly;
 }
 
