@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "frame/caller_record.h"
+#include "module/tool_dispatch.h"
 
 namespace kesto::testing {
 
@@ -17,6 +18,11 @@ EditorFixture::EditorFixture() {
     Ts().SetCallerByte(caller::kTerminalFlags, caller::kAnsiBit | caller::kGraphicsBit);
     Ts().SetCallerByte(caller::kWidth, 80);
     Ts().SetCallerByte(caller::kMore, 23);
+}
+
+void EditorFixture::SetUp() {
+    Enter("");
+    State().shell.tools = &BuiltInTools();
 }
 
 void EditorFixture::Keys(std::initializer_list<std::string_view> keys) {

@@ -28,7 +28,8 @@ inline constexpr char kIns[] = "\x00\x52";  // 0 and the PC scan code
 class EditorFixture : public ShellFixture {
 protected:
     EditorFixture();
-    void SetUp() override { Enter(""); }
+    // A sysop's shell whose EDIT starts this build's editor.
+    void SetUp() override;
 
     // Each key (its bytes) arrives at its own moment, after those typed before.
     void Keys(std::initializer_list<std::string_view> keys);
