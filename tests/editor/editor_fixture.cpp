@@ -85,7 +85,10 @@ std::vector<std::string> EditorFixture::Picture(std::string_view name, std::init
         Place({{1, insert ? "<Esc>=Exit  Ctrl-Z=Help  Ctrl-V=Overwrite" : "<Esc>=Exit  Ctrl-Z=Help  Ctrl-V=Insert"},
                {68, "Line: " + number}});
     int row = 1;
-    for (const std::string& text : rows) picture[row++] = text;
+    for (std::string text : rows) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        picture[row++] = text;
+    }
     return picture;
 }
 

@@ -22,7 +22,7 @@ inline constexpr char kLeft[] = "\x1b[D";
 inline constexpr char kHome[] = "\x1b[H";
 inline constexpr char kEnd[] = "\x1b[K";
 inline constexpr char kEsc[] = "\x1b";
-inline constexpr char kIns[] = "\x00\x52";  // 0 and the PC scan code
+inline constexpr std::string_view kIns{"\x00\x52", 2};  // 0 and the PC scan code
 }  // namespace key
 
 class EditorFixture : public ShellFixture {

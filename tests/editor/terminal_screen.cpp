@@ -2,9 +2,27 @@
 
 #include <vterm.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/term/cp437.h"
+
 namespace kesto::testing {
 
 namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 int ColourIndex(const VTermColor& colour) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
@@ -15,22 +33,26 @@ int ColourIndex(const VTermColor& colour) {
 
 TerminalScreen::TerminalScreen(int rows, int columns) : rows_(rows), columns_(columns) {
     vt_ = vterm_new(rows, columns);
-    vterm_set_utf8(vt_, 0);
+    vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
 }
 
 TerminalScreen::~TerminalScreen() { vterm_free(vt_); }
 
-void TerminalScreen::Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+// The module's CP437 bytes reach a modern terminal as UTF-8, as the host sends them.
+void TerminalScreen::Feed(std::string_view bytes) {
+    std::vector<uint8_t> utf8;
+    term::AppendCp437AsUtf8({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, utf8);
+    vterm_input_write(vt_, reinterpret_cast<const char*>(utf8.data()), utf8.size());
+}
 
 std::string TerminalScreen::Row(int row) const {
     std::string text;
     for (int column = 0; column < columns_; ++column) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-        uint32_t c = cell.chars[0];
-        text += c == 0 ? ' ' : c < 0x7F ? static_cast<char>(c) : '#';
+        AppendUtf8(text, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -52,6 +74,12 @@ int TerminalScreen::Background(int row, int column) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
     return ColourIndex(cell.bg);
+}
+
+bool TerminalScreen::Inverse(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell.attrs.reverse != 0;
 }
 
 std::pair<int, int> TerminalScreen::Cursor() const {

@@ -19,14 +19,15 @@ public:
     TerminalScreen& operator=(const TerminalScreen&) = delete;
 
     void Feed(std::string_view bytes);
-    // The row's characters, trailing blanks removed; characters above
-    // 0x7E show as '#'.
+    // The row's characters in UTF-8, trailing blanks removed.
     std::string Row(int row) const;
     // Every row, for comparing with a picture.
     std::vector<std::string> Rows() const;
     // ANSI colour numbers of a cell (-1: the terminal's default).
     int Foreground(int row, int column) const;
     int Background(int row, int column) const;
+    // Whether the cell shows in inverse video.
+    bool Inverse(int row, int column) const;
     // Cursor row and column, counted from 0.
     std::pair<int, int> Cursor() const;
 
