@@ -118,6 +118,7 @@ void Editor::Search(int fromLine) {
     cursorLine_ = line;
     cursorCol_ = column;
     Redraw();
+    RefreshLineNumber();
     // The match stands out until the caller types the next key, which the
     // key loop then reads.
     ShowFound(search_.findLength, kFoundColour);

@@ -349,6 +349,10 @@ void Editor::Help() {
     SendText("\x1b[H\x1b[J");
     Flush();
     s_.host.RunHostFunction(kHostShowFile, reinterpret_cast<const uint8_t*>(editor_msg::kHelpFile));
+    // The host returns once the file is out: the caller reads it before the
+    // text comes back.
+    PrintConst(s_, editor_msg::kHelpWait);
+    GetKey(s_);
     termRow_ = termCol_ = -1;
     DrawFrame();
 }

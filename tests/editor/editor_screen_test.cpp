@@ -120,9 +120,10 @@ TEST_F(EditorScreenTest, HelpShowsTheHostsHelpFileThenTheTextAgain) {
         asked = std::to_string(function) + " " + reinterpret_cast<const char*>(parameter);
         return true;
     };
-    Keys({"\x1a"});
+    Keys({"\x1a", " "});
     EDIT_UNTIL_DROPPED("T.TXT");
     EXPECT_EQ(asked, "1 KESTO.HLP");
+    EXPECT_NE(Sent().find("- Press Any Key -"), std::string::npos);
     EXPECT_EQ(Screen(), Picture("C:\\T.TXT", {Place({{0, "one"}, {79, "<"}})}));
 }
 
