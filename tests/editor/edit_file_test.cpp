@@ -174,6 +174,15 @@ TEST_F(EditFileTest, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostC()), {}), 1) << "no temporary left behind";
 }
 
+TEST_F(EditFileTest, StartedFromOptDataTheSwitchesApplyAndNoShellFollows) {
+    WriteC("T.TXT", std::string(100, 'x') + "\r\n");
+    Keys({key::kEsc, "Y"});
+    const std::string shown = Invoke("C:\\T.TXT/E/W", "");
+    // /W: the wrapped line is saved as two.
+    EXPECT_EQ(ReadC("T.TXT"), std::string(77, 'x') + "\r\n" + std::string(23, 'x') + "\r\n");
+    EXPECT_EQ(shown.find("VORN Online"), std::string::npos);
+}
+
 TEST_F(EditFileTest, WithoutAnsiTheEditorDoesNotStart) {
     WriteC("T.TXT", "x\r\n");
     Ts().SetCallerByte(caller::kTerminalFlags, 0);

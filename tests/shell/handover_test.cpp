@@ -82,8 +82,11 @@ TEST_F(HandoverTest, EditGetsTheArgumentsAndNoFlags) {
     ShellRun run = Run("edit notes.txt /w");
     EXPECT_EQ(calls.editor, 1);
     EXPECT_EQ(calls.editorFlags, 0);
-    EXPECT_EQ(calls.editorArgument, "notes.txt");
+    // The editor reads its switches from the arguments itself.
+    EXPECT_EQ(calls.editorArgument, "notes.txt /w");
     EXPECT_EQ(run.next, Next::ContinueQuietly);
+    // An editor that ended as asked gives the screen back to the banner.
+    EXPECT_EQ(run.output.substr(run.output.size() - std::string(kBanner).size()), kBanner);
 }
 
 TEST_F(HandoverTest, UlEditComesBackWithALineBreakEvenWhenRefused) {
@@ -96,7 +99,7 @@ TEST_F(HandoverTest, UlEditComesBackWithALineBreakEvenWhenRefused) {
 TEST_F(HandoverTest, ToolsThisBuildLacksAreSkippedSilently) {
     State().shell.tools = &BuiltInTools();
     Ts().SetCallerByte(caller::kTerminalFlags, caller::kGraphicsBit | caller::kAnsiBit);
-    for (const char* line : {"console", "edit x.txt"}) {
+    for (const char* line : {"console"}) {
         SCOPED_TRACE(line);
         ShellRun run = Run(line);
         EXPECT_EQ(run.output, "");

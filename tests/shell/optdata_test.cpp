@@ -215,7 +215,7 @@ TEST_F(OptDataTest, BusyUserlogEditorEndsTheInvocationAsRefused) {
 }
 
 TEST_F(OptDataTest, ToolsThisBuildLacksShowNothing) {
-    for (const char* text : {"/C", "FILE.TXT /E"}) {
+    for (const char* text : {"/C"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Invoke(text, ""), "");
         uint8_t status = Ts().memory().Byte(S().Header(header::kStatusFlags));
