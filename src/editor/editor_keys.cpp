@@ -102,6 +102,8 @@ bool Editor::HandleKey(uint16_t key) {
         Type(c);
     }
     if (leaving_) return false;
+    // A change that shortened the text leaves the cursor on a line that is.
+    cursorLine_ = std::min(cursorLine_, LastLine());
     Redraw();
     return true;
 }

@@ -14,7 +14,6 @@ namespace kesto {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kPromptEnd = 0x80;
 constexpr uint8_t kRule = 0xC4;
 constexpr int kScrollStep = 5;
@@ -22,14 +21,6 @@ constexpr int kScrollStep = 5;
 constexpr int kEraseFrom = 4;
 // Unchanged columns are skipped with a cursor move when more than this many.
 constexpr int kSkipFrom = 7;
-
-size_t WriteNumber(uint8_t* at, int value) {
-    size_t n = 0;
-    if (value >= 100) at[n++] = static_cast<uint8_t>('0' + value / 100);
-    if (value >= 10) at[n++] = static_cast<uint8_t>('0' + value / 10 % 10);
-    at[n++] = static_cast<uint8_t>('0' + value % 10);
-    return n;
-}
 
 void Put(uint8_t* row, int column, int width, const char* text) {
     for (; *text != 0 && column < width; ++text, ++column) row[column] = static_cast<uint8_t>(*text);
@@ -56,15 +47,8 @@ void Editor::Flush() {
 
 void Editor::Move(int row, int column) {
     if (row == termRow_ && column == termCol_) return;
-    uint8_t sequence[12];
-    size_t n = 0;
-    sequence[n++] = kEsc;
-    sequence[n++] = '[';
-    n += WriteNumber(sequence + n, row + 1);
-    sequence[n++] = ';';
-    n += WriteNumber(sequence + n, column + 1);
-    sequence[n++] = 'H';
-    Send(sequence, n);
+    uint8_t sequence[kCursorSequenceSize];
+    Send(sequence, CursorSequence(sequence, static_cast<uint8_t>(row), static_cast<uint8_t>(column)));
     termRow_ = row;
     termCol_ = column;
 }

@@ -42,16 +42,20 @@ private:
 
 }  // namespace
 
+size_t CursorSequence(uint8_t* out, uint8_t row, uint8_t column) {
+    size_t n = 0;
+    out[n++] = kEsc;
+    out[n++] = '[';
+    n += WriteNumber(out + n, row + 1u);
+    out[n++] = ';';
+    n += WriteNumber(out + n, column + 1u);
+    out[n++] = 'H';
+    return n;
+}
+
 void MoveCursor(IoSession& s, uint8_t row, uint8_t column) {
     uint8_t* buffer = s.output.cursorBuffer;
-    size_t n = 0;
-    buffer[n++] = kEsc;
-    buffer[n++] = '[';
-    n += WriteNumber(buffer + n, row + 1u);
-    buffer[n++] = ';';
-    n += WriteNumber(buffer + n, column + 1u);
-    buffer[n++] = 'H';
-    buffer[n] = kPromptEnd;
+    buffer[CursorSequence(buffer, row, column)] = kPromptEnd;
     s.host.PrintText(buffer);
 }
 
