@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_screen.h"
+#include "editor/text_editor.h"
 #include "frame/caller_record.h"
 #include "module/module.h"
 #include "module/module_session.h"

@@ -7,7 +7,7 @@
 
 #include "editor/editor.h"
 #include "editor/editor_messages.h"
-#include "editor/editor_screen.h"
+#include "editor/text_editor.h"
 #include "frame/dos_client.h"
 #include "termio/keys.h"
 #include "termio/output.h"

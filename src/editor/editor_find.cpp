@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "editor/editor_messages.h"
-#include "editor/editor_screen.h"
+#include "editor/text_editor.h"
 #include "termio/keys.h"
 #include "termio/line_input.h"
 
@@ -36,7 +36,8 @@ bool Editor::AskYesNo(const char* prompt, bool& answer) {
     }
 }
 
-void Editor::FindCommand(bool replace) {
+void Editor::FindCommand(FindKind kind) {
+    const bool replace = kind == FindKind::Replace;
     search_ = {};
     search_.findMode = replace ? kFindReplace : 0;
     PromptArea();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "editor/editor_messages.h"
-#include "editor/editor_screen.h"
+#include "editor/text_editor.h"
 #include "termio/ansi.h"
 #include "termio/keys.h"
 #include "termio/output.h"
@@ -385,8 +385,8 @@ void Editor::QuickKey() {
     s_.host.WaitForEvent(EventCode::KeyOrTimer);
     if (!s_.host.PeekKey()) return;
     const uint8_t second = AsciiUpper(CharacterOf(GetKey(s_)));
-    if (second == 'A') FindCommand(true);
-    if (second == 'F') FindCommand(false);
+    if (second == 'A') FindCommand(FindKind::Replace);
+    if (second == 'F') FindCommand(FindKind::Find);
 }
 
 }  // namespace kesto

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "editor/editor_messages.h"
-#include "editor/editor_screen.h"
+#include "editor/text_editor.h"
 #include "termio/ansi.h"
 #include "termio/format.h"
 #include "termio/keys.h"

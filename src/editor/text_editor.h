@@ -55,18 +55,14 @@ public:
     // The screen and key loop on the loaded text.
     EditorEnd Run();
 
-    // Window and cursor, for tests.
-    int TopLine() const { return topLine_; }
-    int CursorLine() const { return cursorLine_; }
-    int CursorColumn() const { return cursorCol_; }
+    // The end-of-text line of the display-line table as the editor left it.
     int EndOfText() const { return endOfText_; }
-    uint8_t Width() const { return width_; }
 
-    // The pieces the key loop is made of (editor_keys.cpp, editor_find.cpp).
+    // The two halves of Run, for the benchmark: the screen drawn on the
+    // text (false: the editor cannot run, its message shown), then one key,
+    // folded (false: the caller chose to leave).
     bool Start();
-    // One key, folded; false when the caller chose to leave (end_ set).
     bool HandleKey(uint16_t key);
-    EditorEnd End() const { return end_; }
 
 private:
     // Screen (editor_screen.cpp).
@@ -119,7 +115,8 @@ private:
     void ToggleMode();
 
     // Search (editor_find.cpp).
-    void FindCommand(bool replace);
+    enum class FindKind : uint8_t { Find, Replace };
+    void FindCommand(FindKind kind);
     void FindNext();
     bool SearchFrom(int line, int& matchLine, int& matchColumn) const;
     void Search(int fromLine);
