@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "frame/session.h"
 #include "module/module_session.h"
@@ -39,6 +40,26 @@ TEST(HostRequest, LogLineGoesToTheHostLogWithTheLineNumber) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("line  4 caller did a thing"), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find("\nline  9 forged"), std::string::npos) << "a line break in the text starts no entry";
+}
+
+// The host's answers to a full-screen claim without and with ANSI, and to
+// the release.
+std::vector<uint16_t> fullScreenAnswers;
+
+void ClaimFullScreen(ModuleSession& s) {
+    for (bool ansi : {false, true}) {
+        s.Caller().SetTerminalFlag(caller::kAnsiBit, ansi);
+        fullScreenAnswers.push_back(s.host.HostRequest(HostRequestCode::FullScreen, 1, nullptr));
+    }
+    fullScreenAnswers.push_back(s.host.HostRequest(HostRequestCode::FullScreen, 0, nullptr));
+}
+
+TEST(HostRequest, FullScreenIsGrantedToACallerWithAnsi) {
+    fullScreenAnswers.clear();
+    ScriptedHost h;
+    h.RunModule(1, "", &ClaimFullScreen);
+    h.Run();
+    EXPECT_EQ(fullScreenAnswers, (std::vector<uint16_t>{1, 0, 0}));
 }
 
 void LeaveOtherContextMapped(ModuleSession& s) {
