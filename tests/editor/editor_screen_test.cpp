@@ -33,6 +33,15 @@ TEST_F(EditorScreenTest, TheFrameWithWrappedParagraphs) {
     EXPECT_EQ(Terminal().Cursor(), std::make_pair(1, 0));
 }
 
+TEST_F(EditorScreenTest, AByte80ShowsAsAPlaceholderAndATabInNotation) {
+    WriteC("T.TXT", "a\x80z\r\nb\tc\r\n");
+    EDIT_UNTIL_DROPPED("T.TXT");
+    std::vector<std::string> screen = Screen();
+    // The square is three bytes of UTF-8, so the mark of column 79 is at byte 81.
+    EXPECT_EQ(screen[1], Place({{0, "a\u25a0z"}, {81, "<"}}));
+    EXPECT_EQ(screen[2], Place({{0, "b^^Ic"}, {79, "<"}}));
+}
+
 TEST_F(EditorScreenTest, ModesAndTheLineNumberFollowTheKeys) {
     WriteC("T.TXT", "one\r\ntwo\r\nthree\r\n");
     Keys({key::kDown, key::kDown, key::kIns});
