@@ -23,6 +23,7 @@ constexpr int kEraseFrom = 4;
 constexpr int kSkipFrom = 7;
 
 void Put(uint8_t* row, int column, int width, const char* text) {
+    if (column < 0) return;
     for (; *text != 0 && column < width; ++text, ++column) row[column] = static_cast<uint8_t>(*text);
 }
 
