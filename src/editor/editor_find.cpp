@@ -11,8 +11,6 @@ namespace kesto {
 
 namespace {
 
-constexpr uint8_t kFindTextLength = kFindTextSize;
-
 // The typed answer into a search field; its length (0 when nothing typed).
 uint8_t TakeAnswer(IoSession& s, uint8_t* field) {
     std::span<const uint8_t> typed = InputText(s);
@@ -43,7 +41,7 @@ void Editor::FindCommand(FindKind kind) {
     PromptArea();
     SendText(editor_msg::kSearchFor);
     Flush();
-    InputLine(s_, kFindTextLength);
+    InputLine(s_, kFindTextSize);
     search_.findLength = TakeAnswer(s_, search_.findText);
     bool caseSensitive = false;
     bool fromStart = false;
@@ -51,7 +49,7 @@ void Editor::FindCommand(FindKind kind) {
     if (asked && replace) {
         SendText(editor_msg::kReplaceWith);
         Flush();
-        InputLine(s_, kFindTextLength);
+        InputLine(s_, kFindTextSize);
         search_.replaceLength = TakeAnswer(s_, search_.replaceText);
         asked = search_.replaceLength != 0;
     }

@@ -114,7 +114,8 @@ size_t Editor::CursorPosition() const {
 }
 
 bool Editor::Replace(size_t at, size_t removeCount, const uint8_t* bytes, size_t count) {
-    uint8_t removed[kMaxColumns];
+    // Every removal lies within one display line and its line break.
+    uint8_t removed[kMaxColumns + 1];
     removeCount = std::min(removeCount, sizeof removed);
     std::memcpy(removed, w_.text + at, removeCount);
     if (!ReplaceText(w_.text, at, removeCount, {bytes, count})) return false;
