@@ -25,8 +25,8 @@ enum class ReportEnd : uint8_t { Done, Break };
 struct ToolEntries {
     // The remote console; returns when the operator leaves it.
     void (*runConsole)(IoSession& s, ToolStart start);
-    // The editor on the 0-terminated file name; false when it failed with
-    // its message shown.
+    // The editor on the 0-terminated argument text (the file name, then
+    // /P or /W); false when it failed with its message shown.
     bool (*editFile)(IoSession& s, uint8_t commandFlags, const uint8_t* fileName);
     // The userlog editor; false when another line holds it.
     bool (*runUserlogEditor)(IoSession& s);
