@@ -66,7 +66,8 @@ public:
             timeoutMs = kEscapeTimeoutMs;
         }
         keys_.clear();
-        bool open = terminal_.Read(timeoutMs, keys_);
+        bool open = terminal_.Read(timeoutMs, keys_, host_.GetScheduler().WakeFd());
+        host_.GetScheduler().DrainWake();
         if (localConsole_) {
             for (uint8_t b : keys_) keyboard_.Add(b);
             if (keys_.empty() && keyboard_.Pending()) keyboard_.Timeout();

@@ -187,12 +187,15 @@ int Serve(const ServeOptions& options) {
         fds.clear();
         bool consoleOpen = consoleInput && !consoleInput->Ended();
         if (consoleOpen) fds.push_back({STDIN_FILENO, POLLIN, 0});
+        fds.push_back({host.GetScheduler().WakeFd(), POLLIN, 0});
         server.AddPollFds(fds);
         int timeoutMs = maxWait ? static_cast<int>(*maxWait * 10) : 1000;
         if (consoleOpen && consoleInput->Pending() && timeoutMs > kEscapeTimeoutMs) timeoutMs = kEscapeTimeoutMs;
         if (stopping) timeoutMs = 0;
         int ready = poll(fds.data(), fds.size(), timeoutMs);
         if (ready < 0) return;
+        host.GetScheduler().DrainWake();
+        if (consoleTerminal) consoleTerminal->Flush();
         if (consoleOpen && (fds[0].revents != 0 || consoleInput->Pending())) consoleInput->Read();
         server.HandlePoll(fds);
     };

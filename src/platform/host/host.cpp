@@ -38,6 +38,10 @@ Host::Host(HostOptions options)
     }
     FarPtr ticks = map_.TickCounter();
     scheduler_.onTick = [this, ticks](Scheduler::Ticks now) { memory_.SetDword(ticks, static_cast<uint32_t>(now)); };
+    // A line's output goes out in one piece when it lets the others run.
+    scheduler_.onHandOff = [this](int line) {
+        if (term::Terminal* terminal = Line(line).terminal) terminal->Flush();
+    };
 }
 
 Host::~Host() = default;

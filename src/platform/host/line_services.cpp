@@ -344,15 +344,23 @@ void LineServices::RunAside(const std::function<void()>& work) {
     // Each job may take tens of megabytes (memory-hard hashing): two at a time.
     static std::counting_semaphore<2> jobs(2);
     std::atomic<bool> done{false};
-    std::thread worker([&work, &done] {
+    Scheduler& scheduler = host_.GetScheduler();
+    std::thread worker([&work, &done, &scheduler] {
         jobs.acquire();
         work();
         jobs.release();
         done = true;
+        // The loop may be asleep in poll with nothing else to do.
+        scheduler.Notify();
     });
     try {
-        // The loop is woken by the deadline, at most a tick after the job ends.
-        while (!done) Wait([&done] { return done.load(); }, host_.GetScheduler().Now() + 1);
+        // On the real clock the worker wakes the loop when it is done; the
+        // virtual clock goes on a tick at a time until then.
+        auto deadline = [&scheduler]() -> std::optional<Scheduler::Ticks> {
+            if (scheduler.Mode() == ClockMode::Virtual) return scheduler.Now() + 1;
+            return std::nullopt;
+        };
+        while (!done) Wait([&done] { return done.load(); }, deadline());
     } catch (...) {
         worker.join();
         throw;

@@ -3,6 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include <linux/futex.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace kesto::host {
 
 namespace {
@@ -13,32 +18,38 @@ uint64_t MonotonicNs() {
             .count());
 }
 
-// Tells the core that this thread is spinning, so a sibling hardware thread
-// gets the pipeline; where there is no such instruction, gives up the slice.
-inline void SpinHint() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    __asm__ volatile("yield");
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Takes the baton. A hand-off usually follows within microseconds, so the
-// thread spins a little before it sleeps: waking a sleeping thread on
-// another core costs far more than the spin.
-void TakeBaton(std::binary_semaphore& baton) {
-    for (int spin = 0; spin < 1000; ++spin) {
-        if (baton.try_acquire()) return;
-        SpinHint();
-    }
-    baton.acquire();
-}
-
 }  // namespace
 
-Scheduler::Scheduler(ClockMode mode) : mode_(mode), realStartNs_(MonotonicNs()) {}
+// The futex word is 1 while the baton is there to be taken.
+void Baton::Give() {
+    word_.store(1, std::memory_order_release);
+    syscall(SYS_futex, &word_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void Baton::Take() {
+    // A hand-off wakes a thread that sleeps in the kernel; no spinning, so a
+    // line without the baton costs no processor time at all.
+    for (;;) {
+        int expected = 1;
+        if (word_.compare_exchange_strong(expected, 0, std::memory_order_acquire)) return;
+        syscall(SYS_futex, &word_, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+    }
+}
+
+Scheduler::Scheduler(ClockMode mode)
+    : mode_(mode), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), realStartNs_(MonotonicNs()) {}
+
+void Scheduler::Notify() {
+    uint64_t one = 1;
+    ssize_t ignored = write(wakeFd_, &one, sizeof one);
+    (void)ignored;
+}
+
+void Scheduler::DrainWake() {
+    uint64_t count = 0;
+    ssize_t ignored = read(wakeFd_, &count, sizeof count);
+    (void)ignored;
+}
 
 Scheduler::~Scheduler() {
     // Participants still waiting are dropped and run to their end, so no
@@ -59,6 +70,7 @@ Scheduler::~Scheduler() {
     for (auto& p : participants_) {
         if (p->thread.joinable()) p->thread.join();
     }
+    if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 Scheduler::Ticks Scheduler::Now() const {
@@ -80,19 +92,19 @@ void Scheduler::Start(int id, std::function<void()> body) {
     raw->waiting = true;
     raw->ready = [] { return true; };
     raw->thread = std::thread([this, raw, body = std::move(body)] {
-        TakeBaton(raw->go);
+        raw->go.Take();
         body();
         raw->finished = true;
         raw->waiting = false;
-        mainGo_.release();
+        mainGo_.Give();
     });
     participants_.push_back(std::move(p));
 }
 
 void Scheduler::Resume(Participant& p) {
     BeginTurn(p);
-    p.go.release();
-    TakeBaton(mainGo_);
+    p.go.Give();
+    mainGo_.Take();
 }
 
 WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> deadline) {
@@ -116,16 +128,17 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
         p->ready = nullptr;
         return p->reason;
     }
+    if (onHandOff) onHandOff(id);
     if (next != nullptr) {
         ++directTurns_;
         if (onTick) onTick(Now());
         BeginTurn(*next);
-        next->go.release();
+        next->go.Give();
     } else {
         directTurns_ = 0;
-        mainGo_.release();
+        mainGo_.Give();
     }
-    TakeBaton(p->go);
+    p->go.Take();
     p->waiting = false;
     p->ready = nullptr;
     return p->dropped ? WakeReason::Dropped : p->reason;

@@ -2,19 +2,21 @@
 // single baton passes between the lines and the scheduler loop, so exactly one
 // of them runs at any moment and control changes hands only when a line waits
 // inside a host service. Threads with a baton keep ASan, UBSan, valgrind and gdb
-// working unchanged, at the cost of a futex hand-off per switch.
+// working unchanged, at the cost of a futex hand-off per switch. A thread
+// without the baton sleeps in the kernel; the loop sleeps in the I/O hook
+// until input, a deadline or Notify() wakes it.
 //
 // Time is counted in host ticks (1/100 s). On the real clock ticks follow the
 // machine's monotonic clock; on the virtual clock they advance only when every
 // line waits, to the next deadline, which makes multi-line tests deterministic.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,16 @@ namespace kesto::host {
 enum class ClockMode { Real, Virtual };
 
 enum class WakeReason { Ready, TimedOut, Dropped };
+
+// Control passing between threads: Take sleeps on a futex until someone Gives.
+class Baton {
+public:
+    void Give();
+    void Take();
+
+private:
+    std::atomic<int> word_{0};
+};
 
 class Scheduler {
 public:
@@ -72,12 +84,24 @@ public:
     bool persistent = false;
     // Called after every change of the clock, with the new tick count.
     std::function<void(Ticks)> onTick;
+    // Called on a participant's thread just before it gives the baton away
+    // (it waits or yields and another runs): the moment to send the output
+    // it has collected.
+    std::function<void(int id)> onHandOff;
+
+    // A descriptor the I/O hook polls: readable after Notify(). Notify may be
+    // called from any thread (a worker that finished), so the loop wakes at
+    // once instead of at its next deadline.
+    int WakeFd() const { return wakeFd_; }
+    void Notify();
+    // Empties the wake descriptor (the I/O hook, after poll).
+    void DrainWake();
 
 private:
     struct Participant {
         int id = 0;
         std::thread thread;
-        std::binary_semaphore go{0};
+        Baton go;
         Predicate ready;
         std::optional<Ticks> deadline;
         bool waiting = false;
@@ -104,7 +128,8 @@ private:
 
     ClockMode mode_;
     std::vector<std::unique_ptr<Participant>> participants_;
-    std::binary_semaphore mainGo_{0};
+    Baton mainGo_;
+    int wakeFd_ = -1;
     std::multimap<Ticks, std::function<void()>> events_;
     bool MayHandOffDirectly() const;
     static constexpr int kDirectTurns = 16;

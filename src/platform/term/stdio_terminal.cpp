@@ -57,6 +57,7 @@ StdioTerminal::StdioTerminal(int inputFd, int outputFd, Charset charset)
 }
 
 StdioTerminal::~StdioTerminal() {
+    Flush();
     if (rawMode_) {
         RestoreMode();
         savedFd = -1;
@@ -64,17 +65,24 @@ StdioTerminal::~StdioTerminal() {
 }
 
 bool StdioTerminal::Send(std::span<const uint8_t> bytes) {
-    scratch_.clear();
-    charset_.ToTerminal(bytes, scratch_);
-    return WriteAll(outputFd_, scratch_.data(), scratch_.size());
+    if (failed_) return false;
+    charset_.ToTerminal(bytes, pending_);
+    if (pending_.size() >= kTerminalFlushBytes) Flush();
+    return !failed_;
 }
 
-bool StdioTerminal::Read(int timeoutMs, std::vector<uint8_t>& keys) {
-    struct pollfd fd {
-        inputFd_, POLLIN, 0
-    };
-    int ready = poll(&fd, 1, timeoutMs);
-    if (ready <= 0) return true;
+void StdioTerminal::Flush() {
+    if (pending_.empty() || failed_) return;
+    failed_ = !WriteAll(outputFd_, pending_.data(), pending_.size());
+    pending_.clear();
+}
+
+bool StdioTerminal::Read(int timeoutMs, std::vector<uint8_t>& keys, int wakeFd) {
+    // What was sent shows before the caller is waited for.
+    Flush();
+    struct pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs);
+    if (ready <= 0 || fds[0].revents == 0) return true;
     uint8_t buffer[4096];
     ssize_t n = read(inputFd_, buffer, sizeof buffer);
     if (n < 0) return errno == EINTR || errno == EAGAIN;

@@ -18,11 +18,15 @@ public:
     StdioTerminal(int inputFd, int outputFd, Charset charset);
     ~StdioTerminal() override;
 
+    // Output is collected and written at Flush, or once kFlushBytes have
+    // built up: a listing goes out in large writes, not one per line.
     bool Send(std::span<const uint8_t> bytes) override;
+    void Flush() override;
 
     // Reads what standard input has, waiting at most timeoutMs (-1: until
-    // something comes). Returns false at end of input.
-    bool Read(int timeoutMs, std::vector<uint8_t>& keys);
+    // something comes, or wakeFd, when given, becomes readable). Returns false
+    // at end of input.
+    bool Read(int timeoutMs, std::vector<uint8_t>& keys, int wakeFd = -1);
     bool InputIsTerminal() const { return rawMode_; }
 
 private:
@@ -30,7 +34,8 @@ private:
     int outputFd_;
     LineCharset charset_;
     bool rawMode_ = false;
-    std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> pending_;
+    bool failed_ = false;  // the output side is gone
 };
 
 }  // namespace kesto::term

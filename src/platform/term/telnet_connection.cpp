@@ -17,6 +17,8 @@ TelnetConnection::~TelnetConnection() { Close(); }
 
 void TelnetConnection::Close() {
     if (fd_ >= 0) {
+        // The last words (a goodbye) go out if the socket takes them.
+        if (!closed_) Flush();
         close(fd_);
         fd_ = -1;
     }
@@ -40,7 +42,7 @@ bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
     charset_->ToTerminal(bytes, scratch_);
     session_.SendData(scratch_);
     Queue(session_.TakeOutput());
-    Flush();
+    if (Queued() >= kTerminalFlushBytes && !socketFull_) Flush();
     return !closed_;
 }
 
@@ -68,15 +70,26 @@ std::vector<uint8_t> TelnetConnection::ReadAvailable() {
 }
 
 void TelnetConnection::Flush() {
-    while (!closed_ && !queue_.empty()) {
-        ssize_t n = send(fd_, queue_.data(), queue_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    socketFull_ = false;
+    while (!closed_ && Queued() != 0) {
+        ssize_t n = send(fd_, queue_.data() + sent_, Queued(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                socketFull_ = true;
+                break;
+            }
             if (errno == EINTR) continue;
             Close();
             return;
         }
-        queue_.erase(queue_.begin(), queue_.begin() + n);
+        sent_ += static_cast<size_t>(n);
+    }
+    // What was written leaves the queue; moving the rest forward only once
+    // it is all or mostly written keeps a slow socket from costing a copy
+    // per write.
+    if (sent_ == queue_.size() || sent_ >= queue_.size() / 2) {
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(sent_));
+        sent_ = 0;
     }
 }
 

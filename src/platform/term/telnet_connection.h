@@ -29,10 +29,12 @@ public:
     // Reads what the socket has; returns the caller's data bytes (in CP437).
     // Sets Closed() at end of stream, on an error or on a protocol hang-up.
     std::vector<uint8_t> ReadAvailable();
-    // Writes as much queued output as the socket takes now.
-    void Flush();
-    bool WantsWrite() const { return !queue_.empty(); }
-    bool Backlogged() const override { return queue_.size() >= maxQueued_; }
+    // Writes as much queued output as the socket takes now. Send only queues
+    // (up to kTerminalFlushBytes), so a listing goes out in large pieces.
+    void Flush() override;
+    bool WantsWrite() const { return Queued() != 0; }
+    bool Backlogged() const override { return Queued() >= maxQueued_; }
+    size_t Queued() const { return queue_.size() - sent_; }
     bool Closed() const override { return closed_; }
     void Close();
 
@@ -54,6 +56,8 @@ private:
     std::optional<LineCharset> charset_;
     std::vector<uint8_t> queue_;
     std::vector<uint8_t> scratch_;
+    size_t sent_ = 0;  // bytes at the front of queue_ already written
+    bool socketFull_ = false;  // the last write was refused; wait for POLLOUT
     bool closed_ = false;
 };
 

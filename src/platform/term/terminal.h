@@ -1,16 +1,25 @@
 // A line's transport: where the bytes for the caller's terminal go.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace kesto::term {
 
+// A terminal that collects output sends it once this much has built up, if
+// the line has not let the others run (and so flushed) before.
+inline constexpr size_t kTerminalFlushBytes = 32 * 1024;
+
 class Terminal {
 public:
     virtual ~Terminal() = default;
     // Sends bytes to the caller's terminal; false when the caller is gone.
+    // A terminal may collect them and send them in one piece at Flush (or
+    // when enough have built up).
     virtual bool Send(std::span<const uint8_t> bytes) = 0;
+    // Sends what has been collected, as far as the transport takes it now.
+    virtual void Flush() {}
     // True while the caller has not taken enough of what was sent; the line
     // then waits before it sends more.
     virtual bool Backlogged() const { return false; }
