@@ -164,6 +164,13 @@ bool Loader::Server(const toml::node& node, const std::string& key) {
          [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, kMaxSeconds, s.logonTimeoutSeconds); }},
         {"output_timeout_seconds",
          [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 0, kMaxSeconds, s.outputTimeoutSeconds); }},
+        {"first_byte_timeout_seconds",
+         [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, kMaxSeconds, s.firstByteTimeoutSeconds); }},
+        {"unauthenticated_per_address",
+         [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, 1000, s.unauthenticatedPerAddress); }},
+        {"idle_timeout_seconds",
+         [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 0, kMaxSeconds, s.idleTimeoutSeconds); }},
+        {"text_folder", [&](Node n, Key k) { return Path(n, k, s.textFolder); }},
     };
     return r_.Fields(node, key, fields);
 }
@@ -282,6 +289,8 @@ bool Loader::Printers(const toml::node& node, const std::string& key) {
                  return true;
              }},
             {"fault", [&](Node n, Key k) { return r_.Bool(n, k, printer.fault); }},
+            {"spool_limit",
+             [&](Node n, Key k) { return r_.Number<uint64_t>(n, k, 0, INT64_MAX, printer.spoolLimitBytes); }},
         };
         if (!r_.Fields(*item.value, printerKey, fields)) return false;
     }

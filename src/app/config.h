@@ -41,8 +41,12 @@ struct LogConfig {
 struct ServerConfig {
     std::string listen = "127.0.0.1:2323";
     bool console = true;
-    uint32_t logonTimeoutSeconds = 120;
+    uint32_t logonTimeoutSeconds = 60;   // the whole logon, name to menu
     uint32_t outputTimeoutSeconds = 60;  // 0: no limit
+    uint32_t firstByteTimeoutSeconds = 10;  // a new connection sends something by then
+    uint32_t unauthenticatedPerAddress = 3;  // callers from one address not yet logged on
+    uint32_t idleTimeoutSeconds = 600;       // after logon, without a key; 0: no limit
+    std::filesystem::path textFolder;        // host function 1 shows its files; resolved
 
     friend bool operator==(const ServerConfig&, const ServerConfig&) = default;
 };
@@ -69,6 +73,7 @@ struct DriveConfig {
 struct PrinterConfig {
     std::optional<std::filesystem::path> spool;  // nothing: no printer
     bool fault = false;                          // the printer reports a fault
+    uint64_t spoolLimitBytes = 10 * 1024 * 1024;  // then it reports paper out
 
     friend bool operator==(const PrinterConfig&, const PrinterConfig&) = default;
 };

@@ -8,6 +8,7 @@ namespace kesto::app {
 Config DefaultConfig(const std::filesystem::path& dataDir) {
     Config config;
     config.log.file = dataDir / "kesto.log";
+    config.server.textFolder = dataDir / "text";
     DriveConfig c;
     c.path = dataDir / "drives" / "C";
     config.drives['C' - 'A'] = c;
@@ -76,11 +77,21 @@ file = "kesto.log"
 listen = "127.0.0.1:2323"
 # Serve the local console as line 0.
 console = true
-# Seconds a caller has to log on.
-logon_timeout_seconds = 120
+# Seconds a caller has for the whole logon, from connecting to the menu.
+logon_timeout_seconds = 60
 # Seconds a line waits for a caller's terminal to take output before it
 # hangs up; 0: no limit.
 output_timeout_seconds = 60
+# Seconds a new connection has to send its first byte.
+first_byte_timeout_seconds = 10
+# Connections from one address that may be on at once before logging on.
+unauthenticated_per_address = 3
+# Seconds a logged-on caller may press no key: a warning a minute before,
+# then the hang-up; 0: no limit.
+idle_timeout_seconds = 600
+# The folder whose files the host's text function shows (besides the help
+# file); nothing else of the data directory is shown.
+text_folder = "text"
 
 [country]
 date_order = "mdy"      # "mdy", "dmy" or "ymd"
@@ -100,14 +111,17 @@ not_ready = false       # true: the drive answers "not ready"
 size_limit = 0          # bytes the drive offers; 0: as much as the host disk
 
 # Printers PRN and LPT1 to LPT4: spool is the file printed text is added to,
-# or "none" for no printer; fault = true makes the printer report a fault.
+# or "none" for no printer; fault = true makes the printer report a fault;
+# a spool that reaches spool_limit bytes reports paper out.
 [printers.PRN]
 spool = "none"
 fault = false
+spool_limit = 10485760
 
 [printers.LPT1]
 spool = "none"
 fault = false
+spool_limit = 10485760
 
 [charset]
 # "auto" (ask the caller's terminal), "cp437" (send PC characters as they

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <system_error>
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -64,6 +65,8 @@ std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
     if (IsDataDir(dir)) return dir.string() + " already holds a KESTO data directory; nothing was changed";
     fs::create_directories(dir, ec);
     if (ec) return "cannot create " + dir.string() + ": " + ec.message();
+    // The data directory holds the password hashes and the log: the owner's only.
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
 
     bool sysopGenerated = false, systemGenerated = false;
     auto sysopPassword =
@@ -75,6 +78,9 @@ std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
     if (!systemHash) return "cannot hash the system password";
 
     {
+        // The configuration holds the system password's hash: mode 0600.
+        int fd = open((dir / kConfigFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) close(fd);
         std::ofstream out(dir / kConfigFileName, std::ios::trunc);
         out << DefaultConfigText(*systemHash);
         if (!out) return "cannot write " + (dir / kConfigFileName).string();
@@ -131,7 +137,8 @@ host::HostOptions HostOptionsFrom(const Config& config, const fs::path& dataDir)
     }
     static_assert(kPrinterCount == host::kPrinterPorts);
     for (size_t i = 0; i < config.printers.size(); ++i) {
-        options.printers[i] = host::PrinterSetting{config.printers[i].spool, config.printers[i].fault};
+        options.printers[i] = host::PrinterSetting{config.printers[i].spool, config.printers[i].fault,
+                                                   config.printers[i].spoolLimitBytes};
     }
     return options;
 }

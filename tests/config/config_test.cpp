@@ -28,7 +28,12 @@ TEST(Config, AnEmptyFileGivesTheDefaults) {
     EXPECT_TRUE(c.host.mapLineContext);
     EXPECT_EQ(c.log.file, kDataDir / "kesto.log");
     EXPECT_EQ(c.server.listen, "127.0.0.1:2323");
-    EXPECT_EQ(c.server.logonTimeoutSeconds, 120u);
+    EXPECT_EQ(c.server.logonTimeoutSeconds, 60u);
+    EXPECT_EQ(c.server.firstByteTimeoutSeconds, 10u);
+    EXPECT_EQ(c.server.unauthenticatedPerAddress, 3u);
+    EXPECT_EQ(c.server.idleTimeoutSeconds, 600u);
+    EXPECT_EQ(c.server.textFolder, kDataDir / "text");
+    EXPECT_EQ(c.printers[0].spoolLimitBytes, 10u * 1024 * 1024);
     EXPECT_EQ(c.country.dateOrder, DateOrder::MonthDayYear);
     EXPECT_FALSE(c.country.clock24);
     EXPECT_EQ(c.dos.major, 6);

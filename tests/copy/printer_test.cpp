@@ -139,6 +139,23 @@ TEST(HostPrinters, SpoolFilesFaultsAndOneLineAtATime) {
     EXPECT_EQ(DosShell::Read(data.Path() / "lpt2.txt"), "back");
 }
 
+TEST(HostPrinters, AFullSpoolReportsAFaultAsPaperOutUntilEmptied) {
+    TempDir data;
+    host::PrinterSettings settings;
+    fs::path spool = data.Path() / "prn.txt";
+    settings[static_cast<size_t>(host::PrinterPort::Prn)] = {spool, false, 8};
+    host::Printers printers(settings);
+    ASSERT_TRUE(printers.Serve(3, PrinterOp::Open, 1, nullptr));
+    EXPECT_TRUE(printers.Serve(3, PrinterOp::Print, 1, Text("12345\r")));
+    EXPECT_FALSE(printers.Serve(3, PrinterOp::Print, 1, Text("678\r"))) << "would pass the limit";
+    EXPECT_TRUE(printers.Serve(3, PrinterOp::Print, 1, Text("67")));
+    EXPECT_FALSE(printers.Serve(3, PrinterOp::Print, 1, Text("8")));
+    EXPECT_EQ(DosShell::Read(spool), "12345\r67");
+    fs::resize_file(spool, 0);
+    EXPECT_TRUE(printers.Serve(3, PrinterOp::Print, 1, Text("again")));
+    EXPECT_TRUE(printers.Serve(3, PrinterOp::Close, 0, nullptr));
+}
+
 TEST(HostPrinters, CopyThroughTheWholeHostEndsInTheSpoolFile) {
     ScriptedHost h;
     fs::path spool = h.DataDir().Path() / "lpt1.txt";

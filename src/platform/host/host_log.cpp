@@ -5,10 +5,21 @@
 
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kesto::host {
 
 HostLog::HostLog(const std::filesystem::path& file) {
     if (file.empty()) return;
+    // The log names callers and their addresses: it is the owner's alone,
+    // and so is an older log taken over.
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        fchmod(fd, 0600);
+        close(fd);
+    }
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false);
     logger_ = std::make_shared<spdlog::logger>("kesto", std::move(sink));
     logger_->set_pattern("%Y-%m-%d %H:%M:%S %v");

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/memory/ascii.h"
@@ -78,8 +79,16 @@ bool Printers::Print(int line, const uint8_t* text) {
         Held& held = held_[number];
         if (held.line != line) continue;
         std::optional<PrinterPort> port = PortOf(number);
-        if (!port || settings_[static_cast<size_t>(*port)].fault) return false;
-        return WriteAll(held.fd, text, TextLength(text));
+        if (!port) return false;
+        const PrinterSetting& setting = settings_[static_cast<size_t>(*port)];
+        if (setting.fault) return false;
+        size_t length = TextLength(text);
+        struct stat spool {};
+        if (setting.limitBytes != 0 &&
+            (fstat(held.fd, &spool) != 0 || static_cast<uint64_t>(spool.st_size) + length > setting.limitBytes)) {
+            return false;
+        }
+        return WriteAll(held.fd, text, length);
     }
     return false;
 }

@@ -17,6 +17,9 @@ namespace kesto::host {
 struct PrinterSetting {
     std::optional<std::filesystem::path> spool;  // nothing: no printer
     bool fault = false;                          // every line printed fails
+    // A spool that has reached this size takes no more: the printer is out
+    // of paper until the sysop empties it. 0: no limit.
+    uint64_t limitBytes = 10 * 1024 * 1024;
 };
 
 // In the configuration's order.

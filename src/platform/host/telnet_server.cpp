@@ -20,6 +20,9 @@ constexpr char kAllLinesBusy[] = "All lines are busy; please call again later.\r
 // After accept runs out of descriptors, listening rests this long (ticks).
 constexpr Scheduler::Ticks kAcceptPause = 100;
 constexpr int kSocketSendBuffer = 64 * 1024;
+// Room for a burst of callers connecting at once (the kernel caps it at its
+// own somaxconn).
+constexpr int kListenBacklog = SOMAXCONN > 4096 ? SOMAXCONN : 4096;
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -43,7 +46,7 @@ std::string TelnetServer::Listen() {
     if (inet_pton(AF_INET, options_.address.c_str(), &address.sin_addr) != 1) {
         return "not an IPv4 address: " + options_.address;
     }
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, 64) != 0) {
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, kListenBacklog) != 0) {
         return "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
                std::strerror(errno);
     }
