@@ -110,7 +110,7 @@ int RunModuleOnTerminal(const RunOptions& options) {
     }
     host::Host host(std::move(hostOptions));
     host.userlog = &*userlog.value;
-    host::HostFunctions functions(options.dataDir);
+    host::HostFunctions functions(options.dataDir / "KESTO.HLP", data.value->config.server.textFolder);
     host.hostFunctions = [&functions](host::LineServices& line, uint16_t function, std::string_view parameter) {
         return functions.Run(line, function, parameter);
     };

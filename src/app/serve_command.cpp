@@ -130,7 +130,7 @@ int Serve(const ServeOptions& options) {
         status.SetConnection(line, 0, 19);
     }
     host.userlog = &*userlog.value;
-    host::HostFunctions functions(options.dataDir);
+    host::HostFunctions functions(options.dataDir / "KESTO.HLP", config.server.textFolder);
     host.hostFunctions = [&functions](host::LineServices& line, uint16_t function, std::string_view parameter) {
         return functions.Run(line, function, parameter);
     };

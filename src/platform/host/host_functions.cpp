@@ -4,9 +4,14 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "frame/caller_record.h"
 #include "platform/host/host.h"
 #include "platform/host/line_status.h"
+#include "platform/memory/ascii.h"
 
 namespace kesto::host {
 
@@ -57,11 +62,19 @@ bool PlainFileName(std::string_view name) {
     return true;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(static_cast<uint8_t>(a[i])) != AsciiUpper(static_cast<uint8_t>(b[i]))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool HostFunctions::Run(LineServices& line, uint16_t function, std::string_view parameter) {
     switch (function) {
-        case kHostShowFile: return ShowFile(line, parameter.empty() ? std::string_view("KESTO.HLP") : parameter);
+        case kHostShowFile: return ShowFile(line, parameter);
         case kHostLogoff: line.Line().logoffRequested = true; return true;
         case kHostWhoIsOn: WhoIsOn(line); return true;
         default: return false;
@@ -91,8 +104,22 @@ void HostFunctions::WhoIsOn(LineServices& line) {
 }
 
 bool HostFunctions::ShowFile(LineServices& line, std::string_view name) {
-    if (!PlainFileName(name)) return false;
-    std::ifstream in(textDir_ / std::string(name), std::ios::binary);
+    std::filesystem::path file;
+    if (name.empty() || EqualsIgnoringCase(name, helpFile_.filename().string())) {
+        file = helpFile_;
+    } else if (PlainFileName(name) && !textFolder_.empty()) {
+        file = textFolder_ / std::string(name);
+    } else {
+        return false;
+    }
+    // Only regular files, and not through a link at the last step: a link in
+    // the text folder must not lead back to the userlog or the hashes.
+    int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    bool regular = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (fd >= 0) close(fd);
+    std::ifstream in;
+    if (regular) in.open(file, std::ios::binary);
     if (!in) {
         std::string text = "\r";
         text.append(name).append(" is not available.");

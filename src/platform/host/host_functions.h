@@ -1,6 +1,6 @@
 // The host's own menu functions that the module (and the host's menu) can
-// run on a line: 1 shows a text file of the data directory page by page, 10
-// logs the caller off, 50 lists who is on. Other numbers are refused.
+// run on a line: 1 shows the help file or a file of the text folder page by
+// page, 10 logs the caller off, 50 lists who is on. Other numbers are refused.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,10 @@ inline constexpr uint16_t kHostWhoIsOn = 50;
 
 class HostFunctions {
 public:
-    explicit HostFunctions(std::filesystem::path textDir) : textDir_(std::move(textDir)) {}
+    // Function 1 shows helpFile (for an empty name or its own name) and the
+    // plain files of textFolder; no other file of the data directory.
+    HostFunctions(std::filesystem::path helpFile, std::filesystem::path textFolder)
+        : helpFile_(std::move(helpFile)), textFolder_(std::move(textFolder)) {}
 
     // False: the host does not offer this function.
     bool Run(LineServices& line, uint16_t function, std::string_view parameter);
@@ -27,7 +30,8 @@ private:
     void WhoIsOn(LineServices& line);
     bool ShowFile(LineServices& line, std::string_view name);
 
-    std::filesystem::path textDir_;
+    std::filesystem::path helpFile_;
+    std::filesystem::path textFolder_;
 };
 
 }  // namespace kesto::host
