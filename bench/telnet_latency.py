@@ -59,6 +59,7 @@ def measure(port):
 
 def main():
     data = k.DataDir()
+    data.set_server(unauthenticated_per_address=32)
     server = k.Server(data, lines=32)
     try:
         median, p99 = measure(server.port)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "app/data_dir.h"
@@ -66,6 +67,13 @@ public:
             timeoutMs = kEscapeTimeoutMs;
         }
         keys_.clear();
+        // A full type-ahead takes no more: the pipe or terminal waits.
+        if (host_.InputRoom(line_) == 0) {
+            pollfd wake{host_.GetScheduler().WakeFd(), POLLIN, 0};
+            poll(&wake, 1, timeoutMs);
+            host_.GetScheduler().DrainWake();
+            return;
+        }
         bool open = terminal_.Read(timeoutMs, keys_, host_.GetScheduler().WakeFd());
         host_.GetScheduler().DrainWake();
         if (localConsole_) {

@@ -16,6 +16,7 @@
 #include "platform/host/front_end.h"
 #include "platform/host/host_functions.h"
 #include "platform/host/line_status.h"
+#include "platform/host/password_hash.h"
 #include "platform/host/telnet_server.h"
 #include "platform/term/pc_keyboard.h"
 #include "platform/term/stdio_terminal.h"
@@ -115,6 +116,8 @@ int Serve(const ServeOptions& options) {
     }
     telnet.lastLine = hostOptions.settings.highestLine;
     telnet.charset = CharsetFrom(config.charset);
+    telnet.firstByteTimeoutTicks = config.server.firstByteTimeoutSeconds * 100;
+    telnet.unauthenticatedPerAddress = config.server.unauthenticatedPerAddress;
 
     auto userlog = host::UserlogStore::Open(options.dataDir);
     if (!userlog) {
@@ -138,6 +141,9 @@ int Serve(const ServeOptions& options) {
     frontOptions.menu = MenuFrom(config);
     frontOptions.systemPasswordHash = config.systemPasswordHash;
     frontOptions.logonTimeoutTicks = config.server.logonTimeoutSeconds * 100;
+    frontOptions.idleTimeoutTicks = config.server.idleTimeoutSeconds * 100;
+    // Made now, so that the first failed logon takes no longer than others.
+    host::StandInPasswordHash();
     frontOptions.stopHost = [] { stopRequested = true; };
     host::FrontEnd frontEnd(*userlog.value, status, frontOptions);
 

@@ -21,6 +21,24 @@ class DataDir:
                         "--system-password", SYSTEM_PASSWORD],
                        check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
 
+    def set_server(self, **values):
+        """Changes settings of kesto.toml's [server] table."""
+        path = os.path.join(self.path, "kesto.toml")
+        with open(path) as f:
+            lines = f.read().split("\n")
+        start = lines.index("[server]")
+        for key, value in values.items():
+            text = "%s = %s" % (key, '"%s"' % value if isinstance(value, str) else value)
+            for i in range(start + 1, len(lines)):
+                if lines[i].startswith("["):
+                    lines.insert(i, text)
+                    break
+                if lines[i].startswith(key + " "):
+                    lines[i] = text
+                    break
+        with open(path, "w") as f:
+            f.write("\n".join(lines))
+
     def drive(self, letter="C"):
         return os.path.join(self.path, "drives", letter)
 

@@ -50,6 +50,8 @@ def session(port):
 class LoadTest(unittest.TestCase):
     def test_thirty_two_callers_run_sessions_at_once(self):
         data = k.DataDir()
+        # Every caller comes from the loopback address at once.
+        data.set_server(unauthenticated_per_address=LINES)
         server = k.Server(data, lines=LINES)
         try:
             start_rss = rss_kb(server.process.pid)

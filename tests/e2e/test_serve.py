@@ -185,6 +185,8 @@ class DescriptorShortageTest(unittest.TestCase):
     def test_running_out_of_descriptors_pauses_accepting(self):
         import subprocess
         import re
+        # Every connection comes from the loopback address.
+        self.data.set_server(unauthenticated_per_address=40)
         process = subprocess.Popen(
             ["bash", "-c", 'ulimit -n 16; exec "$0" serve --data "$1" --listen 127.0.0.1:0 --no-console --lines 16',
              k.BINARY, self.data.path],
@@ -234,6 +236,14 @@ class SlowClientTest(unittest.TestCase):
         silent.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         silent.connect(("127.0.0.1", self.server.port))
         silent.sendall(b"sysop\r" + k.SYSOP_PASSWORD.encode() + b"\rS" + k.SYSTEM_PASSWORD.encode() + b"\r")
+        # More than a type-ahead before logon would be a flood: the rest
+        # follows once the caller is on.
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            with open(self.data.path + "/kesto.log") as log:
+                if "line  1 logged on as record" in log.read():
+                    break
+            time.sleep(0.05)
         silent.sendall(b"dir\r" * 6000)
         started = time.time()
         other = RawClient(self.server.port)

@@ -24,7 +24,7 @@ void WriteSecurityBlock(Host& host, int line, const UserRecord& record) {
 }  // namespace
 
 FrontEnd::FrontEnd(UserlogStore& userlog, LineStatus& status, FrontEndOptions options)
-    : userlog_(userlog), status_(status), options_(std::move(options)) {}
+    : userlog_(userlog), status_(status), options_(std::move(options)), guard_(options_.guard) {}
 
 std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
     Host& host = line.GetHost();
@@ -32,8 +32,10 @@ std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
     Scheduler::Ticks deadline = scheduler.Now() + options_.logonTimeoutTicks;
     auto remaining = [&] {
         Scheduler::Ticks now = scheduler.Now();
-        return deadline > now ? deadline - now : Scheduler::Ticks{1};
+        return deadline > now ? deadline - now : Scheduler::Ticks{0};
     };
+    const std::string& address = line.Line().peerAddress;
+    const std::string from = address.empty() ? std::string() : " from " + address;
     line.Send("\r\nKESTO host, line " + std::to_string(line.Number()) + "\r\n");
     for (int attempt = 0; attempt < options_.logonTries; ++attempt) {
         line.Send("\r\nName: ");
@@ -42,17 +44,31 @@ std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
         line.Send("Password: ");
         auto password = line.ReadLine(kPasswordLength, true, remaining());
         if (!password) return std::nullopt;
+        // Repeated failures of this name or from this address wait before
+        // the check, longer each time, and at last are refused for a while.
+        LogonGuard::Verdict verdict = guard_.Check(*name, address, scheduler.Now());
+        if (verdict.lockedOut) {
+            host.Log().Line(line.Number(), "logon as \"" + *name + "\"" + from +
+                                               " refused: locked out after repeated failures");
+            line.Send("Too many failed logons; please call again later.\r\n");
+            return std::nullopt;
+        }
+        if (verdict.waitTicks != 0) line.WaitUntil([] { return false; }, verdict.waitTicks);
         auto record = userlog_.FindByName(*name);
         // The hash is checked away from the lines, so a logon never holds
-        // up the others; an unknown name costs the same time as a known one.
-        // A record without a password cannot be used from outside.
+        // up the others; an unknown name, or a record without a password
+        // (which cannot be used from outside), costs the same time as a
+        // known one.
         std::optional<std::string> hash;
         if (record) hash = userlog_.PasswordFor(*record).hash;
         bool match = false;
-        const std::string& against = hash ? *hash : options_.systemPasswordHash;
-        line.RunAside([&] { match = VerifyPassword(against, *password) && hash.has_value(); });
-        if (match) return record;
-        host.Log().Line(line.Number(), "failed logon as \"" + *name + "\"");
+        line.RunAside([&] { match = VerifyPasswordOrStandIn(hash, *password); });
+        if (match) {
+            guard_.Succeeded(*name);
+            return record;
+        }
+        guard_.Failed(*name, address, scheduler.Now());
+        host.Log().Line(line.Number(), "failed logon as \"" + *name + "\"" + from);
         line.Send("Logon failed.\r\n");
     }
     line.Send("Too many tries; goodbye.\r\n");
@@ -71,6 +87,10 @@ void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
     status_.SetState(line.Number(), LineState::LoggedOn);
     status_.SetFunction(line.Number(), 0);
     status_.SetMenuName(line.Number(), "MAIN");
+    HostLine& l = line.Line();
+    l.authenticated = true;
+    l.lastKeyTick = host.GetScheduler().Now();
+    l.idleWarned = false;
     host.Log().Line(line.Number(), "logged on as record " + std::to_string(record));
 }
 
@@ -100,7 +120,7 @@ bool FrontEnd::CheckSystemPassword(LineServices& line) {
     line.Send("System password: ");
     auto typed = line.ReadLine(kPasswordLength, true, options_.logonTimeoutTicks);
     bool match = false;
-    if (typed) line.RunAside([&] { match = VerifyPassword(options_.systemPasswordHash, *typed); });
+    if (typed) line.RunAside([&] { match = VerifyPasswordOrStandIn(options_.systemPasswordHash, *typed); });
     if (match) return true;
     line.GetHost().Log().Line(line.Number(), "wrong system password");
     line.Send("Wrong password.\r\n");
@@ -109,6 +129,7 @@ bool FrontEnd::CheckSystemPassword(LineServices& line) {
 
 void FrontEnd::MenuLoop(LineServices& line) {
     Host& host = line.GetHost();
+    int wrongSystemPasswords = 0;
     for (;;) {
         uint8_t priv = host.Memory().Byte(host.Map().CallerRecord(line.Number()) + caller::kPriv);
         ShowMenu(line, priv);
@@ -123,7 +144,11 @@ void FrontEnd::MenuLoop(LineServices& line) {
         }
         line.Send(std::string(1, key) + "\r\n");
         if (chosen->logoff) return;
-        if (chosen->requireSystemPassword && line.Number() != 0 && !CheckSystemPassword(line)) continue;
+        if (chosen->requireSystemPassword && line.Number() != 0 && !CheckSystemPassword(line)) {
+            if (options_.systemPasswordHash.empty() || ++wrongSystemPasswords < options_.systemPasswordTries) continue;
+            host.Log().Line(line.Number(), "too many wrong system passwords; the call ends");
+            return;
+        }
         if (chosen->hostFunction) {
             status_.SetFunction(line.Number(), static_cast<uint8_t>(*chosen->hostFunction));
             if (host.hostFunctions) host.hostFunctions(line, *chosen->hostFunction, chosen->optData);
@@ -176,6 +201,7 @@ void FrontEnd::ServeRemote(LineServices& line) {
         int line;
         ~BackToFile() { frontEnd.ReturnCaller(host, line); }
     } back{*this, line.GetHost(), line.Number()};
+    line.Line().idleTimeoutTicks = options_.idleTimeoutTicks;
     MenuLoop(line);
     LogOff(line);
 }

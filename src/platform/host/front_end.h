@@ -11,6 +11,7 @@
 
 #include "platform/host/line_services.h"
 #include "platform/host/line_status.h"
+#include "platform/host/logon_guard.h"
 #include "platform/host/userlog_store.h"
 
 namespace kesto::host {
@@ -29,8 +30,13 @@ struct MenuItem {
 struct FrontEndOptions {
     std::vector<MenuItem> menu;
     std::string systemPasswordHash;  // empty: entries that require it are refused
-    uint32_t logonTimeoutTicks = 12000;
+    uint32_t logonTimeoutTicks = 6000;  // the whole logon
     int logonTries = 3;
+    int systemPasswordTries = 3;  // per call; then the call ends
+    // A remote caller who presses no key for this long is warned, then hung
+    // up; 0: never.
+    uint32_t idleTimeoutTicks = 60000;
+    LogonGuardPolicy guard;
     // Stops the whole host; offered on the local console after a log-off.
     std::function<void()> stopHost;
 };
@@ -59,6 +65,7 @@ private:
     UserlogStore& userlog_;
     LineStatus& status_;
     FrontEndOptions options_;
+    LogonGuard guard_;
 };
 
 }  // namespace kesto::host

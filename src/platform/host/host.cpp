@@ -52,6 +52,10 @@ void Host::StartLine(int line, term::Terminal* terminal, std::function<void(Line
     l.keys.clear();
     l.inputEnded = false;
     l.timerDeadline.reset();
+    l.authenticated = false;
+    l.idleTimeoutTicks = 0;
+    l.idleWarned = false;
+    l.lastKeyTick = scheduler_.Now();
     LineServices& services = Services(line);
     services.aborting = false;
     scheduler_.Start(line, [&services, program = std::move(program)] {
@@ -98,7 +102,17 @@ void Host::EndStay(HostLine& line) {
     dos_.EndLine(static_cast<uint8_t>(line.number));
 }
 
-void Host::DeliverKey(int line, uint16_t key) { Line(line).keys.push_back(KeyEntry{key, false}); }
+void Host::DeliverKey(int line, uint16_t key) {
+    HostLine& l = Line(line);
+    l.keys.push_back(KeyEntry{key, false});
+    l.lastKeyTick = scheduler_.Now();
+    l.idleWarned = false;
+}
+
+size_t Host::InputRoom(int line) {
+    size_t queued = Line(line).keys.size();
+    return queued >= kTypeAheadKeys ? 0 : kTypeAheadKeys - queued;
+}
 
 void Host::DeliverBytes(int line, std::span<const uint8_t> bytes) {
     for (uint8_t b : bytes) DeliverKey(line, b);

@@ -71,6 +71,9 @@ public:
     // Input arriving for a line (called on the scheduler's thread).
     void DeliverKey(int line, uint16_t key);
     void DeliverBytes(int line, std::span<const uint8_t> bytes);
+    // Keys the line's type-ahead still takes; readers of outside input read
+    // no more than this.
+    size_t InputRoom(int line);
     void EndInput(int line);
     // Ends a line's connection: its pending host call unwinds.
     void DropLine(int line);

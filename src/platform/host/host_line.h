@@ -13,6 +13,11 @@
 
 namespace kesto::host {
 
+// The type-ahead a line keeps: about a PC keyboard buffer and a fast paste.
+// While it is full the host reads no more from the caller, so the
+// connection itself pushes back.
+inline constexpr size_t kTypeAheadKeys = 4096;
+
 struct KeyEntry {
     uint16_t code = 0;     // a character, or 0 with a scan code in the high byte
     bool offered = false;  // already offered to the output callback
@@ -36,6 +41,17 @@ struct HostLine {
     bool logoffRequested = false;
     // What the line's caller is doing, as a tool named it (WHO shows it).
     std::string activity;
+
+    // The caller's network address (empty on the local console and in tests).
+    std::string peerAddress;
+    // Set once the caller has logged on; until then the line's input and
+    // time are limited more tightly.
+    bool authenticated = false;
+    // A logged-on caller who presses no key for this long is warned, then
+    // hung up; 0: never.
+    Scheduler::Ticks idleTimeoutTicks = 0;
+    Scheduler::Ticks lastKeyTick = 0;
+    bool idleWarned = false;
 };
 
 }  // namespace kesto::host

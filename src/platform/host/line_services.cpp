@@ -1,5 +1,6 @@
 #include "platform/host/line_services.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,11 @@ constexpr uint8_t kLf = '\n';
 constexpr uint8_t kBackspace = 0x08;
 // Printing gives other lines a turn after this many pieces.
 constexpr int kPiecesPerTurn = 8;
+// An idle caller is warned this long before the hang-up (or halfway, when
+// the idle time is shorter than twice this).
+constexpr Scheduler::Ticks kIdleWarningTicks = 6000;
+constexpr char kIdleWarning[] = "\r\nNo key pressed for a while: this line hangs up soon unless you press one.\r\n";
+constexpr char kIdleHangUp[] = "\r\nNo key pressed; the line hangs up.\r\n";
 
 }  // namespace
 
@@ -41,6 +47,33 @@ WakeReason LineServices::Wait(const Scheduler::Predicate& ready, std::optional<S
     // Other lines ran meanwhile and wrote their own values into the header.
     WriteLineValues();
     return reason;
+}
+
+std::optional<Scheduler::Ticks> LineServices::IdleDeadline() const {
+    Scheduler::Ticks idle = line_.idleTimeoutTicks;
+    if (idle == 0) return std::nullopt;
+    Scheduler::Ticks hangUp = line_.lastKeyTick + idle;
+    return line_.idleWarned ? hangUp : hangUp - std::min(kIdleWarningTicks, idle / 2);
+}
+
+WakeReason LineServices::WaitForKey(std::optional<Scheduler::Ticks> deadline) {
+    auto ready = [this] { return !line_.keys.empty() || line_.inputEnded; };
+    for (;;) {
+        std::optional<Scheduler::Ticks> idle = IdleDeadline();
+        bool idleFirst = idle && (!deadline || *idle < *deadline);
+        WakeReason reason = Wait(ready, idleFirst ? idle : deadline);
+        if (reason != WakeReason::TimedOut || !idleFirst) return reason;
+        if (!line_.idleWarned) {
+            line_.idleWarned = true;
+            Send(kIdleWarning);
+            continue;
+        }
+        host_.Log().Line(line_.number, "no key for " + std::to_string(line_.idleTimeoutTicks / 100) +
+                                           " seconds; hanging up");
+        Send(kIdleHangUp);
+        host_.DropLine(line_.number);
+        throw LineDropped{};
+    }
 }
 
 void LineServices::WriteLineValues() {
@@ -68,7 +101,7 @@ void LineServices::WaitForEvent(EventCode condition) {
     line_.timerDeadline.reset();
     if (condition == EventCode::KeyOrTimer) {
         if (!line_.keys.empty()) return;
-        Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, deadline);
+        WaitForKey(deadline);
         return;
     }
     if (!deadline) return;
@@ -94,7 +127,7 @@ uint16_t LineServices::ReadKey() {
             host_.DropLine(line_.number);
             throw LineDropped{};
         }
-        Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, std::nullopt);
+        WaitForKey(std::nullopt);
     }
     uint16_t key = line_.keys.front().code;
     line_.keys.pop_front();
@@ -330,7 +363,7 @@ uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
             host_.DropLine(line_.number);
             throw LineDropped{};
         }
-        if (Wait([this] { return !line_.keys.empty() || line_.inputEnded; }, deadline) == WakeReason::TimedOut) {
+        if (WaitForKey(deadline) == WakeReason::TimedOut) {
             host_.DropLine(line_.number);
             throw LineDropped{};
         }
@@ -376,8 +409,16 @@ bool LineServices::WaitUntil(const Scheduler::Predicate& ready, Scheduler::Ticks
 std::optional<std::string> LineServices::ReadLine(size_t maxLength, bool secret,
                                                   std::optional<Scheduler::Ticks> timeoutTicks) {
     std::string text;
+    // The time-out is for the whole line, not for each key.
+    std::optional<Scheduler::Ticks> deadline;
+    if (timeoutTicks) deadline = host_.GetScheduler().Now() + *timeoutTicks;
     for (;;) {
-        uint16_t key = WaitKey(timeoutTicks);
+        std::optional<Scheduler::Ticks> left;
+        if (deadline) {
+            Scheduler::Ticks now = host_.GetScheduler().Now();
+            left = *deadline > now ? *deadline - now : 0;
+        }
+        uint16_t key = WaitKey(left);
         uint8_t c = static_cast<uint8_t>(key);
         if (c == '\r' || c == '\n') {
             Send("\r\n");

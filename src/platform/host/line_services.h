@@ -27,7 +27,8 @@ public:
     void Send(std::string_view bytes);
     // Waits for the next key; throws LineDropped when the caller is gone.
     uint16_t WaitKey(std::optional<Scheduler::Ticks> timeoutTicks = std::nullopt);
-    // Reads an input line with echo (or '*' for secrets), at most maxLength.
+    // Reads an input line with echo (or '*' for secrets), at most maxLength;
+    // the time-out (when given) is for the whole line.
     std::optional<std::string> ReadLine(size_t maxLength, bool secret,
                                         std::optional<Scheduler::Ticks> timeoutTicks = std::nullopt);
     // Waits until ready() holds or the time is up; false when it timed out.
@@ -71,6 +72,10 @@ public:
 private:
     // Gives up the baton until ready() or the deadline; throws when dropped.
     WakeReason Wait(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> deadline);
+    // Waits for a key (or the end of input) until the deadline; a logged-on
+    // caller who stays idle is warned, then hung up.
+    WakeReason WaitForKey(std::optional<Scheduler::Ticks> deadline);
+    std::optional<Scheduler::Ticks> IdleDeadline() const;
     void CheckOwnContext();
     void WaitWhileBacklogged();
     void SendToTerminal(const uint8_t* text, bool endLine);

@@ -31,6 +31,21 @@ bool VerifyPassword(std::string_view hash, std::string_view password) {
     return crypto_pwhash_str_verify(stored.data(), password.data(), password.size()) == 0;
 }
 
+const std::string& StandInPasswordHash() {
+    static const std::string hash = [] {
+        auto password = GeneratePassword();
+        auto made = password ? HashPassword(*password) : std::nullopt;
+        return made.value_or(std::string());
+    }();
+    return hash;
+}
+
+bool VerifyPasswordOrStandIn(const std::optional<std::string>& hash, std::string_view password) {
+    if (hash && LooksLikePasswordHash(*hash)) return VerifyPassword(*hash, password);
+    VerifyPassword(StandInPasswordHash(), password);
+    return false;
+}
+
 bool LooksLikePasswordHash(std::string_view text) {
     if (text.size() >= crypto_pwhash_STRBYTES) return false;
     if (!text.starts_with("$argon2id$") && !text.starts_with("$argon2i$")) return false;

@@ -18,6 +18,16 @@ std::optional<std::string> HashPassword(std::string_view password);
 // wherever the two differ.
 bool VerifyPassword(std::string_view hash, std::string_view password);
 
+// Checks a password where there may be no hash to check it against (an
+// unknown name, a record without a password, no system password set): then
+// a stand-in hash with the same parameters is verified and the answer is
+// false, so that both cases take the same time.
+bool VerifyPasswordOrStandIn(const std::optional<std::string>& hash, std::string_view password);
+
+// The stand-in: a hash of a random password, made once (the first call takes
+// as long as a logon).
+const std::string& StandInPasswordHash();
+
 // True for a text in the form HashPassword produces.
 bool LooksLikePasswordHash(std::string_view text);
 

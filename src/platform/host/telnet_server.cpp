@@ -17,6 +17,7 @@ namespace kesto::host {
 namespace {
 
 constexpr char kAllLinesBusy[] = "All lines are busy; please call again later.\r\n";
+constexpr char kTooManyFromAddress[] = "Too many calls from your address; please call again later.\r\n";
 // After accept runs out of descriptors, listening rests this long (ticks).
 constexpr Scheduler::Ticks kAcceptPause = 100;
 constexpr int kSocketSendBuffer = 64 * 1024;
@@ -64,17 +65,27 @@ int TelnetServer::FreeLine() const {
     return -1;
 }
 
-void TelnetServer::Refuse(int fd) {
+size_t TelnetServer::UnauthenticatedFrom(const std::string& address) const {
+    size_t count = 0;
+    for (const auto& [line, call] : connections_) {
+        if (call.address == address && !call.connection->Closed() && !host_.Line(line).authenticated) ++count;
+    }
+    return count;
+}
+
+void TelnetServer::Refuse(int fd, std::string_view notice) {
     // A best-effort notice: the socket is fresh, so the short text fits its
     // buffer; a client that never reads does not hold the host up.
-    ssize_t ignored = send(fd, kAllLinesBusy, sizeof kAllLinesBusy - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    ssize_t ignored = send(fd, notice.data(), notice.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     (void)ignored;
     close(fd);
 }
 
 void TelnetServer::Accept() {
     for (;;) {
-        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 acceptPausedUntil_ = host_.GetScheduler().Now() + kAcceptPause;
@@ -88,16 +99,25 @@ void TelnetServer::Accept() {
         // bounded, so its line notices and waits (then drops) in good time.
         int sendBuffer = kSocketSendBuffer;
         setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+        char text[INET_ADDRSTRLEN] = "";
+        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        std::string address = text;
         int line = FreeLine();
         if (line < 0) {
-            Refuse(fd);
+            Refuse(fd, kAllLinesBusy);
+            continue;
+        }
+        if (UnauthenticatedFrom(address) >= options_.unauthenticatedPerAddress) {
+            host_.Log().Host("call from " + address + " refused: too many from there not yet logged on");
+            Refuse(fd, kTooManyFromAddress);
             continue;
         }
         auto connection = std::make_unique<term::TelnetConnection>(fd, options_.charset, options_.maxQueuedBytes);
         term::TelnetConnection* raw = connection.get();
-        connections_[line] = std::move(connection);
-        host_.Log().Line(line, "telnet connection");
-        host_.StartLine(line, raw, [this, raw, line](LineServices& services) {
+        connections_[line] = Call{std::move(connection), address, host_.GetScheduler().Now()};
+        host_.Log().Line(line, "telnet connection from " + address);
+        host_.StartLine(line, raw, [this, raw, line, address](LineServices& services) {
+            services.Line().peerAddress = address;
             try {
                 program_(services, *raw);
             } catch (const LineDropped&) {
@@ -106,6 +126,7 @@ void TelnetServer::Accept() {
             // with it.
             raw->Close();
             host_.Line(line).terminal = nullptr;
+            host_.Line(line).peerAddress.clear();
             host_.Log().Line(line, "call ended");
         });
     }
@@ -113,19 +134,41 @@ void TelnetServer::Accept() {
 
 void TelnetServer::AddPollFds(std::vector<pollfd>& fds) const {
     if (listenFd_ >= 0 && host_.GetScheduler().Now() >= acceptPausedUntil_) fds.push_back({listenFd_, POLLIN, 0});
-    for (const auto& [line, connection] : connections_) {
-        if (connection->Closed()) continue;
-        short events = POLLIN;
-        if (connection->WantsWrite()) events = static_cast<short>(events | POLLOUT);
-        fds.push_back({connection->Fd(), events, 0});
+    for (const auto& [line, call] : connections_) {
+        const term::TelnetConnection& connection = *call.connection;
+        if (connection.Closed()) continue;
+        // A full type-ahead is not read from: the caller's TCP window fills
+        // and his sending stops, without the host holding more.
+        short events = host_.InputRoom(line) != 0 ? POLLIN : 0;
+        if (connection.WantsWrite()) events = static_cast<short>(events | POLLOUT);
+        fds.push_back({connection.Fd(), events, 0});
+    }
+}
+
+void TelnetServer::HangUpSilent() {
+    Scheduler::Ticks now = host_.GetScheduler().Now();
+    for (auto& [line, call] : connections_) {
+        term::TelnetConnection& connection = *call.connection;
+        if (connection.Closed() || connection.BytesReceived() != 0) continue;
+        if (now - call.connectedTick < options_.firstByteTimeoutTicks) continue;
+        host_.Log().Line(line, "nothing received from " + call.address + "; hanging up");
+        connection.Close();
+        host_.DropLine(line);
     }
 }
 
 void TelnetServer::Service(int line, term::TelnetConnection& connection, short revents) {
     if (revents & POLLOUT) connection.Flush();
     if (revents & (POLLIN | POLLHUP | POLLERR)) {
-        std::vector<uint8_t> keys = connection.ReadAvailable();
+        std::vector<uint8_t> keys = connection.ReadAvailable(host_.InputRoom(line));
         host_.DeliverBytes(line, keys);
+        // Before logon a caller types a name and a password; more than a
+        // whole type-ahead is a flood.
+        if (!host_.Line(line).authenticated && connection.DataBytesReceived() > kTypeAheadKeys &&
+            !connection.Closed()) {
+            host_.Log().Line(line, "input flood before logon; hanging up");
+            connection.Close();
+        }
     }
     if (connection.Closed()) {
         host_.Log().Line(line, "connection closed");
@@ -137,7 +180,7 @@ void TelnetServer::HandlePoll(const std::vector<pollfd>& fds) {
     // Lines whose program has ended give their connection back first, so a
     // caller who calls again at once finds the line free.
     for (auto it = connections_.begin(); it != connections_.end();) {
-        if (it->second->Closed() && !host_.GetScheduler().IsRunning(it->first)) {
+        if (it->second.connection->Closed() && !host_.GetScheduler().IsRunning(it->first)) {
             it = connections_.erase(it);
         } else {
             ++it;
@@ -149,13 +192,14 @@ void TelnetServer::HandlePoll(const std::vector<pollfd>& fds) {
             Accept();
             continue;
         }
-        for (auto& [line, connection] : connections_) {
-            if (connection->Fd() == fd.fd) {
-                Service(line, *connection, fd.revents);
+        for (auto& [line, call] : connections_) {
+            if (call.connection->Fd() == fd.fd) {
+                Service(line, *call.connection, fd.revents);
                 break;
             }
         }
     }
+    HangUpSilent();
 }
 
 }  // namespace kesto::host

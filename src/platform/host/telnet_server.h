@@ -1,5 +1,8 @@
 // Accepts telnet callers and gives each a free line. A connection beyond the
-// configured lines gets a one-line notice and is closed, using up no line.
+// configured lines, or beyond the connections one address may have before
+// logging on, gets a one-line notice and is closed, using up no line. Until
+// the caller has logged on, a connection that sends nothing at first, or
+// floods the line with more than its type-ahead, is hung up.
 // The server does its socket work on the scheduler's thread, from the I/O hook.
 #pragma once
 
@@ -25,6 +28,11 @@ struct TelnetServerOptions {
     int lastLine = 16;
     term::CharsetSetting charset = term::CharsetSetting::Auto;
     size_t maxQueuedBytes = 64 * 1024;
+    // A new connection that sends nothing for this long is closed.
+    uint32_t firstByteTimeoutTicks = 1000;
+    // Connections from one address that have not logged on yet; more are
+    // told and closed.
+    uint32_t unauthenticatedPerAddress = 3;
 };
 
 class TelnetServer {
@@ -45,7 +53,10 @@ public:
 
 private:
     void Accept();
-    void Refuse(int fd);
+    void Refuse(int fd, std::string_view notice);
+    size_t UnauthenticatedFrom(const std::string& address) const;
+    // Hangs up pre-logon connections that have sent nothing in time.
+    void HangUpSilent();
     int FreeLine() const;
     void Service(int line, term::TelnetConnection& connection, short revents);
 
@@ -56,7 +67,12 @@ private:
     uint16_t port_ = 0;
     // While accept cannot get a descriptor, listening pauses until this tick.
     Scheduler::Ticks acceptPausedUntil_ = 0;
-    std::map<int, std::unique_ptr<term::TelnetConnection>> connections_;  // by line
+    struct Call {
+        std::unique_ptr<term::TelnetConnection> connection;
+        std::string address;
+        Scheduler::Ticks connectedTick = 0;
+    };
+    std::map<int, Call> connections_;  // by line
 };
 
 }  // namespace kesto::host

@@ -46,11 +46,11 @@ bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
     return !closed_;
 }
 
-std::vector<uint8_t> TelnetConnection::ReadAvailable() {
+std::vector<uint8_t> TelnetConnection::ReadAvailable(size_t maxBytes) {
     std::vector<uint8_t> keys;
-    if (closed_) return keys;
+    if (closed_ || maxBytes == 0) return keys;
     uint8_t buffer[4096];
-    ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    ssize_t n = recv(fd_, buffer, maxBytes < sizeof buffer ? maxBytes : sizeof buffer, MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         Close();
         return keys;
@@ -59,6 +59,8 @@ std::vector<uint8_t> TelnetConnection::ReadAvailable() {
     session_.Receive({buffer, static_cast<size_t>(n)});
     Queue(session_.TakeOutput());
     std::vector<uint8_t> data = session_.TakeData();
+    bytesReceived_ += static_cast<uint64_t>(n);
+    dataBytesReceived_ += data.size();
     if (charset_) {
         charset_->FromTerminal(data, keys);
     } else {

@@ -28,7 +28,11 @@ public:
 
     // Reads what the socket has; returns the caller's data bytes (in CP437).
     // Sets Closed() at end of stream, on an error or on a protocol hang-up.
-    std::vector<uint8_t> ReadAvailable();
+    // At most maxBytes are read (the line's type-ahead room).
+    std::vector<uint8_t> ReadAvailable(size_t maxBytes = 4096);
+    // Bytes the caller has sent so far: all of them, and the data among them.
+    uint64_t BytesReceived() const { return bytesReceived_; }
+    uint64_t DataBytesReceived() const { return dataBytesReceived_; }
     // Writes as much queued output as the socket takes now. Send only queues
     // (up to kTerminalFlushBytes), so a listing goes out in large pieces.
     void Flush() override;
@@ -57,7 +61,9 @@ private:
     std::vector<uint8_t> queue_;
     std::vector<uint8_t> scratch_;
     size_t sent_ = 0;  // bytes at the front of queue_ already written
-    bool socketFull_ = false;  // the last write was refused; wait for POLLOUT
+    bool socketFull_ = false;
+    uint64_t bytesReceived_ = 0;
+    uint64_t dataBytesReceived_ = 0;  // the last write was refused; wait for POLLOUT
     bool closed_ = false;
 };
 

@@ -1,0 +1,78 @@
+#include "platform/host/logon_guard.h"
+
+#include <algorithm>
+
+#include "platform/memory/ascii.h"
+
+namespace kesto::host {
+
+namespace {
+
+// Names are matched as the userlog matches them: letter case aside.
+std::string NameKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = AsciiUpper(c);
+    return key;
+}
+
+constexpr size_t kMaxEntries = 4096;
+
+}  // namespace
+
+LogonGuard::Verdict LogonGuard::CheckOne(Table& table, const std::string& key, Ticks now) {
+    auto it = table.find(key);
+    if (it == table.end()) return {};
+    Record& r = it->second;
+    if (now - r.lastFailure >= policy_.lockoutTicks) {
+        table.erase(it);
+        return {};
+    }
+    Verdict verdict;
+    verdict.lockedOut = r.failures >= policy_.lockoutFailures;
+    verdict.waitTicks = r.nextTry > now ? r.nextTry - now : 0;
+    return verdict;
+}
+
+LogonGuard::Verdict LogonGuard::Check(std::string_view name, std::string_view address, Ticks now) {
+    Verdict byName = CheckOne(names_, NameKey(name), now);
+    Verdict byAddress = CheckOne(addresses_, std::string(address), now);
+    return {byName.lockedOut || byAddress.lockedOut, std::max(byName.waitTicks, byAddress.waitTicks)};
+}
+
+void LogonGuard::FailOne(Table& table, const std::string& key, Ticks now) {
+    if (table.size() >= kMaxEntries) Forget(table, now);
+    Record& r = table[key];
+    ++r.failures;
+    r.lastFailure = now;
+    int over = r.failures - policy_.freeFailures;
+    if (over <= 0) return;
+    Ticks delay = policy_.firstDelayTicks;
+    for (int i = 1; i < over && delay < policy_.maxDelayTicks; ++i) delay *= 2;
+    delay = std::min(delay, policy_.maxDelayTicks);
+    // Tries made in parallel queue behind each other.
+    r.nextTry = std::max(r.nextTry, now) + delay;
+}
+
+void LogonGuard::Failed(std::string_view name, std::string_view address, Ticks now) {
+    FailOne(names_, NameKey(name), now);
+    FailOne(addresses_, std::string(address), now);
+}
+
+void LogonGuard::Succeeded(std::string_view name) { names_.erase(NameKey(name)); }
+
+void LogonGuard::Forget(Table& table, Ticks now) {
+    std::erase_if(table, [&](const auto& entry) { return now - entry.second.lastFailure >= policy_.lockoutTicks; });
+    // Still full: the oldest go, locked-out entries last.
+    while (table.size() >= kMaxEntries) {
+        auto oldest = table.begin();
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            bool itLocked = it->second.failures >= policy_.lockoutFailures;
+            bool oldestLocked = oldest->second.failures >= policy_.lockoutFailures;
+            if (itLocked < oldestLocked || (itLocked == oldestLocked && it->second.lastFailure < oldest->second.lastFailure))
+                oldest = it;
+        }
+        table.erase(oldest);
+    }
+}
+
+}  // namespace kesto::host
