@@ -48,8 +48,8 @@ std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
         // the check, longer each time, and at last are refused for a while.
         LogonGuard::Verdict verdict = guard_.Check(*name, address, scheduler.Now());
         if (verdict.lockedOut) {
-            host.Log().Line(line.Number(), "logon as \"" + *name + "\"" + from +
-                                               " refused: locked out after repeated failures");
+            host.Log().Line(line.Number(),
+                            "logon as \"" + *name + "\"" + from + " refused: locked out after repeated failures");
             line.Send("Too many failed logons; please call again later.\r\n");
             return std::nullopt;
         }

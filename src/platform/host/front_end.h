@@ -29,7 +29,7 @@ struct MenuItem {
 
 struct FrontEndOptions {
     std::vector<MenuItem> menu;
-    std::string systemPasswordHash;  // empty: entries that require it are refused
+    std::string systemPasswordHash;     // empty: entries that require it are refused
     uint32_t logonTimeoutTicks = 6000;  // the whole logon
     int logonTries = 3;
     int systemPasswordTries = 3;  // per call; then the call ends

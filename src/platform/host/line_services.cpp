@@ -68,8 +68,8 @@ WakeReason LineServices::WaitForKey(std::optional<Scheduler::Ticks> deadline) {
             Send(kIdleWarning);
             continue;
         }
-        host_.Log().Line(line_.number, "no key for " + std::to_string(line_.idleTimeoutTicks / 100) +
-                                           " seconds; hanging up");
+        host_.Log().Line(line_.number,
+                         "no key for " + std::to_string(line_.idleTimeoutTicks / 100) + " seconds; hanging up");
         Send(kIdleHangUp);
         host_.DropLine(line_.number);
         throw LineDropped{};

@@ -44,7 +44,8 @@ void LogonGuard::FailOne(Table& table, const std::string& key, Ticks now) {
     Record& r = table[key];
     ++r.failures;
     r.lastFailure = now;
-    int over = r.failures - policy_.freeFailures;
+    // The free failures cost nothing; the try after the last of them waits.
+    int over = r.failures - policy_.freeFailures + 1;
     if (over <= 0) return;
     Ticks delay = policy_.firstDelayTicks;
     for (int i = 1; i < over && delay < policy_.maxDelayTicks; ++i) delay *= 2;
@@ -68,7 +69,8 @@ void LogonGuard::Forget(Table& table, Ticks now) {
         for (auto it = table.begin(); it != table.end(); ++it) {
             bool itLocked = it->second.failures >= policy_.lockoutFailures;
             bool oldestLocked = oldest->second.failures >= policy_.lockoutFailures;
-            if (itLocked < oldestLocked || (itLocked == oldestLocked && it->second.lastFailure < oldest->second.lastFailure))
+            if (itLocked < oldestLocked ||
+                (itLocked == oldestLocked && it->second.lastFailure < oldest->second.lastFailure))
                 oldest = it;
         }
         table.erase(oldest);

@@ -15,7 +15,7 @@ namespace kesto::host {
 
 struct LogonGuardPolicy {
     using Ticks = uint64_t;
-    int freeFailures = 3;         // failures before the delays start
+    int freeFailures = 3;         // failures before tries have to wait
     Ticks firstDelayTicks = 100;  // then 1 s, 2 s, 4 s ...
     Ticks maxDelayTicks = 3000;   // ... up to 30 s
     int lockoutFailures = 10;     // then a lockout

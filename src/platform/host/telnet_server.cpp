@@ -47,7 +47,8 @@ std::string TelnetServer::Listen() {
     if (inet_pton(AF_INET, options_.address.c_str(), &address.sin_addr) != 1) {
         return "not an IPv4 address: " + options_.address;
     }
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, kListenBacklog) != 0) {
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_, kListenBacklog) != 0) {
         return "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
                std::strerror(errno);
     }
