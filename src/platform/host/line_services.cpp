@@ -145,9 +145,14 @@ void LineServices::SendToTerminal(const uint8_t* text, bool endLine) {
     if (aborting || line_.terminal == nullptr) return;
     size_t length = PrintTextLength(text);
     bool feeds = LineFeeds();
-    std::string bytes;
-    bytes.reserve(length + 4);
+    std::string& bytes = sendBuffer_;
+    bytes.clear();
     for (size_t i = 0; i < length; ++i) {
+        size_t run = i;
+        while (run < length && text[run] != kBackspace && text[run] != kCr) ++run;
+        bytes.append(reinterpret_cast<const char*>(text + i), run - i);
+        if (run == length) break;
+        i = run;
         // The host's backspace is destructive, as on the PC's own screen:
         // the character it steps back over is erased.
         if (text[i] == kBackspace) {

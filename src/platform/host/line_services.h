@@ -89,6 +89,7 @@ private:
     HostLine& line_;
     int mappedLine_ = -1;  // another line's context, while one is mapped
     int piecesSinceYield_ = 0;
+    std::string sendBuffer_;  // kept between calls, so printing allocates nothing
 };
 
 }  // namespace kesto::host

@@ -103,9 +103,17 @@ std::optional<uint8_t> UnicodeToCp437(char32_t codePoint) {
 
 void AppendCp437AsUtf8(std::span<const uint8_t> text, std::vector<uint8_t>& out) {
     out.reserve(out.size() + text.size());
-    for (uint8_t byte : text) {
-        const Encoded& e = kUtf8[byte];
+    size_t i = 0;
+    while (i < text.size()) {
+        // Printable ASCII is the same in both: copied a run at a time.
+        size_t run = i;
+        while (run < text.size() && text[run] >= 0x20 && text[run] < 0x7F) ++run;
+        out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
+                   text.begin() + static_cast<std::ptrdiff_t>(run));
+        if (run == text.size()) break;
+        const Encoded& e = kUtf8[text[run]];
         out.insert(out.end(), e.bytes.begin(), e.bytes.begin() + e.length);
+        i = run + 1;
     }
 }
 

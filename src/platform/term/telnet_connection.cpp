@@ -9,7 +9,7 @@ namespace kesto::term {
 
 TelnetConnection::TelnetConnection(int fd, CharsetSetting charset, size_t maxQueuedBytes)
     : fd_(fd), setting_(charset), maxQueued_(maxQueuedBytes) {
-    Queue(session_.TakeOutput());
+    session_.MoveOutputTo(queue_);
     Flush();
 }
 
@@ -25,8 +25,6 @@ void TelnetConnection::Close() {
     closed_ = true;
 }
 
-void TelnetConnection::Queue(std::vector<uint8_t> bytes) { queue_.insert(queue_.end(), bytes.begin(), bytes.end()); }
-
 void TelnetConnection::SettleCharset() {
     if (charset_) return;
     const auto& type = session_.KnownTerminalType();
@@ -41,7 +39,7 @@ bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
     scratch_.clear();
     charset_->ToTerminal(bytes, scratch_);
     session_.SendData(scratch_);
-    Queue(session_.TakeOutput());
+    session_.MoveOutputTo(queue_);
     if (Queued() >= kTerminalFlushBytes && !socketFull_) Flush();
     return !closed_;
 }
@@ -57,7 +55,7 @@ std::vector<uint8_t> TelnetConnection::ReadAvailable(size_t maxBytes) {
     }
     if (n < 0) return keys;
     session_.Receive({buffer, static_cast<size_t>(n)});
-    Queue(session_.TakeOutput());
+    session_.MoveOutputTo(queue_);
     std::vector<uint8_t> data = session_.TakeData();
     bytesReceived_ += static_cast<uint64_t>(n);
     dataBytesReceived_ += data.size();

@@ -51,8 +51,6 @@ public:
     const std::optional<std::string>& TerminalType() const { return session_.KnownTerminalType(); }
 
 private:
-    void Queue(std::vector<uint8_t> bytes);
-
     int fd_;
     CharsetSetting setting_;
     size_t maxQueued_;

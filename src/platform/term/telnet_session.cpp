@@ -43,6 +43,13 @@ void TelnetSession::SendData(std::span<const uint8_t> bytes) {
     const bool binary = options_.Enabled(TelnetSide::Local, telnet::kBinary);
     output_.reserve(output_.size() + bytes.size() + bytes.size() / 8);
     for (size_t i = 0; i < bytes.size(); ++i) {
+        // Bytes that need nothing go in a run at a time.
+        size_t run = i;
+        while (run < bytes.size() && bytes[run] != telnet::kIac && bytes[run] != '\r') ++run;
+        output_.insert(output_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(run));
+        if (run == bytes.size()) break;
+        i = run;
         const uint8_t byte = bytes[i];
         output_.push_back(byte);
         if (byte == telnet::kIac) {
@@ -57,6 +64,11 @@ void TelnetSession::SendData(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> TelnetSession::TakeData() { return std::exchange(data_, {}); }
 
 std::vector<uint8_t> TelnetSession::TakeOutput() { return std::exchange(output_, {}); }
+
+void TelnetSession::MoveOutputTo(std::vector<uint8_t>& out) {
+    out.insert(out.end(), output_.begin(), output_.end());
+    output_.clear();
+}
 
 bool TelnetSession::TerminalTypeSettled() const {
     if (terminalTypeSettled_) return true;

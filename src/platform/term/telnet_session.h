@@ -62,6 +62,8 @@ public:
     std::vector<uint8_t> TakeData();
     // Bytes for the client queued since the last call.
     std::vector<uint8_t> TakeOutput();
+    // The same, added to the end of out; the session keeps its buffer.
+    void MoveOutputTo(std::vector<uint8_t>& out);
 
     std::optional<WindowSize> KnownWindowSize() const { return windowSize_; }
     const std::optional<std::string>& KnownTerminalType() const { return terminalType_; }
