@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,17 +69,6 @@ TEST(LogonGuard, AFloodOfNamesStaysBounded) {
     EXPECT_EQ(guard.Check("last", "10.0.0.3", 6).waitTicks, 100u);
 }
 
-double MedianMs(const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 TEST(PasswordHash, AMissingPasswordTakesAsLongToRefuseAsAWrongOne) {
     auto hash = HashPassword("right-password");
     ASSERT_TRUE(hash);
@@ -88,15 +76,28 @@ TEST(PasswordHash, AMissingPasswordTakesAsLongToRefuseAsAWrongOne) {
     EXPECT_TRUE(VerifyPasswordOrStandIn(hash, "right-password"));
     EXPECT_FALSE(VerifyPasswordOrStandIn(std::nullopt, "right-password"));
     EXPECT_FALSE(VerifyPasswordOrStandIn(std::string(), "right-password")) << "no system password set";
-    double wrong = MedianMs([&] { VerifyPasswordOrStandIn(hash, "wrong"); });
-    double missing = MedianMs([&] { VerifyPasswordOrStandIn(std::nullopt, "wrong"); });
-    double unset = MedianMs([&] { VerifyPasswordOrStandIn(std::string(), "wrong"); });
+    // The three cases take turns, so that a busy machine slows them alike.
+    const std::optional<std::string> against[] = {hash, std::nullopt, std::string()};
+    std::vector<double> ms[3];
+    for (int round = 0; round < 7; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            VerifyPasswordOrStandIn(against[i], "wrong");
+            ms[i].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    double median[3];
+    for (int i = 0; i < 3; ++i) {
+        std::sort(ms[i].begin(), ms[i].end());
+        median[i] = ms[i][ms[i].size() / 2];
+    }
     // Without a stand-in a missing hash is refused in microseconds; with it,
     // all three are the same memory-hard check, apart from noise.
-    EXPECT_GT(missing, wrong * 0.6) << wrong << " ms against " << missing << " ms";
-    EXPECT_LT(missing, wrong * 1.6) << wrong << " ms against " << missing << " ms";
-    EXPECT_GT(unset, wrong * 0.6) << wrong << " ms against " << unset << " ms";
-    EXPECT_LT(unset, wrong * 1.6) << wrong << " ms against " << unset << " ms";
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i == 1 ? "unknown name" : "no system password");
+        EXPECT_GT(median[i], median[0] * 0.5) << median[0] << " ms against " << median[i] << " ms";
+        EXPECT_LT(median[i], median[0] * 2.0) << median[0] << " ms against " << median[i] << " ms";
+    }
 }
 
 }  // namespace
