@@ -202,5 +202,40 @@ class LimitsTest(unittest.TestCase):
         self.assertIn('failed logon as "sysop" from 127.0.0.1', self.log())
 
 
+class InterruptTest(unittest.TestCase):
+    def test_ctrl_c_ends_a_large_type_within_one_buffer(self):
+        data = k.DataDir()
+        server = k.Server(data, lines=2)
+        try:
+            with open(os.path.join(data.drive(), "BBS", "BIG.TXT"), "wb") as f:
+                for n in range(200000):  # 16 MB
+                    f.write(b"%07d the same line over and over, long enough to fill eighty columns.....\r\n" % n)
+            sock = socket.socket()
+            # A small window, so that what is in flight is the host's alone.
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
+            sock.connect(("127.0.0.1", server.port))
+            c = Caller.__new__(Caller)
+            c.sock, c.raw, c.timeout = sock, b"", 60
+            sock.settimeout(60)
+            c.log_on("sysop", k.SYSOP_PASSWORD)
+            c.send(b"S")
+            c.expect(b"System password: ")
+            c.send(k.SYSTEM_PASSWORD.encode() + b"\r")
+            c.expect(b"C:\\BBS >")
+            c.send(b"type big.txt\r")
+            c.expect(b"0001000 the same line")
+            c.send(b"\x03")
+            rest = c.expect(b"C:\\BBS >")
+            # The host's queue, its flush size and the kernel's buffers: far
+            # below the 16 MB the listing would have sent.
+            self.assertLess(len(rest), 1 << 20, "%d bytes after the ^C" % len(rest))
+            c.send(b"exit\r")
+            c.expect(b"Choice: ")
+            c.close()
+        finally:
+            server.stop()
+            data.remove()
+
+
 if __name__ == "__main__":
     unittest.main()
