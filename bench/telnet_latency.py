@@ -14,6 +14,7 @@
       bytes and system calls per 80-column line that TYPE sends (strace -c).
 """
 import argparse
+import concurrent.futures
 import multiprocessing
 import os
 import re
@@ -126,7 +127,8 @@ def latency(args):
 def idle(args):
     data, server = server_for(args.idle)
     try:
-        callers = [to_shell(server.port) for _ in range(args.idle)]
+        with concurrent.futures.ThreadPoolExecutor(32) as pool:
+            callers = list(pool.map(lambda _: to_shell(server.port), range(args.idle)))
         time.sleep(1)
         cpu, wall = cpu_seconds(server.process.pid), time.perf_counter()
         time.sleep(5)

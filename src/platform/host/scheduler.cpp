@@ -18,6 +18,12 @@ uint64_t MonotonicNs() {
             .count());
 }
 
+// How long a thread waiting for the baton spins before it sleeps. Measured
+// with bench_host: a round trip between two lines takes about 4 us with this
+// spin, 20 us with a 5 us spin and 30 us with none; one busy line then costs
+// about one core, and thirty-one well under one and a half.
+constexpr uint64_t kBatonSpinNs = 20'000;
+
 }  // namespace
 
 // The futex word is 1 while the baton is there to be taken.
@@ -27,8 +33,18 @@ void Baton::Give() {
 }
 
 void Baton::Take() {
-    // A hand-off wakes a thread that sleeps in the kernel; no spinning, so a
-    // line without the baton costs no processor time at all.
+    // The baton often comes back within microseconds (the loop polls and
+    // hands it on): a short spin saves the sleep and the wake-up.
+    // Longer waits sleep in the kernel, so a line without the baton costs
+    // no processor time.
+    uint64_t spinUntil = MonotonicNs() + kBatonSpinNs;
+    for (int i = 1; kBatonSpinNs != 0; ++i) {
+        if (word_.load(std::memory_order_relaxed) == 1) break;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (i % 16 == 0 && MonotonicNs() >= spinUntil) break;
+    }
     for (;;) {
         int expected = 1;
         if (word_.compare_exchange_strong(expected, 0, std::memory_order_acquire)) return;
