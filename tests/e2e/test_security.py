@@ -115,6 +115,33 @@ class LimitsTest(unittest.TestCase):
         self.assertLess(grown, 20 * 1024, "the host grew by %d kB" % grown)
         self.assertEqual(self.log().count("input flood before logon; hanging up"), 16)
 
+    def test_type_ahead_after_logon_pushes_back_on_the_caller(self):
+        server = self.serve()
+        with open(os.path.join(self.data.drive(), "BBS", "BIG.TXT"), "wb") as f:
+            f.write(b"a line of a long listing that keeps the line busy for a while\r\n" * 100000)
+        c = Caller(server.port)
+        c.log_on("sysop", k.SYSOP_PASSWORD)
+        c.send(b"S")
+        c.expect(b"System password: ")
+        c.send(k.SYSTEM_PASSWORD.encode() + b"\r")
+        c.expect(b"C:\\BBS >")
+        start = rss_kb(server.process.pid)
+        # The listing is not read, so the line stops; the keys sent meanwhile
+        # fill its type-ahead, then the kernel's buffers, then no more go.
+        c.send(b"type big.txt\r")
+        c.sock.setblocking(False)
+        sent, quiet_since = 0, time.time()
+        while time.time() - quiet_since < 2 and sent < 64 << 20:
+            try:
+                sent += c.sock.send(b"x" * 65536)
+                quiet_since = time.time()
+            except BlockingIOError:
+                time.sleep(0.05)
+        grown = rss_kb(server.process.pid) - start
+        c.close()
+        self.assertLess(sent, 8 << 20, "the host took %d bytes of type-ahead" % sent)
+        self.assertLess(grown, 20 * 1024, "the host grew by %d kB" % grown)
+
     def test_each_address_may_have_only_so_many_callers_not_yet_on(self):
         server = self.serve(lines=6, unauthenticated_per_address=2)
         first = [Caller(server.port) for _ in range(2)]

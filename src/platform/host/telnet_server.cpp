@@ -160,6 +160,9 @@ void TelnetServer::HangUpSilent() {
 
 void TelnetServer::Service(int line, term::TelnetConnection& connection, short revents) {
     if (revents & POLLOUT) connection.Flush();
+    // A caller gone while his type-ahead is full: nothing more can be read,
+    // and poll would report the hang-up again at once.
+    if ((revents & (POLLHUP | POLLERR)) && host_.InputRoom(line) == 0) connection.Close();
     if (revents & (POLLIN | POLLHUP | POLLERR)) {
         std::vector<uint8_t> keys = connection.ReadAvailable(host_.InputRoom(line));
         host_.DeliverBytes(line, keys);
