@@ -61,12 +61,12 @@ TEST(LogonGuard, ParallelGuessesQueueAndAGoodLogonClearsOnlyTheName) {
 
 TEST(LogonGuard, AFloodOfNamesStaysBounded) {
     LogonGuard guard;
-    for (int i = 0; i < 20000; ++i) guard.Failed("name" + std::to_string(i), "10.0.0.1", 5);
+    for (int i = 0; i < 20000; ++i) guard.Failed("name" + std::to_string(i), "10.0.0.1", static_cast<uint64_t>(i));
     // The newest names are still remembered; the table did not grow without end.
-    guard.Failed("last", "10.0.0.2", 6);
-    guard.Failed("last", "10.0.0.2", 6);
-    guard.Failed("last", "10.0.0.2", 6);
-    EXPECT_EQ(guard.Check("last", "10.0.0.3", 6).waitTicks, 100u);
+    for (int i = 0; i < 3; ++i) guard.Failed("last", "10.0.0.2", 20000);
+    EXPECT_EQ(guard.Check("last", "10.0.0.3", 20000).waitTicks, 100u);
+    EXPECT_EQ(guard.Check("name19999", "10.0.0.3", 20000).waitTicks, 0u);
+    EXPECT_GT(guard.Check("x", "10.0.0.1", 20000).waitTicks, 0u) << "the address is still remembered";
 }
 
 TEST(PasswordHash, AMissingPasswordTakesAsLongToRefuseAsAWrongOne) {

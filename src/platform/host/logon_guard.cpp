@@ -1,6 +1,7 @@
 #include "platform/host/logon_guard.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/memory/ascii.h"
 
@@ -63,18 +64,18 @@ void LogonGuard::Succeeded(std::string_view name) { names_.erase(NameKey(name));
 
 void LogonGuard::Forget(Table& table, Ticks now) {
     std::erase_if(table, [&](const auto& entry) { return now - entry.second.lastFailure >= policy_.lockoutTicks; });
-    // Still full: the oldest go, locked-out entries last.
-    while (table.size() >= kMaxEntries) {
-        auto oldest = table.begin();
-        for (auto it = table.begin(); it != table.end(); ++it) {
-            bool itLocked = it->second.failures >= policy_.lockoutFailures;
-            bool oldestLocked = oldest->second.failures >= policy_.lockoutFailures;
-            if (itLocked < oldestLocked ||
-                (itLocked == oldestLocked && it->second.lastFailure < oldest->second.lastFailure))
-                oldest = it;
-        }
-        table.erase(oldest);
-    }
+    if (table.size() < kMaxEntries) return;
+    // Still full: the older half goes at once, so that a flood of names
+    // costs this walk only once per many failures.
+    std::vector<Ticks> times;
+    times.reserve(table.size());
+    for (const auto& entry : table) times.push_back(entry.second.lastFailure);
+    auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    Ticks cut = *middle;
+    std::erase_if(table, [&](const auto& entry) { return entry.second.lastFailure < cut; });
+    // Failures all at one tick: the cut spared them; drop from the front.
+    while (table.size() >= kMaxEntries) table.erase(table.begin());
 }
 
 }  // namespace kesto::host
