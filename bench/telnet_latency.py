@@ -40,11 +40,7 @@ LINE80 = b"%07d The quick brown fox jumps over the lazy dog; pack my box with fi
 
 def to_shell(port):
     c = Caller(port, timeout=120)
-    c.log_on("sysop", k.SYSOP_PASSWORD)
-    c.send(b"S")
-    c.expect(b"System password: ")
-    c.send(k.SYSTEM_PASSWORD.encode() + b"\r")
-    c.expect(PROMPT)
+    c.to_shell("sysop", k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD)
     return c
 
 

@@ -46,6 +46,15 @@ class DataDir:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def rss_kb(pid):
+    """The resident memory of a process, in kB."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
 def run(data, optdata, keys, *flags, timeout=30):
     """`kesto run` through pipes: keys in, the terminal's bytes out."""
     result = subprocess.run([BINARY, "run", "--data", data.path, *flags, optdata],

@@ -32,9 +32,16 @@ def strip_telnet(data):
     return bytes(out)
 
 
+SHELL_PROMPT = b"C:\\BBS >"
+
+
 class Caller:
-    def __init__(self, port, timeout=30):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+    def __init__(self, port, timeout=30, receive_buffer=None):
+        self.sock = socket.socket()
+        if receive_buffer:
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        self.sock.settimeout(timeout)
+        self.sock.connect(("127.0.0.1", port))
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.raw = b""
         self.timeout = timeout
@@ -65,6 +72,14 @@ class Caller:
         self.expect(b"Password: ")
         self.send(password.encode() + b"\r")
         self.expect(b"Choice: ")
+
+    def to_shell(self, name, password, system_password):
+        """Logs on and enters the sysop's shell (menu key S)."""
+        self.log_on(name, password)
+        self.send(b"S")
+        self.expect(b"System password: ")
+        self.send(system_password.encode() + b"\r")
+        self.expect(SHELL_PROMPT)
 
     def close(self):
         try:

@@ -13,24 +13,12 @@ LINES = 32
 SECONDS = 12
 
 
-def rss_kb(pid):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
 def session(port):
     # Logons queue for the password check, two at a time; under the
     # sanitizers on a small machine that takes a while.
     c = Caller(port, timeout=120)
     try:
-        c.log_on("sysop", k.SYSOP_PASSWORD)
-        c.send(b"S")
-        c.expect(b"System password: ")
-        c.send(k.SYSTEM_PASSWORD.encode() + b"\r")
-        c.expect(b"C:\\BBS >")
+        c.to_shell("sysop", k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD)
         c.send(b"dir\r")
         listing = c.expect(b"C:\\BBS >")
         c.send(b"type readme.txt\r")
@@ -54,7 +42,7 @@ class LoadTest(unittest.TestCase):
         data.set_server(unauthenticated_per_address=LINES)
         server = k.Server(data, lines=LINES)
         try:
-            start_rss = rss_kb(server.process.pid)
+            start_rss = k.rss_kb(server.process.pid)
             results = {}
             errors = []
 
@@ -73,10 +61,10 @@ class LoadTest(unittest.TestCase):
                 t.start()
             # Once every line has been used the host's memory must not grow.
             time.sleep(SECONDS / 3)
-            warm_rss = rss_kb(server.process.pid)
+            warm_rss = k.rss_kb(server.process.pid)
             for t in threads:
                 t.join(SECONDS + 120)
-            end_rss = rss_kb(server.process.pid)
+            end_rss = k.rss_kb(server.process.pid)
             self.assertEqual(errors, [])
             all_outputs = [o for outputs in results.values() for o in outputs]
             self.assertGreaterEqual(len(all_outputs), LINES)

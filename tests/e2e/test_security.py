@@ -50,14 +50,6 @@ class PrivateFilesTest(unittest.TestCase):
                 self.assertEqual(text in output, shown, output[:300])
 
 
-def rss_kb(pid):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
 def closed_within(sock, seconds):
     """Reads until the host closes the socket; what came, or None on time-out."""
     sock.settimeout(seconds)
@@ -94,7 +86,7 @@ class LimitsTest(unittest.TestCase):
         server = self.serve(lines=16, unauthenticated_per_address=16)
         callers = [socket.create_connection(("127.0.0.1", server.port)) for _ in range(16)]
         time.sleep(0.5)
-        start = rss_kb(server.process.pid)
+        start = k.rss_kb(server.process.pid)
         chunk = b"A" * 65536
         sent = [0] * len(callers)
         deadline = time.time() + 10
@@ -108,7 +100,7 @@ class LimitsTest(unittest.TestCase):
                     pass
                 except OSError:
                     open_callers.remove(i)
-        grown = rss_kb(server.process.pid) - start
+        grown = k.rss_kb(server.process.pid) - start
         for c in callers:
             c.close()
         self.assertEqual(open_callers, [], "a flooding caller stayed on")
@@ -120,12 +112,8 @@ class LimitsTest(unittest.TestCase):
         with open(os.path.join(self.data.drive(), "BBS", "BIG.TXT"), "wb") as f:
             f.write(b"a line of a long listing that keeps the line busy for a while\r\n" * 100000)
         c = Caller(server.port)
-        c.log_on("sysop", k.SYSOP_PASSWORD)
-        c.send(b"S")
-        c.expect(b"System password: ")
-        c.send(k.SYSTEM_PASSWORD.encode() + b"\r")
-        c.expect(b"C:\\BBS >")
-        start = rss_kb(server.process.pid)
+        c.to_shell("sysop", k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD)
+        start = k.rss_kb(server.process.pid)
         # The listing is not read, so the line stops; the keys sent meanwhile
         # fill its type-ahead, then the kernel's buffers, then no more go.
         c.send(b"type big.txt\r")
@@ -137,7 +125,7 @@ class LimitsTest(unittest.TestCase):
                 quiet_since = time.time()
             except BlockingIOError:
                 time.sleep(0.05)
-        grown = rss_kb(server.process.pid) - start
+        grown = k.rss_kb(server.process.pid) - start
         c.close()
         self.assertLess(sent, 8 << 20, "the host took %d bytes of type-ahead" % sent)
         self.assertLess(grown, 20 * 1024, "the host grew by %d kB" % grown)
@@ -237,18 +225,9 @@ class InterruptTest(unittest.TestCase):
             with open(os.path.join(data.drive(), "BBS", "BIG.TXT"), "wb") as f:
                 for n in range(200000):  # 16 MB
                     f.write(b"%07d the same line over and over, long enough to fill eighty columns.....\r\n" % n)
-            sock = socket.socket()
             # A small window, so that what is in flight is the host's alone.
-            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
-            sock.connect(("127.0.0.1", server.port))
-            c = Caller.__new__(Caller)
-            c.sock, c.raw, c.timeout = sock, b"", 60
-            sock.settimeout(60)
-            c.log_on("sysop", k.SYSOP_PASSWORD)
-            c.send(b"S")
-            c.expect(b"System password: ")
-            c.send(k.SYSTEM_PASSWORD.encode() + b"\r")
-            c.expect(b"C:\\BBS >")
+            c = Caller(server.port, timeout=60, receive_buffer=65536)
+            c.to_shell("sysop", k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD)
             c.send(b"type big.txt\r")
             c.expect(b"0001000 the same line")
             c.send(b"\x03")
