@@ -22,6 +22,9 @@ public:
     // plain files of textFolder; no other file of the data directory.
     HostFunctions(std::filesystem::path helpFile, std::filesystem::path textFolder)
         : helpFile_(std::move(helpFile)), textFolder_(std::move(textFolder)) {}
+    // With a data directory's own help file and its default text folder.
+    explicit HostFunctions(const std::filesystem::path& dataDir)
+        : HostFunctions(dataDir / "KESTO.HLP", dataDir / "text") {}
 
     // False: the host does not offer this function.
     bool Run(LineServices& line, uint16_t function, std::string_view parameter);
