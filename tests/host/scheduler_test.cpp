@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
 
 #include "platform/host/scheduler.h"
 
@@ -89,6 +94,35 @@ TEST(Scheduler, ALineThatPollsByYieldingStillLetsTheLoopRun) {
     scheduler.Run();
     EXPECT_TRUE(delivered);
     EXPECT_LT(polls, 100);
+}
+
+TEST(Scheduler, NotifyWakesALoopAsleepInPollAtOnce) {
+    Scheduler scheduler(ClockMode::Real);
+    int polls = 0;
+    // The loop sleeps without a time limit: only the wake descriptor ends it.
+    scheduler.waitForIo = [&](std::optional<Scheduler::Ticks> maxWait) {
+        ++polls;
+        pollfd wake{scheduler.WakeFd(), POLLIN, 0};
+        poll(&wake, 1, maxWait ? static_cast<int>(*maxWait * 10) : -1);
+        scheduler.DrainWake();
+    };
+    std::atomic<bool> done{false};
+    auto start = std::chrono::steady_clock::now();
+    scheduler.Start(1, [&] {
+        std::thread worker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            done = true;
+            scheduler.Notify();
+        });
+        scheduler.Wait(
+            1, [&] { return done.load(); }, std::nullopt);
+        worker.join();
+    });
+    scheduler.Run();
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(done);
+    EXPECT_LT(seconds, 5.0) << "the loop slept on after the worker was done";
+    EXPECT_LT(polls, 100) << "the loop spun instead of sleeping";
 }
 
 }  // namespace
