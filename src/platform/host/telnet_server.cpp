@@ -20,6 +20,7 @@ constexpr char kAllLinesBusy[] = "All lines are busy; please call again later.\r
 constexpr char kTooManyFromAddress[] = "Too many calls from your address; please call again later.\r\n";
 // After accept runs out of descriptors, listening rests this long (ticks).
 constexpr Scheduler::Ticks kAcceptPause = 100;
+constexpr Scheduler::Ticks kRefusalNoteTicks = 100;
 constexpr int kSocketSendBuffer = 64 * 1024;
 // Room for a burst of callers connecting at once (the kernel caps it at its
 // own somaxconn).
@@ -109,7 +110,19 @@ void TelnetServer::Accept() {
             continue;
         }
         if (UnauthenticatedFrom(address) >= options_.unauthenticatedPerAddress) {
-            host_.Log().Host("call from " + address + " refused: too many from there not yet logged on");
+            // At most one note a second, so that a flood of calls cannot
+            // flood the log as well.
+            Scheduler::Ticks now = host_.GetScheduler().Now();
+            if (!refusalNotedAt_ || now - *refusalNotedAt_ >= kRefusalNoteTicks) {
+                std::string more = refusalsUnnoted_ == 0
+                                       ? std::string()
+                                       : " (" + std::to_string(refusalsUnnoted_) + " more refused before)";
+                host_.Log().Host("call from " + address + " refused: too many from there not yet logged on" + more);
+                refusalNotedAt_ = now;
+                refusalsUnnoted_ = 0;
+            } else {
+                ++refusalsUnnoted_;
+            }
             Refuse(fd, kTooManyFromAddress);
             continue;
         }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ private:
     uint16_t port_ = 0;
     // While accept cannot get a descriptor, listening pauses until this tick.
     Scheduler::Ticks acceptPausedUntil_ = 0;
+    // Refused calls go into the log at most once a second.
+    std::optional<Scheduler::Ticks> refusalNotedAt_;
+    size_t refusalsUnnoted_ = 0;
     struct Call {
         std::unique_ptr<term::TelnetConnection> connection;
         std::string address;
