@@ -1,5 +1,6 @@
 #include "module/tool_dispatch.h"
 
+#include "console/console.h"
 #include "inspect/memory_report.h"
 #include "inspect/open_files.h"
 #include "module/editor_entry.h"
@@ -27,10 +28,14 @@ bool RunUserlogEditorTool(IoSession& s) {
     return RunUserlogEditor(userlog);
 }
 
-// FIXME: the console is not part of this build yet; it fills in its entry
-// here when it arrives.
+// The console's entry: its own state from the line's, then the console.
+void RunConsoleTool(IoSession& s, ToolStart start) {
+    ConsoleSession console{{s}, StateIn(s.udata).console, start == ToolStart::FromOptData};
+    RunConsole(console);
+}
+
 constexpr ToolEntries kBuiltInTools = {
-    nullptr,
+    RunConsoleTool,
     &EditFileEntry,
     RunUserlogEditorTool,
     &ShowOpenFilesEntry,

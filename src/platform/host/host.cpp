@@ -1,5 +1,7 @@
 #include "platform/host/host.h"
 
+#include <chrono>
+
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/line_services.h"
@@ -12,6 +14,18 @@ namespace {
 // DOS lives high, as with DOS=HIGH: its PSP, list of lists and system file
 // tables take the 64 KiB from this segment on.
 constexpr uint16_t kDosTablesSegment = 0xFFFF;
+
+// The performance counters' clock: the machine's on the real clock, the
+// ticks on the virtual one (so tests see whole hundredths).
+PerfCounters::NowNs PerfClock(const Scheduler& scheduler) {
+    if (scheduler.Mode() == ClockMode::Real) {
+        return [] {
+            auto since = std::chrono::steady_clock::now().time_since_epoch();
+            return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
+        };
+    }
+    return [&scheduler] { return scheduler.Now() * 10'000'000; };
+}
 
 dos::DosConfig DosConfigFor(dos::DosConfig config, const HostMemoryMap& map) {
     config.tablesSegment = kDosTablesSegment;
@@ -30,18 +44,23 @@ Host::Host(HostOptions options)
       scheduler_(options_.clock),
       log_(options_.logFile),
       userData_(options_.dataDir / "userdata"),
-      printers_(options_.printers) {
+      printers_(options_.printers),
+      perf_(memory_, map_, options_.settings.editionLines, PerfClock(scheduler_)) {
     WriteServiceSlots(memory_, map_, options_.settings);
     for (int i = 0; i < kMaxLines; ++i) {
         lines_[static_cast<size_t>(i)].number = i;
         services_[static_cast<size_t>(i)] = std::make_unique<LineServices>(*this, lines_[static_cast<size_t>(i)]);
     }
     FarPtr ticks = map_.TickCounter();
-    scheduler_.onTick = [this, ticks](Scheduler::Ticks now) { memory_.SetDword(ticks, static_cast<uint32_t>(now)); };
+    scheduler_.onTick = [this, ticks](Scheduler::Ticks now) {
+        memory_.SetDword(ticks, static_cast<uint32_t>(now));
+        perf_.Tick(now);
+    };
     // A line's output goes out in one piece when it lets the others run.
     scheduler_.onHandOff = [this](int line) {
         if (term::Terminal* terminal = Line(line).terminal) terminal->Flush();
     };
+    scheduler_.onTurnEnd = [this](int line, uint64_t ns) { perf_.LineRan(line, ns); };
 }
 
 Host::~Host() = default;
@@ -107,6 +126,7 @@ void Host::DeliverKey(int line, uint16_t key) {
     l.keys.push_back(KeyEntry{key, false});
     l.lastKeyTick = scheduler_.Now();
     l.idleWarned = false;
+    perf_.KeyArrived(line);
 }
 
 size_t Host::InputRoom(int line) {

@@ -16,6 +16,7 @@
 #include "platform/host/host_log.h"
 #include "platform/host/host_memory_map.h"
 #include "platform/host/host_settings.h"
+#include "platform/host/perf_counters.h"
 #include "platform/host/printers.h"
 #include "platform/host/scheduler.h"
 #include "platform/host/user_data_store.h"
@@ -58,6 +59,7 @@ public:
     HostLog& Log() { return log_; }
     UserDataStore& UserData() { return userData_; }
     Printers& GetPrinters() { return printers_; }
+    PerfCounters& Perf() { return perf_; }
     HostLine& Line(int number) { return lines_[static_cast<size_t>(number)]; }
     LineServices& Services(int number) { return *services_[static_cast<size_t>(number)]; }
 
@@ -99,6 +101,7 @@ private:
     HostLog log_;
     UserDataStore userData_;
     Printers printers_;
+    PerfCounters perf_;
     std::array<HostLine, kMaxLines> lines_;
     std::array<std::unique_ptr<LineServices>, kMaxLines> services_;
     bool fitChecked_ = false;

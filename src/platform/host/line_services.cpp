@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <semaphore>
@@ -11,6 +12,7 @@
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host.h"
+#include "platform/host/host_requests.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/userlog_dos.h"
 #include "platform/memory/ascii.h"
@@ -101,6 +103,7 @@ void LineServices::WaitForEvent(EventCode condition) {
     line_.timerDeadline.reset();
     if (condition == EventCode::KeyOrTimer) {
         if (!line_.keys.empty()) return;
+        host_.Perf().WaitsForKey(line_.number);
         WaitForKey(deadline);
         return;
     }
@@ -127,6 +130,7 @@ uint16_t LineServices::ReadKey() {
             host_.DropLine(line_.number);
             throw LineDropped{};
         }
+        host_.Perf().WaitsForKey(line_.number);
         WaitForKey(std::nullopt);
     }
     uint16_t key = line_.keys.front().code;
@@ -167,6 +171,7 @@ void LineServices::SendToTerminal(const uint8_t* text, bool endLine) {
         if (feeds) bytes += static_cast<char>(kLf);
     }
     if (bytes.empty()) return;
+    host_.Perf().LineOutput(line_.number);
     if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
         host_.DropLine(line_.number);
         throw LineDropped{};
@@ -181,7 +186,10 @@ void LineServices::WaitWhileBacklogged() {
     if (host_.Options().outputTimeoutTicks != 0)
         deadline = host_.GetScheduler().Now() + host_.Options().outputTimeoutTicks;
     auto drained = [terminal] { return !terminal->Backlogged() || terminal->Closed(); };
-    if (Wait(drained, deadline) == WakeReason::TimedOut || terminal->Closed()) {
+    Scheduler::Ticks heldFrom = host_.GetScheduler().Now();
+    WakeReason reason = Wait(drained, deadline);
+    host_.Perf().OutputHeld(line_.number, (host_.GetScheduler().Now() - heldFrom) * 10'000'000);
+    if (reason == WakeReason::TimedOut || terminal->Closed()) {
         if (!terminal->Closed()) host_.Log().Line(line_.number, "the caller takes no output; hanging up");
         host_.DropLine(line_.number);
         throw LineDropped{};
@@ -251,11 +259,15 @@ void LineServices::SetTerminalMode(uint8_t) { CheckOwnContext(); }
 void LineServices::DosCall(DosRegisters& regs) {
     CheckOwnContext();
     ThrowIfDropped();
+    auto started = std::chrono::steady_clock::now();
     if (host_.userlog != nullptr && IsUserlogCall(regs)) {
         ServeUserlog(regs);
-        return;
+    } else {
+        host_.Dos().Call(static_cast<uint8_t>(line_.number), regs);
     }
-    host_.Dos().Call(static_cast<uint8_t>(line_.number), regs);
+    auto took = std::chrono::steady_clock::now() - started;
+    host_.Perf().DiskTime(line_.number,
+                          static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
 }
 
 void LineServices::ServeUserlog(DosRegisters& regs) {
@@ -330,7 +342,7 @@ uint16_t LineServices::HostRequest(HostRequestCode code, uint16_t value, uint8_t
         const uint8_t flags = host_.Memory().Byte(host_.Map().CallerRecord(line_.number) + caller::kTerminalFlags);
         return (flags & caller::kAnsiBit) != 0 ? 0 : 1;
     }
-    return 0xFFFF;
+    return ServeHostRequest(*this, code, buffer);
 }
 
 LineControlResult LineServices::LineControl(LineControlOp, uint8_t, uint8_t) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frame/line_record.h"
 #include "platform/host/host_memory_map.h"
 #include "platform/memory/host_memory.h"
 
@@ -19,21 +20,6 @@ enum class LineState : uint8_t {
     InFunction = 4,
     InModule = 5,
 };
-
-// Offsets in a line's status record.
-namespace linerecord {
-inline constexpr int kRestartRequest = -2;
-inline constexpr int kFlags = -1;
-inline constexpr uint16_t kUserDataWord = 0x00;
-inline constexpr uint16_t kPort = 0x10;
-inline constexpr uint16_t kKillWord = 0x14;
-inline constexpr uint16_t kMessageFlags = 0x17;
-inline constexpr uint16_t kState = 0x26;
-inline constexpr uint16_t kLineControl = 0x27;
-inline constexpr uint16_t kFunction = 0x28;
-inline constexpr uint16_t kBpsFlags = 0x40;
-inline constexpr uint16_t kMonitoredBy = 0x48;
-}  // namespace linerecord
 
 // Function codes the host reports for what a caller runs.
 inline constexpr uint8_t kFunctionLogoff = 10;

@@ -241,6 +241,7 @@ void Scheduler::EndTurn(Participant& p) {
     if (mode_ != ClockMode::Real) return;
     uint64_t turn = MonotonicNs() - p.turnStartNs;
     p.recentTurnNs = (p.recentTurnNs * 3 + turn) / 4;
+    if (onTurnEnd) onTurnEnd(p.id, turn);
 }
 
 std::optional<Scheduler::Ticks> Scheduler::NextDeadline() const {

@@ -96,6 +96,8 @@ public:
     void Notify();
     // Empties the wake descriptor (the I/O hook, after poll).
     void DrainWake();
+    // Real clock: called when a participant's turn ends, with its length.
+    std::function<void(int id, uint64_t ns)> onTurnEnd;
 
 private:
     struct Participant {

@@ -1,0 +1,12 @@
+// The remote console: a live full-screen picture of every line of the host
+// and of its load, redrawn only where it changed.
+#pragma once
+
+#include "console/console_session.h"
+
+namespace kesto {
+
+// The whole console; returns when the operator leaves it with Esc.
+void RunConsole(ConsoleSession& s);
+
+}  // namespace kesto

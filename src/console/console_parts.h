@@ -1,0 +1,66 @@
+// The console's parts as they call each other: the frame and status line,
+// the grid, the statistics and the bottom panels. RunConsole (console.h) is
+// the one entry from outside.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "console/console_session.h"
+#include "console/screen_writer.h"
+
+namespace kesto {
+
+// A title bar across the screen: 0xDC characters in black on white with
+// the titles written over them at their columns.
+struct BarTitle {
+    int column;
+    const char* text;
+};
+void Bar(ScreenWriter& w, int row, std::initializer_list<BarTitle> titles);
+// A label in bright cyan on black.
+void Label(ScreenWriter& w, int row, int column, const char* text);
+
+// console_frame.cpp
+void SendFrame(ConsoleSession& s);
+// A 60-character message in the status line, gone after five idle passes.
+void ShowStatusMessage(ConsoleSession& s, const char* message60);
+void RestoreStatusLine(ConsoleSession& s);
+// The date and time of the Overview, each sent when its text changed.
+void RefreshDateTime(ConsoleSession& s);
+// "dd Mon 'yy" (10 characters) and "hh:mm:ss" (8).
+void FormatConsoleDate(uint8_t* text10, uint16_t year, uint8_t month, uint8_t day);
+void FormatConsoleTime(uint8_t* text8, uint8_t hour, uint8_t minute, uint8_t second);
+
+// console.cpp: runs the main loop in text-entry mode at a place of the
+// screen until Enter or Esc; the text is then in inputBuffer.
+void StartInput(ConsoleSession& s, uint8_t row, uint8_t column, uint8_t maxLength);
+
+// console_grid.cpp
+void RefreshGrid(ConsoleSession& s);
+void DrawLineNumbers(ConsoleSession& s);
+void InvalidateCell(ConsoleSession& s, uint8_t line);
+enum class GroupStep : int8_t { Back = -1, Forward = 1 };
+void ChangeGroup(ConsoleSession& s, GroupStep step);
+// The 30 characters of a line's cell (and its strip indicator); bright is
+// set when the bps is shown bright.
+void BuildCell(ConsoleSession& s, uint8_t line, uint8_t* cell30, bool& bright);
+
+// console_stats.cpp
+void InitStatistics(ConsoleSession& s);
+void SampleStatistics(ConsoleSession& s);
+void ComputeFigures(ConsoleSession& s);
+void DrawFigures(ConsoleSession& s);
+void MarkFiguresUnsent(ConsoleSession& s);
+void ToggleFreeze(ConsoleSession& s);
+void ResetStatistics(ConsoleSession& s);
+// Starts the performance panel's figures for a line (F9 in line control).
+void StartLineFigures(ConsoleSession& s, uint8_t line);
+
+// console_panels.cpp
+void DrawBottomPanel(ConsoleSession& s);
+void DrawOverviewFigures(ConsoleSession& s);
+void DrawQuantaList(ConsoleSession& s);
+void ChoosePanel(ConsoleSession& s);
+
+}  // namespace kesto
