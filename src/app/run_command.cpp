@@ -12,6 +12,7 @@
 #include "platform/host/host_functions.h"
 #include "platform/host/line_services.h"
 #include "platform/host/line_status.h"
+#include "platform/host/stats_texts.h"
 #include "platform/term/pc_keyboard.h"
 #include "platform/term/stdio_terminal.h"
 
@@ -118,6 +119,8 @@ int RunModuleOnTerminal(const RunOptions& options) {
     }
     host::Host host(std::move(hostOptions));
     host.userlog = &*userlog.value;
+    if (auto sysop = userlog.value->ReadRecord(0))
+        host::WriteStatsTexts(host.Memory(), host.Map().StatsText(), host::StatisticsFromSysop(*sysop.value));
     host::HostFunctions functions(options.dataDir / "KESTO.HLP", data.value->config.server.textFolder);
     host.hostFunctions = [&functions](host::LineServices& line, uint16_t function, std::string_view parameter) {
         return functions.Run(line, function, parameter);

@@ -17,6 +17,7 @@
 #include "platform/host/host_functions.h"
 #include "platform/host/line_status.h"
 #include "platform/host/password_hash.h"
+#include "platform/host/stats_texts.h"
 #include "platform/host/telnet_server.h"
 #include "platform/term/pc_keyboard.h"
 #include "platform/term/stdio_terminal.h"
@@ -133,6 +134,8 @@ int Serve(const ServeOptions& options) {
         status.SetConnection(line, 0, 19);
     }
     host.userlog = &*userlog.value;
+    if (auto sysop = userlog.value->ReadRecord(0))
+        host::WriteStatsTexts(host.Memory(), host.Map().StatsText(), host::StatisticsFromSysop(*sysop.value));
     host::HostFunctions functions(options.dataDir / "KESTO.HLP", config.server.textFolder);
     host.hostFunctions = [&functions](host::LineServices& line, uint16_t function, std::string_view parameter) {
         return functions.Run(line, function, parameter);

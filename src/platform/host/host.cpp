@@ -5,6 +5,7 @@
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/line_services.h"
+#include "platform/host/stats_texts.h"
 #include "platform/host/userlog_dos.h"
 
 namespace kesto::host {
@@ -51,6 +52,7 @@ Host::Host(HostOptions options)
         lines_[static_cast<size_t>(i)].number = i;
         services_[static_cast<size_t>(i)] = std::make_unique<LineServices>(*this, lines_[static_cast<size_t>(i)]);
     }
+    WriteStatsTexts(memory_, map_.StatsText(), HostStatistics{});
     FarPtr ticks = map_.TickCounter();
     scheduler_.onTick = [this, ticks](Scheduler::Ticks now) {
         memory_.SetDword(ticks, static_cast<uint32_t>(now));
