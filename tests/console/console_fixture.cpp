@@ -15,22 +15,23 @@ ScriptedHostOptions ConsoleHostOptions(uint8_t highestLine, uint8_t editionLines
 
 ConsoleHost::ConsoleHost(uint8_t highestLine, uint8_t editionLines, uint8_t consoleLine)
     : host_(ConsoleHostOptions(highestLine, editionLines)), consoleLine_(consoleLine) {
-    for (uint8_t n = 0; n <= highestLine; ++n) SetLine({n, 1, 1, "", "", 0, 0});
-    SetLine({consoleLine, 5, 1, "SYSOP", "MAIN", 21, 6});
+    for (uint8_t n = 0; n <= highestLine; ++n) SetLine(n, 1);
+    SetLine(consoleLine, 5, 1, "SYSOP", "MAIN", 21, 6);
 }
 
-void ConsoleHost::SetLine(const LineSetup& setup) {
+void ConsoleHost::SetLine(uint8_t line, uint8_t state, uint16_t port, std::string_view name, std::string_view menu,
+                          uint8_t function, uint8_t bpsIndex) {
     host::Host& h = host_.Host();
     host::LineStatus status(h.Memory(), h.Map());
-    status.SetState(setup.line, static_cast<host::LineState>(setup.state));
-    status.SetPort(setup.line, setup.port);
-    status.SetFunction(setup.line, setup.function);
-    status.SetMenuName(setup.line, setup.menu);
-    status.SetConnection(setup.line, setup.bpsIndex, 0);
-    FarPtr name = h.Map().CallerRecord(setup.line);
+    status.SetState(line, static_cast<host::LineState>(state));
+    status.SetPort(line, port);
+    status.SetFunction(line, function);
+    status.SetMenuName(line, menu);
+    status.SetConnection(line, bpsIndex, 0);
+    FarPtr record = h.Map().CallerRecord(line);
     for (size_t i = 0; i < 31; ++i)
-        h.Memory().SetByte(name + static_cast<uint16_t>(i),
-                           i < setup.name.size() ? static_cast<uint8_t>(setup.name[i]) : 0);
+        h.Memory().SetByte(record + static_cast<uint16_t>(i),
+                           i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
 }
 
 void ConsoleHost::Run(std::string optData) {

@@ -13,15 +13,6 @@
 
 namespace kesto::testing {
 
-struct LineSetup {
-    uint8_t line;
-    uint8_t state;
-    uint16_t port = 1;
-    std::string name;
-    std::string menu;
-    uint8_t function = 0;
-    uint8_t bpsIndex = 0;
-};
 
 class ConsoleHost {
 public:
@@ -29,7 +20,9 @@ public:
 
     ScriptedHost& Scripted() { return host_; }
     HostMemory& Memory() { return host_.Host().Memory(); }
-    void SetLine(const LineSetup& setup);
+    // A line's state, port, caller name, menu, function code and bps index.
+    void SetLine(uint8_t line, uint8_t state, uint16_t port = 1, std::string_view name = "", std::string_view menu = "",
+                 uint8_t function = 0, uint8_t bpsIndex = 0);
     // Keys on the console's line at a tick; Esc at the end leaves.
     void Type(std::string_view keys, uint64_t atTick) { host_.Type(consoleLine_, keys, atTick); }
     void Run(std::string optData = "/C");
