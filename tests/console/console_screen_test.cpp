@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,58 @@ TEST(ConsoleScreen, GroupChangeStopsAtBothEnds) {
     ConsoleHost forward(4);
     forward.Type("\x03\x03\x03\x03\x03\x03\x03", 120);  // past the last of six groups
     ExpectRows(ConsoleAt(forward, 300), 8, {" ··  · · ·                               ··  · · ·                              "});
+}
+
+TEST(ConsoleScreen, HelpPanel) {
+    ConsoleHost h;
+    h.Type("\x1bOP", 120);  // F1
+    ExpectRows(ConsoleAt(h, 300), 17, {
+        "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄ Help ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
+        "     Esc: Exit Remote Console                         F7: Freeze Perf Display   ",
+        "      F2: Set Line Control Mode     PgUp/PgDn         F8: Reset Perfmon Stats   ",
+        "      F3: Shutdown Functions       Select Line        F9: Show Memory Usage     ",
+        "  Alt-F3: Immediate Shutdown      Display Group      F10: Debug Dump to Disk    ",
+        "      F4: Send Msg to Line(s)                   Ctrl-B: Repaint Screen          ",
+        "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
+    });
+}
+
+// What the console sent during its fourth pass (ticks 297 to 396): the
+// output of a run that ends in it, less that of a run ending before it.
+std::string FourthPass(const std::function<void(ConsoleHost&)>& setup) {
+    ConsoleHost shorter, longer;
+    setup(shorter);
+    setup(longer);
+    ConsoleAt(shorter, 250);
+    ConsoleAt(longer, 349);
+    std::string a = shorter.Output(), b = longer.Output();
+    EXPECT_EQ(b.compare(0, a.size(), a), 0);
+    return b.substr(a.size());
+}
+
+// The pass's bytes without the time of day, which follows the machine's clock.
+std::string WithoutTime(std::string bytes) {
+    size_t at = bytes.find("\x1b[20;37H\x1b[0;1m");
+    if (at != std::string::npos) bytes.erase(at, 8 + 6 + 8);
+    return bytes;
+}
+
+TEST(ConsoleBytes, IdlePassSendsOnlyTheChangedTime) {
+    std::string pass = FourthPass([](ConsoleHost&) {});
+    EXPECT_LT(pass.size(), 40u);
+    EXPECT_EQ(WithoutTime(pass), "");
+}
+
+TEST(ConsoleBytes, CallerLoggingOnChangesExactlyThatCell) {
+    std::string pass = FourthPass([](ConsoleHost& h) {
+        h.Scripted().Host().GetScheduler().At(260, [&h] { h.SetLine(3, 3, 1, "JOHN DOE", "MAIN", 6, 6); });
+    });
+    EXPECT_EQ(WithoutTime(pass),
+              "\x1b[0;1;44m\x1b[9;5H JOHN DOE         \x1b[2C\x1b[0;37;44m9600\x1b[C\x1b[1mMAIN\x1b[CRdmsg"
+              "\x1b[23;12H\x1b[0;30;47m\x01\xfe\x01\xfe\xfe\xfe\xfe\xfe\xfe\xfe\xfa\xfa\xfa\xfa\xfa\xfa"
+              "\x1b[C\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa"
+              "\x1b[C\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa"
+              "\x1b[C\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa");
 }
 
 }  // namespace
