@@ -122,7 +122,7 @@ TEST(ConsoleScreen, HelpPanel) {
         "      F2: Set Line Control Mode     PgUp/PgDn         F8: Reset Perfmon Stats   ",
         "      F3: Shutdown Functions       Select Line        F9: Show Memory Usage     ",
         "  Alt-F3: Immediate Shutdown      Display Group      F10: Debug Dump to Disk    ",
-        "      F4: Send Msg to Line(s)                   Ctrl-B: Repaint Screen          ",
+        "      F4: Send Msg to Line(s)                     Ctrl-B: Repaint Screen        ",
         "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
     });
 }
