@@ -108,8 +108,9 @@ bool EntryKey(ConsoleSession& s, KeyCode key) {
     return false;
 }
 
-// One pass of the main loop; false once the operator leaves.
-bool Pass(ConsoleSession& s) {
+}  // namespace
+
+bool ConsolePass(ConsoleSession& s) {
     ConsoleState& st = s.state;
     const bool entering = st.inputLimit != 0;
     if (entering) PrintConst(s, "\x1b[s\x80");
@@ -143,6 +144,8 @@ bool Pass(ConsoleSession& s) {
     return st.leaving == 0;
 }
 
+namespace {
+
 void Leave(ConsoleSession& s) {
     ReleaseLock(s.shared.statsSamplerLock, s.OwnLine());
     s.host.SetTerminalMode(0);
@@ -162,7 +165,7 @@ void StartInput(ConsoleSession& s, uint8_t row, uint8_t column, uint8_t maxLengt
     w.At(row, column);
     w.Send();
     while (st.inputEnded == 0)
-        if (!Pass(s)) break;
+        if (!ConsolePass(s)) break;
 }
 
 void RunConsole(ConsoleSession& s) {
@@ -180,7 +183,7 @@ void RunConsole(ConsoleSession& s) {
     DrawBottomPanel(s);
     DrawLineNumbers(s);
     SetActivity(s, "RmCon");
-    while (Pass(s)) {
+    while (ConsolePass(s)) {
     }
     Leave(s);
 }

@@ -32,7 +32,10 @@ void RefreshDateTime(ConsoleSession& s);
 void FormatConsoleDate(uint8_t* text10, uint16_t year, uint8_t month, uint8_t day);
 void FormatConsoleTime(uint8_t* text8, uint8_t hour, uint8_t minute, uint8_t second);
 
-// console.cpp: runs the main loop in text-entry mode at a place of the
+// console.cpp: one pass of the main loop (refresh, then wait for a key or
+// the pass's time-out and act on it); false once the operator leaves.
+bool ConsolePass(ConsoleSession& s);
+// Runs the main loop in text-entry mode at a place of the
 // screen until Enter or Esc; the text is then in inputBuffer.
 void StartInput(ConsoleSession& s, uint8_t row, uint8_t column, uint8_t maxLength);
 
