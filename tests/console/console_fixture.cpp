@@ -30,8 +30,7 @@ void ConsoleHost::SetLine(uint8_t line, uint8_t state, uint16_t port, std::strin
     status.SetConnection(line, bpsIndex, 0);
     FarPtr record = h.Map().CallerRecord(line);
     for (size_t i = 0; i < 31; ++i)
-        h.Memory().SetByte(record + static_cast<uint16_t>(i),
-                           i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+        h.Memory().SetByte(record + static_cast<uint16_t>(i), i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
 }
 
 void ConsoleHost::Run(std::string optData) {

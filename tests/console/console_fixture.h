@@ -13,7 +13,6 @@
 
 namespace kesto::testing {
 
-
 class ConsoleHost {
 public:
     explicit ConsoleHost(uint8_t highestLine = 10, uint8_t editionLines = 16, uint8_t consoleLine = 1);

@@ -29,38 +29,37 @@ Picture ConsoleAt(ConsoleHost& h, uint64_t dropTick) {
 TEST(ConsoleScreen, FrameOnAnEightyByTwentyFourScreen) {
     ConsoleHost h;
     Picture screen = ConsoleAt(h, 150);
-    ExpectRows(screen, 1, {
-        R"( VORN 2.3M-16           KESTO Console Monitor Version 1.21              VORN/16 )",
-        R"(▄▄▄▄▄▄▄▄▄▄ System Loading ▄▄▄▄▄▄▄▄▄▄▄▄▄  ▄▄▄▄▄▄▄▄▄▄▄ System Response ▄▄▄▄▄▄▄▄▄▄▄)",
-        R"(   Idle  ▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬   100%      Resp                          0 ms   )",
-        R"(   CPU                             0%      Turn                          0 ms   )",
-        R"(   Disk                            0%      Thpt                          0 ms   )",
-        R"(▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄)",
-        R"(  #  Caller/Status       Bps Menu Func    #  Caller/Status       Bps Menu Func  )",
-        R"(  1  SYSOP              9600 MAIN Rcons   2  Idle                               )",
-        R"(  3  Idle                                 4  Idle                               )",
-        R"(  5  Idle                                 6  Idle                               )",
-        R"(  7  Idle                                 8  Idle                               )",
-        R"(  9  Idle                                10  Idle                               )",
-        R"( 11  · · ·                               12  · · ·                              )",
-        R"( 13  · · ·                               14  · · ·                              )",
-        R"( 15  · · ·                               16  · · ·                              )",
-        R"(▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄)",
-        R"(▄▄▄▄▄▄▄▄▄ Message Statistics ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄ Sysop Statistics ▄▄▄▄▄▄▄▄)",
-        R"(  Total # msgs in System:     0    ##########    SYSOP last on:          never  )",
-        R"(  Number of Last Message:     0                  Last msg read by SYSOP:     0  )",
-        R"(  Number of Deleted Msgs:     0     ########     # msgs left since then:     0  )",
-        R"(  Number of next call         1                  Calls since that Logon:     0  )",
-        R"(▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄)",
-        R"( Overview │☺■■■■■■■■■······│················│················│················│ )",
-        R"( Esc=Exit │    KESTO - the sysop's toolkit for the VORN BBS host      │ F1=Help )"});
+    ExpectRows(screen, 1,
+               {R"( VORN 2.3M-16           KESTO Console Monitor Version 1.21              VORN/16 )",
+                R"(▄▄▄▄▄▄▄▄▄▄ System Loading ▄▄▄▄▄▄▄▄▄▄▄▄▄  ▄▄▄▄▄▄▄▄▄▄▄ System Response ▄▄▄▄▄▄▄▄▄▄▄)",
+                R"(   Idle  ▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬▬   100%      Resp                          0 ms   )",
+                R"(   CPU                             0%      Turn                          0 ms   )",
+                R"(   Disk                            0%      Thpt                          0 ms   )",
+                R"(▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄)",
+                R"(  #  Caller/Status       Bps Menu Func    #  Caller/Status       Bps Menu Func  )",
+                R"(  1  SYSOP              9600 MAIN Rcons   2  Idle                               )",
+                R"(  3  Idle                                 4  Idle                               )",
+                R"(  5  Idle                                 6  Idle                               )",
+                R"(  7  Idle                                 8  Idle                               )",
+                R"(  9  Idle                                10  Idle                               )",
+                R"( 11  · · ·                               12  · · ·                              )",
+                R"( 13  · · ·                               14  · · ·                              )",
+                R"( 15  · · ·                               16  · · ·                              )",
+                R"(▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄)",
+                R"(▄▄▄▄▄▄▄▄▄ Message Statistics ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄ Sysop Statistics ▄▄▄▄▄▄▄▄)",
+                R"(  Total # msgs in System:     0    ##########    SYSOP last on:          never  )",
+                R"(  Number of Last Message:     0                  Last msg read by SYSOP:     0  )",
+                R"(  Number of Deleted Msgs:     0     ########     # msgs left since then:     0  )",
+                R"(  Number of next call         1                  Calls since that Logon:     0  )",
+                R"(▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄)",
+                R"( Overview │☺■■■■■■■■■······│················│················│················│ )",
+                R"( Esc=Exit │    KESTO - the sysop's toolkit for the VORN BBS host      │ F1=Help )"});
     VtermScreen colours;
     colours.Feed(h.Output());
     EXPECT_EQ(colours.Background(1, 1), 1);   // red
     EXPECT_EQ(colours.Background(1, 30), 6);  // cyan
     EXPECT_EQ(colours.Background(8, 10), 4);  // the grid on blue
 }
-
 
 TEST(ConsoleScreen, GridShowsEveryLineState) {
     ConsoleHost h(16);
@@ -76,55 +75,61 @@ TEST(ConsoleScreen, GridShowsEveryLineState) {
     h.SetLine(11, 8);
     h.SetLine(12, 9, 1, "", "", 0, 5);
     h.SetLine(13, 3, 1, "Ann", "", 200, 1);
-    ExpectRows(ConsoleAt(h, 150), 7, {
-        "  #  Caller/Status       Bps Menu Func    #  Caller/Status       Bps Menu Func  ",
-        "  1  SYSOP              9600 MAIN Rcons   2  - Down -                           ",
-        "  3  No Task                              4  Idle                               ",
-        "  5  Logging On         2400              6  ABCDEFGHIJKLMNOPQ   57k FILE IgOff ",
-        "  7  GHOST CALLER       Ghst MSGS UD 55   8  Mary Smith         115k MAIN UD017 ",
-        "  9  -Resetting Line-                    10  ! Retrying Modem                   ",
-        " 11  No Modem Response                   12  -Integrated Mail-  4800            ",
-        " 13  Ann                 300      UD200  14  Idle                               ",
-        " 15  Idle                                16  Idle                               ",
-    });
+    ExpectRows(ConsoleAt(h, 150), 7,
+               {
+                   "  #  Caller/Status       Bps Menu Func    #  Caller/Status       Bps Menu Func  ",
+                   "  1  SYSOP              9600 MAIN Rcons   2  - Down -                           ",
+                   "  3  No Task                              4  Idle                               ",
+                   "  5  Logging On         2400              6  ABCDEFGHIJKLMNOPQ   57k FILE IgOff ",
+                   "  7  GHOST CALLER       Ghst MSGS UD 55   8  Mary Smith         115k MAIN UD017 ",
+                   "  9  -Resetting Line-                    10  ! Retrying Modem                   ",
+                   " 11  No Modem Response                   12  -Integrated Mail-  4800            ",
+                   " 13  Ann                 300      UD200  14  Idle                               ",
+                   " 15  Idle                                16  Idle                               ",
+               });
 }
 
 TEST(ConsoleScreen, GroupsBeyondTheHighestLineShowDots) {
     ConsoleHost h(4);
     h.Type("\x03", 120);  // Ctrl-C: the next group
     Picture screen = ConsoleAt(h, 300);
-    ExpectRows(screen, 8, {
-        " ··  · · ·                               ··  · · ·                              ",
-        " ··  · · ·                               ··  · · ·                              ",
-    });
+    ExpectRows(screen, 8,
+               {
+                   " ··  · · ·                               ··  · · ·                              ",
+                   " ··  · · ·                               ··  · · ·                              ",
+               });
     ConsoleHost first(4);
-    ExpectRows(ConsoleAt(first, 150), 9, {
-        "  3  Idle                                 4  Idle                               ",
-        "  5  · · ·                                6  · · ·                              ",
-    });
+    ExpectRows(ConsoleAt(first, 150), 9,
+               {
+                   "  3  Idle                                 4  Idle                               ",
+                   "  5  · · ·                                6  · · ·                              ",
+               });
 }
 
 TEST(ConsoleScreen, GroupChangeStopsAtBothEnds) {
     ConsoleHost back(4);
     back.Type("\x12", 120);  // Ctrl-R at group 0
-    ExpectRows(ConsoleAt(back, 300), 8, {"  1  SYSOP              9600 MAIN Rcons   2  Idle                               "});
+    ExpectRows(ConsoleAt(back, 300), 8,
+               {"  1  SYSOP              9600 MAIN Rcons   2  Idle                               "});
     ConsoleHost forward(4);
     forward.Type("\x03\x03\x03\x03\x03\x03\x03", 120);  // past the last of six groups
-    ExpectRows(ConsoleAt(forward, 300), 8, {" ··  · · ·                               ··  · · ·                              "});
+    ExpectRows(ConsoleAt(forward, 300), 8,
+               {" ··  · · ·                               ··  · · ·                              "});
 }
 
 TEST(ConsoleScreen, HelpPanel) {
     ConsoleHost h;
     h.Type("\x1bOP", 120);  // F1
-    ExpectRows(ConsoleAt(h, 300), 17, {
-        "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄ Help ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
-        "     Esc: Exit Remote Console                         F7: Freeze Perf Display   ",
-        "      F2: Set Line Control Mode     PgUp/PgDn         F8: Reset Perfmon Stats   ",
-        "      F3: Shutdown Functions       Select Line        F9: Show Memory Usage     ",
-        "  Alt-F3: Immediate Shutdown      Display Group      F10: Debug Dump to Disk    ",
-        "      F4: Send Msg to Line(s)                     Ctrl-B: Repaint Screen        ",
-        "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
-    });
+    ExpectRows(ConsoleAt(h, 300), 17,
+               {
+                   "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄ Help ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
+                   "     Esc: Exit Remote Console                         F7: Freeze Perf Display   ",
+                   "      F2: Set Line Control Mode     PgUp/PgDn         F8: Reset Perfmon Stats   ",
+                   "      F3: Shutdown Functions       Select Line        F9: Show Memory Usage     ",
+                   "  Alt-F3: Immediate Shutdown      Display Group      F10: Debug Dump to Disk    ",
+                   "      F4: Send Msg to Line(s)                     Ctrl-B: Repaint Screen        ",
+                   "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
+               });
 }
 
 // What the console sent during its fourth pass (ticks 297 to 396): the

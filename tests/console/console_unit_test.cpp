@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/console_parts.h"
 #include "console/vterm_screen.h"
+#include "frame/module_header.h"
 #include "module/host_info_import.h"
 #include "support/test_session.h"
 
@@ -114,7 +115,11 @@ TEST(ConsoleUnit, TextEntryKeepsToItsLimit) {
         {"a key past the limit is ignored", std::string(70, 'x') + "y\r", std::string(70, 'x')},
         {"backspace after three leaves two", "abc\b\r", "ab"},
         {"backspace on nothing", "\b\ba\r", "a"},
-        {"controls are ignored", "a\x01\x7f""b\r", "a\x7f""b"},
+        {"controls are ignored",
+         "a\x01\x7f"
+         "b\r",
+         "a\x7f"
+         "b"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -132,6 +137,119 @@ TEST(ConsoleUnit, EscEmptiesTheEntry) {
     StartInput(u.Console(), 18, 5, 70);
     EXPECT_EQ(u.Console().state.inputLength, 0);
     EXPECT_EQ(u.Console().state.inputBuffer[0], 0);
+}
+
+// Line 3's performance panel after one sample: line 1 ran 1 s, line 3 ran
+// 3 s of which 1 s was disk time, the host was idle 7 s, and line 3 gave
+// four responses in 0.10 s.
+class PerformancePanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConsoleSession& s = u.Console();
+        const HostLayout& L = s.Layout();
+        InitStatistics(s);
+        s.state.lineControlMode = 1;
+        s.state.selectedLine = 3;
+        ChoosePanel(s);
+        u.SetLineTableDword(L.idleTotal, 700);
+        u.SetLineTableDword(static_cast<uint16_t>(L.busyTimes + 1 * 4), 100);
+        u.SetLineTableDword(static_cast<uint16_t>(L.busyTimes + 3 * 4), 300);
+        u.SetLineTableDword(static_cast<uint16_t>(L.diskTimes + 3 * 4), 100);
+        u.Test().memory().SetWord(s.LineTable(static_cast<uint16_t>(L.respCounts + 3 * 2)), 4);
+        u.Test().memory().SetWord(s.LineTable(static_cast<uint16_t>(L.respTimes + 3 * 2)), 10);
+        u.Test().memory().SetDword(s.memory.Far(s.Header(header::kTickCounterPtr)), 98);
+        SampleStatistics(s);
+        ComputeFigures(s);
+        DrawFigures(s);
+    }
+    ConsoleUnit u;
+};
+
+TEST_F(PerformancePanel, ShowsTheLineAndTheSystemTotals) {
+    std::vector<std::string> screen = u.Screen();
+    std::vector<std::string> expected = {
+        "▄▄▄▄▄▄▄▄ Line   3 Performance ▄▄▄▄▄▄▄▄▄▄▄▄ Line   3 Total ▄▄▄ System Total ▄▄▄▄▄",
+        "   CPU   ▬▬▬▬                     18%                            7.00 Idle Sec  ",
+        "   Disk  ▬▬                        9%        2.00 CPU  Sec       3.00 CPU  Sec  ",
+        "   Resp ▬                        3 ms        1.00 Disk Sec       1.00 Disk Sec  ",
+        "   Turn                          0 ms    ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
+        "   Thpt                          0 ms         Time Since Reset = 00:00:11       ",
+        "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(17 + i));
+        EXPECT_EQ(screen[16 + i], expected[i]);
+    }
+    SCOPED_TRACE("the top boxes");
+    EXPECT_NE(screen[2].find("          64"), std::string::npos) << screen[2];  // idle
+    EXPECT_NE(screen[3].find("          27"), std::string::npos) << screen[3];  // CPU
+    EXPECT_NE(screen[4].find("           9"), std::string::npos) << screen[4];  // disk
+}
+
+TEST_F(PerformancePanel, FreezeHoldsTheFiguresAndResetClearsTheHostCounters) {
+    ConsoleSession& s = u.Console();
+    const HostLayout& L = s.Layout();
+    ToggleFreeze(s);
+    u.Host().ClearOutput();
+    u.SetLineTableDword(L.idleTotal, 5000);
+    ComputeFigures(s);
+    DrawFigures(s);
+    EXPECT_EQ(u.Host().Output(), "");
+    ToggleFreeze(s);
+    ResetStatistics(s);
+    EXPECT_EQ(u.LineTableDword(L.idleTotal), 0u);
+    EXPECT_EQ(u.LineTableDword(static_cast<uint16_t>(L.busyTimes + 3 * 4)), 0u);
+    EXPECT_EQ(u.LineTableDword(static_cast<uint16_t>(L.diskTimes + 3 * 4)), 0u);
+    EXPECT_EQ(s.state.stats.prevBusy, 0u);
+}
+
+TEST_F(PerformancePanel, F9OutsideLineControlGoesBackToTheOverview) {
+    ChoosePanel(u.Console());
+    EXPECT_EQ(u.Console().state.panelMode, static_cast<uint8_t>(PanelMode::Overview));
+}
+
+TEST(ConsoleUnit, F9WithHelpShownOnlyClosesHelp) {
+    ConsoleUnit u;
+    u.Console().state.helpShown = 1;
+    ChoosePanel(u.Console());
+    EXPECT_EQ(u.Console().state.helpShown, 0);
+    EXPECT_EQ(u.Console().state.panelMode, static_cast<uint8_t>(PanelMode::Overview));
+    ChoosePanel(u.Console());
+    EXPECT_EQ(u.Console().state.panelMode, static_cast<uint8_t>(PanelMode::Memory));
+}
+
+TEST(ConsoleUnit, QuantaListShowsTagsInHexAndDurationsInSeconds) {
+    ConsoleUnit u;
+    ConsoleSession& s = u.Console();
+    const HostLayout& L = s.Layout();
+    u.Test().memory().SetWord(s.LineTable(L.longQuantaOffset), 12345);
+    u.Test().memory().SetWord(s.LineTable(L.longQuantaTags), 0x00AB);
+    u.Test().memory().SetWord(s.LineTable(static_cast<uint16_t>(L.longQuantaOffset + 9 * 2)), 51);
+    u.Test().memory().SetWord(s.LineTable(static_cast<uint16_t>(L.longQuantaTags + 9 * 2)), 0x0315);
+    DrawQuantaList(s);
+    std::vector<std::string> screen = u.Screen();
+    EXPECT_EQ(screen[17].substr(45, 13), "00AB - 123.45");
+    EXPECT_EQ(screen[21].substr(62, 13), "0315 - 000.51");
+    EXPECT_EQ(screen[18].substr(45, 13), "0000 - 000.00");
+    u.Host().ClearOutput();
+    DrawQuantaList(s);
+    EXPECT_EQ(u.Host().Output(), "") << "unchanged quanta are not sent again";
+}
+
+TEST(ConsoleUnit, StripShowsLinesOneToSixtyFourOnly) {
+    ConsoleUnit u(Edition(64, 80));
+    ConsoleSession& s = u.Console();
+    for (int i = 0; i < kConsoleLines; ++i)
+        s.state.lineIndicators[i] = static_cast<uint8_t>(i < 64 ? 'a' + i % 26 : 'Z');
+    DrawOverviewFigures(s);
+    std::vector<std::string> screen = u.Screen();
+    EXPECT_EQ(screen[22].substr(11, 16), "abcdefghijklmnop");
+    EXPECT_EQ(screen[22].substr(62, 16), "wxyzabcdefghijkl");
+    EXPECT_EQ(u.Host().Output().find('Z'), std::string::npos);
+    u.Host().ClearOutput();
+    s.state.lineIndicators[70] = 'Q';
+    DrawOverviewFigures(s);
+    EXPECT_EQ(u.Host().Output().find("\x1b[23;12H"), std::string::npos) << "a line above 64 does not resend the strip";
 }
 
 }  // namespace

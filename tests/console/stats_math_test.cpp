@@ -64,11 +64,8 @@ TEST(ConsoleStats, PercentBarLengths) {
         uint8_t percent;
         const char* text;
     } rows[] = {
-        {0, "                          0"},
-        {1, "#                         1"},
-        {96, "####################     96"},
-        {99, "####################     99"},
-        {100, "#####################   100"},
+        {0, "                          0"},  {1, "#                         1"},   {96, "####################     96"},
+        {99, "####################     99"}, {100, "#####################   100"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.percent);
@@ -83,12 +80,9 @@ TEST(ConsoleStats, MillisecondBarLengths) {
         uint16_t value;
         const char* text;
     } rows[] = {
-        {0, "                         0"},
-        {1, "#                        1"},
-        {99, "#                       99"},
-        {100, "#                      100"},
-        {1901, "####################  1901"},
-        {65535, "#################### 65535"},
+        {0, "                         0"},    {1, "#                        1"},
+        {99, "#                       99"},   {100, "#                      100"},
+        {1901, "####################  1901"}, {65535, "#################### 65535"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.value);
@@ -103,10 +97,8 @@ TEST(ConsoleStats, SecondsTextShowsItsLastEightCharacters) {
         uint32_t hundredths;
         const char* shown;
     } rows[] = {
-        {0, "    0.00"},
-        {12345, "  123.45"},
-        {9999999, "99999.99"},
-        {10000000, "00000.00"},  // 100,000 s loses its leading digit
+        {0, "    0.00"},        {12345, "  123.45"},
+        {9999999, "99999.99"},  {10000000, "00000.00"},  // 100,000 s loses its leading digit
         {10012345, "00123.45"},
     };
     for (const Row& r : rows) {
