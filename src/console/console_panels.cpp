@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "console/console_parts.h"
+#include "frame/dos_client.h"
+#include "termio/format.h"
+#include "termio/memory_figures.h"
 
 namespace kesto {
 
@@ -57,6 +60,47 @@ void MemoryPanel(ScreenWriter& w) {
         Label(w, row, 68, "-");
     }
     Bar(w, 23, {});
+}
+
+// The lines from the first whose area is in expanded memory to the highest,
+// or " 0- 0" when no line's is.
+void LineRange(ScreenWriter& w, int row, int column, const AreaFigure& ems) {
+    uint8_t text[5];
+    LineSpan span = ems.lines.value_or(LineSpan{0, 0});
+    TwoDigitsBlank(text, span.first);
+    text[2] = '-';
+    TwoDigitsBlank(text + 3, span.last);
+    w.At(row, column).Bytes(text, sizeof text);
+}
+
+void Bytes8(ScreenWriter& w, int row, int column, uint32_t bytes) {
+    uint8_t text[8];
+    FormatDword8(text, bytes);
+    w.At(row, column).Bytes(text, sizeof text);
+}
+
+void Kilobytes5(ScreenWriter& w, int row, int column, uint32_t bytes) {
+    uint32_t k = bytes / 1024;
+    uint8_t text[6];
+    FormatWord5(text, static_cast<uint16_t>(k > 65535 ? 65535 : k));
+    text[5] = 'k';
+    w.At(row, column).Bytes(text, sizeof text);
+}
+
+// The memory figures, as MEMORY computes them, taken once when the panel
+// is drawn.
+void MemoryFigureTexts(ConsoleSession& s, ScreenWriter& w) {
+    DosResult<uint16_t> psp = CurrentProcess(s);
+    const MemoryFigures f = ComputeMemoryFigures(s, psp ? *psp : 0);
+    w.Text("\x1b[1;36;40m");
+    Bytes8(w, 18, 21, f.sharedCodeBytes + f.languageTextBytes + f.commBufferBytes);
+    Bytes8(w, 19, 21, f.indexBytes + f.emsIndexBytes);
+    Bytes8(w, 20, 13, f.userData.bytes);
+    Kilobytes5(w, 20, 32, f.emsUserData.bytes);
+    Bytes8(w, 21, 13, f.moduleUdata.bytes);
+    Kilobytes5(w, 21, 32, f.emsModuleUdata.bytes);
+    LineRange(w, 22, 11, f.emsUserData);
+    LineRange(w, 22, 25, f.emsModuleUdata);
 }
 
 void PerformancePanel(ScreenWriter& w, uint8_t line) {
@@ -141,6 +185,7 @@ void DrawBottomPanel(ConsoleSession& s) {
         std::memset(st.timeSent, 0xFF, sizeof st.timeSent);
     } else if (st.panelMode == static_cast<uint8_t>(PanelMode::Memory)) {
         MemoryPanel(w);
+        MemoryFigureTexts(s, w);
         st.quantaDrawn = 0;
     } else if (st.panelMode == static_cast<uint8_t>(PanelMode::LinePerformance)) {
         PerformancePanel(w, st.perfLine);

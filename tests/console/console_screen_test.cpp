@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "console/console_fixture.h"
+#include "frame/line_record.h"
 
 namespace kesto::testing {
 namespace {
@@ -168,6 +170,42 @@ TEST(ConsoleBytes, CallerLoggingOnChangesExactlyThatCell) {
               "\x1b[C\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa"
               "\x1b[C\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa"
               "\x1b[C\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfa");
+}
+
+// The byte figures follow the host's memory plan; the picture shows each
+// number, with the blanks before it, as one '#'.
+std::string MaskNumbers(const std::string& row, size_t from, size_t to) {
+    std::string head = row.substr(0, from), middle = row.substr(from, to - from), tail = row.substr(to);
+    return head + std::regex_replace(middle, std::regex(" *[0-9]+"), "#") + tail;
+}
+
+TEST(ConsoleScreen, MemoryPanel) {
+    ConsoleHost h;
+    host::Host& host = h.Scripted().Host();
+    const host::HostInfoPlan& plan = host.Map().Plan();
+    for (int n = 0; n <= 10; ++n) {
+        // User data in conventional memory for lines 0 to 5, in expanded
+        // memory from line 6; every line's module data in conventional memory.
+        host.Memory().SetWord(host.Map().LineRecord(n) + linerecord::kUserDataWord, n <= 5 ? 0x2000 : 0);
+        host.Memory().SetWord(
+            host.Map().LineTable(static_cast<uint16_t>(plan.lineUdataWordBase + n * plan.lineRecordSize)), 0x3000);
+    }
+    h.Scripted().Host().Memory().SetWord(host.Map().LineTable(plan.statistics.longQuanta), 12345);
+    h.Scripted().Host().Memory().SetWord(host.Map().LineTable(plan.statistics.longQuantaTags), 0x00AB);
+    h.Type("\x1bOp", 120);  // F9
+    Picture screen = ConsoleAt(h, 300);
+    for (int r = 18; r <= 21; ++r)
+        screen[static_cast<size_t>(r - 1)] = MaskNumbers(screen[static_cast<size_t>(r - 1)], 12, 37);
+    ExpectRows(screen, 17,
+               {
+                   "▄▄▄▄▄▄▄▄▄ VORN Memory Usage ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄ 10 Longest Quanta > 500ms ▄▄▄▄▄",
+                   "      VORN Base Mem:# bytes           00AB - 123.45    0000 - 000.00     ",
+                   "      Msg Index Tbl:# bytes           0000 - 000.00    0000 - 000.00     ",
+                   "   User Mem:# bytes, EMS#k        0000 - 000.00    0000 - 000.00     ",
+                   "   OM UDATA:# bytes, EMS#k        0000 - 000.00    0000 - 000.00     ",
+                   "    Line   6-10 UD=EMS,  0- 0 OM=EMS         0000 - 000.00    0000 - 000.00     ",
+                   "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
+               });
 }
 
 }  // namespace
