@@ -38,6 +38,13 @@ std::vector<MenuEntry> DefaultMenu() {
     menu[4].minPriv = 255;
     menu[4].optData = "/U";
     menu[4].requireSystemPassword = true;
+    // The remote console, before the log-off entry.
+    MenuEntry& console = *menu.emplace(menu.end() - 2);
+    console.key = 'C';
+    console.title = "Remote console";
+    console.minPriv = 255;
+    console.optData = "/C";
+    console.requireSystemPassword = true;
     return menu;
 }
 
@@ -167,6 +174,13 @@ optdata = 'C:\BBS\FILES/L'
 key = "W"
 title = "Who is on"
 host_function = 50
+
+[[menu]]
+key = "C"
+title = "Remote console"
+min_priv = 255
+optdata = '/C'
+require_system_password = true
 
 [[menu]]
 key = "G"

@@ -50,6 +50,12 @@ uint16_t LowDifference(uint32_t now, uint32_t before) {
 
 uint16_t ClampedSub(uint16_t a, uint16_t b) { return a > b ? static_cast<uint16_t>(a - b) : 0; }
 
+// The lines the host's statistics arrays hold: up to the highest line, but
+// never past the edition's arrays.
+int CountedLines(const ConsoleSession& s) {
+    return s.HighestLine() < s.Layout().editionLines ? s.HighestLine() : s.Layout().editionLines;
+}
+
 uint32_t SumDwords(ConsoleSession& s, uint16_t base, int lines) {
     uint32_t sum = 0;
     for (int n = 0; n <= lines; ++n) sum += s.memory.Dword(s.LineTable(static_cast<uint16_t>(base + n * 4)));
@@ -60,7 +66,7 @@ uint32_t SumDwords(ConsoleSession& s, uint16_t base, int lines) {
 // cleared after reading when this console clears them.
 uint16_t SumRatio(ConsoleSession& s, uint16_t counts, uint16_t times, bool clear) {
     uint16_t countSum = 0, timeSum = 0;
-    for (int n = 0; n <= s.HighestLine(); ++n) {
+    for (int n = 0; n <= CountedLines(s); ++n) {
         FarPtr c = s.LineTable(static_cast<uint16_t>(counts + n * 2));
         FarPtr t = s.LineTable(static_cast<uint16_t>(times + n * 2));
         countSum = static_cast<uint16_t>(countSum + s.memory.Word(c));
@@ -87,7 +93,7 @@ void TakeSample(ConsoleSession& s) {
     const HostLayout& L = s.Layout();
     const size_t at = st.ringPos / 2;
     s.host.WaitForEvent(EventCode::Timed180);
-    const int highest = s.HighestLine();
+    const int highest = CountedLines(s);
 
     uint32_t disk = SumDwords(s, L.diskTimes, highest);
     uint16_t diskDiff = LowDifference(disk, st.prevDisk);
@@ -98,8 +104,9 @@ void TakeSample(ConsoleSession& s) {
     st.prevBusy = busy;
     st.cpuTotal = busy - disk;
 
-    const bool linePanel = s.state.panelMode == static_cast<uint8_t>(PanelMode::LinePerformance);
     const uint8_t perf = s.state.perfLine;
+    const bool linePanel =
+        s.state.panelMode == static_cast<uint8_t>(PanelMode::LinePerformance) && perf <= L.editionLines;
     if (linePanel) {
         st.lineRespRing[at] = LineRatio(s, L.respCounts, L.respTimes, perf);
         st.lineTurnRing[at] = LineRatio(s, L.turnCounts, L.turnTimes, perf);

@@ -48,14 +48,16 @@ TEST(Config, AnEmptyFileGivesTheDefaults) {
     for (const PrinterConfig& p : c.printers) EXPECT_FALSE(p.spool);
     EXPECT_EQ(c.charset, CharsetForce::Auto);
     EXPECT_EQ(c.systemPasswordHash, "");
-    ASSERT_EQ(c.menu.size(), 5u);
+    ASSERT_EQ(c.menu.size(), 6u);
     EXPECT_EQ(c.menu[0].optData, "C:\\BBS/S");
     EXPECT_TRUE(c.menu[0].requireSystemPassword);
     EXPECT_EQ(c.menu[1].optData, "C:\\BBS\\FILES/L");
     EXPECT_EQ(c.menu[2].hostFunction, 50);
-    EXPECT_TRUE(c.menu[3].logoff);
-    EXPECT_EQ(c.menu[4].optData, "/U");
-    EXPECT_TRUE(c.menu[4].requireSystemPassword);
+    EXPECT_EQ(c.menu[3].optData, "/C");
+    EXPECT_TRUE(c.menu[3].requireSystemPassword);
+    EXPECT_TRUE(c.menu[4].logoff);
+    EXPECT_EQ(c.menu[5].optData, "/U");
+    EXPECT_TRUE(c.menu[5].requireSystemPassword);
 }
 
 TEST(Config, TheDefaultFileReadsBackAsTheDefaults) {

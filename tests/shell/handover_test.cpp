@@ -97,14 +97,25 @@ TEST_F(HandoverTest, UlEditComesBackWithALineBreakEvenWhenRefused) {
 }
 
 TEST_F(HandoverTest, ToolsThisBuildLacksAreSkippedSilently) {
-    State().shell.tools = &BuiltInTools();
+    // A build without the other tools: every entry null.
+    static constexpr ToolEntries kNoTools = {};
+    State().shell.tools = &kNoTools;
     Ts().SetCallerByte(caller::kTerminalFlags, caller::kGraphicsBit | caller::kAnsiBit);
-    for (const char* line : {"console"}) {
+    for (const char* line : {"console", "edit x.txt", "uledit"}) {
         SCOPED_TRACE(line);
         ShellRun run = Run(line);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(run.next, Next::ContinueQuietly);
     }
+}
+
+TEST_F(HandoverTest, TheBuiltInConsoleRunsUntilEsc) {
+    State().shell.tools = &BuiltInTools();
+    Ts().SetCallerByte(caller::kTerminalFlags, caller::kGraphicsBit | caller::kAnsiBit);
+    ShellRun run = Run("console", "\x1b");
+    EXPECT_NE(run.output.find("KESTO Console Monitor"), std::string::npos);
+    EXPECT_EQ(run.next, Next::ContinueQuietly);
+    EXPECT_EQ(Ts().host().terminalModes, (std::vector<uint8_t>{6, 0}));
 }
 
 }  // namespace

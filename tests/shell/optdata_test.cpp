@@ -214,13 +214,29 @@ TEST_F(OptDataTest, BusyUserlogEditorEndsTheInvocationAsRefused) {
     EXPECT_NE(status & header::kStatusRefused, 0);
 }
 
+// A build without the other tools: every entry null.
+void RunWithNoTools(ModuleSession& s) {
+    static constexpr ToolEntries kNoTools = {};
+    RunSelectedTool(s, kNoTools);
+}
+
 TEST_F(OptDataTest, ToolsThisBuildLacksShowNothing) {
-    for (const char* text : {"/C"}) {
+    for (const char* text : {"/C", "/U", "FILE.TXT /E"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(Invoke(text, ""), "");
+        Dos();
+        Ts().host().ClearOutput();
+        Ts().Invoke(text, &RunWithNoTools);
+        EXPECT_EQ(Ts().host().Output(), "");
         uint8_t status = Ts().memory().Byte(S().Header(header::kStatusFlags));
         EXPECT_EQ(status & header::kStatusRefused, 0);
     }
+}
+
+TEST_F(OptDataTest, ConsoleSwitchRunsTheConsoleUntilEsc) {
+    Ts().SetCallerByte(caller::kTerminalFlags, caller::kGraphicsBit | caller::kAnsiBit);
+    std::string out = Invoke("/C", "\x1b");
+    EXPECT_EQ(out.rfind("\x1b[?7h\x1b[0m\x1b[H\x1b[J", 0), 0u) << "the console's screen, and nothing before it";
+    EXPECT_EQ(Ts().host().terminalModes, (std::vector<uint8_t>{6, 0}));
 }
 
 }  // namespace
