@@ -52,6 +52,8 @@ struct HostLine {
     Scheduler::Ticks idleTimeoutTicks = 0;
     Scheduler::Ticks lastKeyTick = 0;
     bool idleWarned = false;
+    // The terminal mode the module set (0 = the host's plain line mode).
+    uint8_t terminalMode = 0;
 };
 
 }  // namespace kesto::host

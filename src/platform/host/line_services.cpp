@@ -254,7 +254,14 @@ void LineServices::SetTimer(uint16_t count) {
     line_.timerDeadline = host_.GetScheduler().Now() + count;
 }
 
-void LineServices::SetTerminalMode(uint8_t) { CheckOwnContext(); }
+void LineServices::SetTerminalMode(uint8_t mode) {
+    CheckOwnContext();
+    // Leaving a full-screen mode gives the caller a clean screen back for
+    // the host's own prompts.
+    bool leaving = line_.terminalMode != 0 && mode == 0;
+    line_.terminalMode = mode;
+    if (leaving) Send("\x1b[0m\x1b[2J\x1b[H");
+}
 
 void LineServices::DosCall(DosRegisters& regs) {
     CheckOwnContext();
@@ -375,6 +382,7 @@ void LineServices::Send(std::string_view bytes) {
 uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
     std::optional<Scheduler::Ticks> deadline;
     if (timeoutTicks) deadline = host_.GetScheduler().Now() + *timeoutTicks;
+    if (line_.keys.empty()) host_.Perf().WaitsForKey(line_.number);
     while (line_.keys.empty()) {
         if (line_.inputEnded) {
             host_.DropLine(line_.number);
