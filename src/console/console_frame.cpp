@@ -4,6 +4,7 @@
 
 #include "console/console_parts.h"
 #include "frame/dos_client.h"
+#include "termio/format.h"
 
 namespace kesto {
 
@@ -32,11 +33,12 @@ void VersionLabel(ConsoleSession& s, uint8_t* label8) {
     label8[2] = version[0] != 0 && version[1] != 0 ? version[1] : '?';
     label8[3] = 'M';
     label8[4] = '-';
-    uint8_t lines = s.Layout().editionLines;
+    // The line count without leading blanks.
+    uint8_t lines[3];
+    FormatByte3(lines, s.Layout().editionLines);
     size_t at = 5;
-    if (lines >= 100) label8[at++] = static_cast<uint8_t>('0' + lines / 100);
-    if (lines >= 10) label8[at++] = static_cast<uint8_t>('0' + lines / 10 % 10);
-    label8[at] = static_cast<uint8_t>('0' + lines % 10);
+    for (uint8_t c : lines)
+        if (c != ' ') label8[at++] = c;
 }
 
 // The host's identification text up to and including its first blank.
@@ -148,24 +150,20 @@ void RestoreStatusLine(ConsoleSession& s) {
 }
 
 void FormatConsoleDate(uint8_t* text10, uint16_t year, uint8_t month, uint8_t day) {
-    text10[0] = day >= 10 ? static_cast<uint8_t>('0' + day / 10 % 10) : ' ';
-    text10[1] = static_cast<uint8_t>('0' + day % 10);
+    TwoDigitsBlank(text10, day);
     text10[2] = ' ';
     const char* name = month >= 1 && month <= 12 ? kMonths[month - 1] : "??? ";
     std::memcpy(text10 + 3, name, 4);
     text10[7] = '\'';
-    unsigned yy = (year - 1900u) % 100u;
-    text10[8] = static_cast<uint8_t>('0' + yy / 10);
-    text10[9] = static_cast<uint8_t>('0' + yy % 10);
+    TwoDigits(text10 + 8, static_cast<uint8_t>((year - 1900u) % 100u));
 }
 
 void FormatConsoleTime(uint8_t* text8, uint8_t hour, uint8_t minute, uint8_t second) {
-    const uint8_t parts[3] = {hour, minute, second};
-    for (int i = 0; i < 3; ++i) {
-        text8[i * 3] = static_cast<uint8_t>('0' + parts[i] / 10 % 10);
-        text8[i * 3 + 1] = static_cast<uint8_t>('0' + parts[i] % 10);
-        if (i < 2) text8[i * 3 + 2] = ':';
-    }
+    TwoDigits(text8, hour);
+    text8[2] = ':';
+    TwoDigits(text8 + 3, minute);
+    text8[5] = ':';
+    TwoDigits(text8 + 6, second);
 }
 
 void RefreshDateTime(ConsoleSession& s) {

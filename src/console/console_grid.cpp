@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console_parts.h"
+#include "termio/format.h"
 
 namespace kesto {
 
@@ -70,9 +71,7 @@ void FunctionName(uint8_t code, uint8_t* field5) {
     if (code == 0) return;  // no function: left blank
     field5[0] = 'U';
     field5[1] = 'D';
-    field5[2] = code >= 100 ? static_cast<uint8_t>('0' + code / 100) : ' ';
-    field5[3] = code >= 10 ? static_cast<uint8_t>('0' + code / 10 % 10) : ' ';
-    field5[4] = static_cast<uint8_t>('0' + code % 10);
+    FormatByte3(field5 + 2, code);
 }
 
 // The caller-context parts of a cell: name, bps, menu and function.
@@ -148,10 +147,8 @@ void BuildCell(ConsoleSession& s, uint8_t line, uint8_t* cell, bool& bright) {
     bright = (s.memory.Byte(rec + linerecord::kBpsFlags) & 0x80) != 0;
     if (state > 9) {
         // A state the host does not define: its number, nothing else.
-        PutText(cell, "State ", 17);
-        cell[6] = static_cast<uint8_t>('0' + state / 100);
-        cell[7] = static_cast<uint8_t>('0' + state / 10 % 10);
-        cell[8] = static_cast<uint8_t>('0' + state % 10);
+        PutText(cell, "State", 17);
+        FormatByte3(cell + 5, state);
         s.state.lineIndicators[line - 1] = '?';
         return;
     }
@@ -198,7 +195,9 @@ void DrawLineNumbers(ConsoleSession& s) {
         if (n > s.Layout().editionLines) {
             w.Char(kDot).Char(kDot);
         } else {
-            w.Char(n >= 10 ? static_cast<uint8_t>('0' + n / 10) : ' ').Char(static_cast<uint8_t>('0' + n % 10));
+            uint8_t number[2];
+            TwoDigitsBlank(number, static_cast<uint8_t>(n));
+            w.Bytes(number, 2);
         }
         if (n > s.HighestLine()) w.Text("\x1b[2C").Char(kDot).Char(' ').Char(kDot).Char(' ').Char(kDot);
     }

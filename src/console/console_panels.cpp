@@ -113,9 +113,7 @@ void PerformancePanel(ScreenWriter& w, uint8_t line) {
          {52, " Total "},
          {62, " System Total "}});
     uint8_t number[3];
-    number[0] = line >= 100 ? static_cast<uint8_t>('0' + line / 100) : ' ';
-    number[1] = line >= 10 ? static_cast<uint8_t>('0' + line / 10 % 10) : ' ';
-    number[2] = static_cast<uint8_t>('0' + line % 10);
+    FormatByte3(number, line);
     w.At(17, 15).Text("\x1b[0;30;47m").Bytes(number, 3);
     w.At(17, 49).Bytes(number, 3);
     const char* labels[5] = {"CPU", "Disk", "Resp", "Turn", "Thpt"};

@@ -25,6 +25,7 @@ struct ConsoleSession : IoSession {
     }
     // A place in the line table (the statistics block).
     FarPtr LineTable(uint16_t offset) const { return FarPtr{offset, Layout().lineTableSegment}; }
+    // The bar characters of the figures: 0xFE on the host's own console.
     uint8_t BarChar() const { return OwnLine() == 0 ? 0xFE : 0x16; }
 };
 

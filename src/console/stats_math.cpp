@@ -1,5 +1,7 @@
 #include "console/stats_math.h"
 
+#include "termio/format.h"
+
 namespace kesto {
 
 uint16_t Ratio(uint16_t timeSum, uint16_t countSum) {
@@ -27,8 +29,6 @@ uint8_t Percentages::Next(uint16_t part, uint16_t total) {
     return static_cast<uint8_t>(p > 100 ? 100 : p);
 }
 
-uint8_t BarCharacter(uint8_t consoleLine) { return consoleLine == 0 ? 0xFE : 0x16; }
-
 namespace {
 
 void RightAligned(uint8_t* field, int width, uint32_t value) {
@@ -38,11 +38,6 @@ void RightAligned(uint8_t* field, int width, uint32_t value) {
     }
 }
 
-void TwoDigits(uint8_t* field, uint32_t value) {
-    field[0] = static_cast<uint8_t>('0' + value / 10 % 10);
-    field[1] = static_cast<uint8_t>('0' + value % 10);
-}
-
 }  // namespace
 
 void PercentBar(uint8_t* text27, uint8_t percent, uint8_t barCharacter) {
@@ -50,7 +45,7 @@ void PercentBar(uint8_t* text27, uint8_t percent, uint8_t barCharacter) {
     int i = 0;
     for (; i < n; ++i) text27[i] = barCharacter;
     for (; i < 24; ++i) text27[i] = ' ';
-    RightAligned(text27 + 24, 3, percent);
+    FormatByte3(text27 + 24, percent);
 }
 
 void MillisecondBar(uint8_t* text26, uint16_t value, uint8_t barCharacter) {
@@ -59,15 +54,15 @@ void MillisecondBar(uint8_t* text26, uint16_t value, uint8_t barCharacter) {
     int i = 0;
     for (; i < n; ++i) text26[i] = barCharacter;
     for (; i < 21; ++i) text26[i] = ' ';
-    RightAligned(text26 + 21, 5, value);
+    FormatWord5(text26 + 21, value);
 }
 
 void SecondsText(uint8_t* text9, uint32_t hundredths) {
     uint32_t whole = hundredths / 100;
-    // Seven integer places: the units always a digit, the rest blank when 0.
+    // Six integer places: the units always a digit, the rest blank when 0.
     RightAligned(text9, 6, whole % 1000000);
     text9[6] = '.';
-    TwoDigits(text9 + 7, hundredths % 100);
+    TwoDigits(text9 + 7, static_cast<uint8_t>(hundredths % 100));
 }
 
 void SinceResetText(uint8_t* text8, uint32_t hundredths) {
@@ -75,11 +70,11 @@ void SinceResetText(uint8_t* text8, uint32_t hundredths) {
     uint32_t minutes = s / 6000;
     uint32_t seconds = s % 6000 / 100;
     uint32_t hours = minutes / 60;
-    TwoDigits(text8, hours % 99);
+    TwoDigits(text8, static_cast<uint8_t>(hours % 99));
     text8[2] = ':';
-    TwoDigits(text8 + 3, minutes % 60);
+    TwoDigits(text8 + 3, static_cast<uint8_t>(minutes % 60));
     text8[5] = ':';
-    TwoDigits(text8 + 6, seconds);
+    TwoDigits(text8 + 6, static_cast<uint8_t>(seconds));
 }
 
 }  // namespace kesto

@@ -22,9 +22,6 @@ struct Percentages {
     uint8_t Next(uint16_t part, uint16_t total);
 };
 
-// The bar characters of a figure: 0xFE on the host's own console, else 0x16.
-uint8_t BarCharacter(uint8_t consoleLine);
-
 // 27 characters: the bar (100 gives 21 characters), blanks, p in 3.
 void PercentBar(uint8_t* text27, uint8_t percent, uint8_t barCharacter);
 // 26 characters: the bar (at most 20 characters), blanks, v in 5.
