@@ -22,15 +22,20 @@ void SetActivity(ConsoleSession& s, const char* text) {
     s.host.HostRequest(HostRequestCode::ActivityText, 0, buffer);
 }
 
+// The whole screen: the frame, the bottom panel and the grid's line numbers.
+void DrawScreen(ConsoleSession& s) {
+    SendFrame(s);
+    DrawBottomPanel(s);
+    DrawLineNumbers(s);
+}
+
 void Repaint(ConsoleSession& s) {
     MarkFiguresUnsent(s);
     for (BarFigure& f : s.state.stats.top) f.computed = 0;
     for (BarFigure& f : s.state.stats.line) f.computed = 0;
     std::memset(s.state.cellCache, 0xFF, sizeof s.state.cellCache);
     s.state.displayFrozen = 0;
-    SendFrame(s);
-    DrawBottomPanel(s);
-    DrawLineNumbers(s);
+    DrawScreen(s);
     ComputeFigures(s);
 }
 
@@ -179,9 +184,7 @@ void RunConsole(ConsoleSession& s) {
     std::memset(s.state.lineIndicators, 0xFA, sizeof s.state.lineIndicators);
     s.state.attachedLine = 0xFF;
     InitStatistics(s);
-    SendFrame(s);
-    DrawBottomPanel(s);
-    DrawLineNumbers(s);
+    DrawScreen(s);
     SetActivity(s, "RmCon");
     while (ConsolePass(s)) {
     }

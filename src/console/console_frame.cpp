@@ -109,6 +109,10 @@ void Label(ScreenWriter& w, int row, int column, const char* text) {
     w.At(row, column).Text("\x1b[1;36;40m").Text(text);
 }
 
+void Labels(ScreenWriter& w, std::initializer_list<PanelLabel> labels) {
+    for (const PanelLabel& l : labels) Label(w, l.row, l.column, l.text);
+}
+
 void SendFrame(ConsoleSession& s) {
     ScreenWriter w(s);
     w.Text("\x1b[?7h\x1b[0m\x1b[H\x1b[J");

@@ -26,14 +26,16 @@ constexpr StatsField kStatsFields[8] = {
 
 void OverviewPanel(ScreenWriter& w) {
     Bar(w, 17, {{10, " Message Statistics "}, {55, " Sysop Statistics "}});
-    Label(w, 18, 3, "Total # msgs in System:");
-    Label(w, 18, 50, "SYSOP last on:");
-    Label(w, 19, 3, "Number of Last Message:");
-    Label(w, 19, 50, "Last msg read by SYSOP:");
-    Label(w, 20, 3, "Number of Deleted Msgs:");
-    Label(w, 20, 50, "# msgs left since then:");
-    Label(w, 21, 3, "Number of next call is:");
-    Label(w, 21, 50, "Calls since that Logon:");
+    Labels(w, {
+                  {18, 3, "Total # msgs in System:"},
+                  {18, 50, "SYSOP last on:"},
+                  {19, 3, "Number of Last Message:"},
+                  {19, 50, "Last msg read by SYSOP:"},
+                  {20, 3, "Number of Deleted Msgs:"},
+                  {20, 50, "# msgs left since then:"},
+                  {21, 3, "Number of next call is:"},
+                  {21, 50, "Calls since that Logon:"},
+              });
     Bar(w, 22, {});
     w.At(23, 1).Text("\x1b[0;30;47m Overview ").Char(0xB3);
     for (int g = 0; g < 4; ++g) w.Repeat(' ', 16).Char(0xB3);
@@ -42,19 +44,21 @@ void OverviewPanel(ScreenWriter& w) {
 
 void MemoryPanel(ScreenWriter& w) {
     Bar(w, 17, {{10, " VORN Memory Usage "}, {49, " 10 Longest"}, {60, " Quanta > 500ms "}});
-    Label(w, 18, 7, "VORN Base Mem:");
-    Label(w, 18, 30, "bytes");
-    Label(w, 19, 7, "Msg Index Tbl:");
-    Label(w, 19, 30, "bytes");
-    Label(w, 20, 4, "User Mem:");
-    Label(w, 20, 22, "bytes, EMS:");
-    Label(w, 20, 37, "k");
-    Label(w, 21, 4, "OM UDATA:");
-    Label(w, 21, 22, "bytes, EMS:");
-    Label(w, 21, 37, "k");
-    Label(w, 22, 5, "Line");
-    Label(w, 22, 17, "UD=EMS,");
-    Label(w, 22, 31, "OM=EMS");
+    Labels(w, {
+                  {18, 7, "VORN Base Mem:"},
+                  {18, 30, "bytes"},
+                  {19, 7, "Msg Index Tbl:"},
+                  {19, 30, "bytes"},
+                  {20, 4, "User Mem:"},
+                  {20, 22, "bytes, EMS:"},
+                  {20, 37, "k"},
+                  {21, 4, "OM UDATA:"},
+                  {21, 22, "bytes, EMS:"},
+                  {21, 37, "k"},
+                  {22, 5, "Line"},
+                  {22, 17, "UD=EMS,"},
+                  {22, 31, "OM=EMS"},
+              });
     for (int row = 18; row <= 22; ++row) {
         Label(w, row, 51, "-");
         Label(w, row, 68, "-");
@@ -121,11 +125,13 @@ void PerformancePanel(ScreenWriter& w, uint8_t line) {
         Label(w, 18 + i, 4, labels[i]);
         Label(w, 18 + i, i < 2 ? 37 : 36, i < 2 ? "%" : "ms");
     }
-    Label(w, 18, 71, "Idle Sec");
-    Label(w, 19, 51, "CPU  Sec");
-    Label(w, 19, 71, "CPU  Sec");
-    Label(w, 20, 51, "Disk Sec");
-    Label(w, 20, 71, "Disk Sec");
+    Labels(w, {
+                  {18, 71, "Idle Sec"},
+                  {19, 51, "CPU  Sec"},
+                  {19, 71, "CPU  Sec"},
+                  {20, 51, "Disk Sec"},
+                  {20, 71, "Disk Sec"},
+              });
     w.At(21, 42).Text("\x1b[0;30;47m").Repeat(0xDC, 39);
     Label(w, 22, 47, "Time Since Reset =");
     Bar(w, 23, {});
@@ -133,19 +139,21 @@ void PerformancePanel(ScreenWriter& w, uint8_t line) {
 
 void HelpPanel(ScreenWriter& w) {
     Bar(w, 17, {{37, " Help "}});
-    Label(w, 18, 6, "Esc: Exit Remote Console");
-    Label(w, 18, 55, "F7: Freeze Perf Display");
-    Label(w, 19, 7, "F2: Set Line Control Mode");
-    Label(w, 19, 37, "PgUp/PgDn");
-    Label(w, 19, 55, "F8: Reset Perfmon Stats");
-    Label(w, 20, 7, "F3: Shutdown Functions");
-    Label(w, 20, 36, "Select Line");
-    Label(w, 20, 55, "F9: Show Memory Usage");
-    Label(w, 21, 3, "Alt-F3: Immediate Shutdown");
-    Label(w, 21, 35, "Display Group");
-    Label(w, 21, 54, "F10: Debug Dump to Disk");
-    Label(w, 22, 7, "F4: Send Msg to Line(s)");
-    Label(w, 22, 51, "Ctrl-B: Repaint Screen");
+    Labels(w, {
+                  {18, 6, "Esc: Exit Remote Console"},
+                  {18, 55, "F7: Freeze Perf Display"},
+                  {19, 7, "F2: Set Line Control Mode"},
+                  {19, 37, "PgUp/PgDn"},
+                  {19, 55, "F8: Reset Perfmon Stats"},
+                  {20, 7, "F3: Shutdown Functions"},
+                  {20, 36, "Select Line"},
+                  {20, 55, "F9: Show Memory Usage"},
+                  {21, 3, "Alt-F3: Immediate Shutdown"},
+                  {21, 35, "Display Group"},
+                  {21, 54, "F10: Debug Dump to Disk"},
+                  {22, 7, "F4: Send Msg to Line(s)"},
+                  {22, 51, "Ctrl-B: Repaint Screen"},
+              });
     Bar(w, 23, {});
 }
 

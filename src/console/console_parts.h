@@ -18,7 +18,12 @@ struct BarTitle {
     const char* text;
 };
 void Bar(ScreenWriter& w, int row, std::initializer_list<BarTitle> titles);
-// A label in bright cyan on black.
+// Labels in bright cyan on black.
+struct PanelLabel {
+    int row, column;
+    const char* text;
+};
+void Labels(ScreenWriter& w, std::initializer_list<PanelLabel> labels);
 void Label(ScreenWriter& w, int row, int column, const char* text);
 
 // console_frame.cpp
