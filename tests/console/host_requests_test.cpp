@@ -11,15 +11,18 @@ namespace kesto::testing {
 namespace {
 
 struct Answers {
+    std::string activity;  // as the host keeps it while the module runs
     std::string version;
     uint16_t claim = 0xFFFF;
 };
 
 Answers g_answers;
+host::Host* g_host = nullptr;
 
 void AskTheHost(ModuleSession& s) {
     uint8_t text[16] = "RmCon";
     s.host.HostRequest(HostRequestCode::ActivityText, 0, text);
+    g_answers.activity = g_host->Line(1).activity;
     uint8_t version[16] = {};
     s.host.HostRequest(HostRequestCode::VersionText, 0, version);
     g_answers.version = reinterpret_cast<const char*>(version);
@@ -44,9 +47,11 @@ TEST(HostRequests, ActivityVersionAndFullScreen) {
         options.terminalFlags = r.terminalFlags;
         ScriptedHost h(options);
         g_answers = {};
+        g_host = &h.Host();
         h.RunModule(1, "", &AskTheHost);
         h.Run();
-        EXPECT_EQ(h.Host().Line(1).activity, "RmCon");
+        EXPECT_EQ(g_answers.activity, "RmCon");
+        EXPECT_EQ(h.Host().Line(1).activity, "") << "the stay in the module is over";
         EXPECT_EQ(g_answers.version, r.version);
         EXPECT_EQ(g_answers.claim, r.claim);
     }

@@ -122,6 +122,7 @@ void Host::EndStay(HostLine& line) {
     line.inModule = false;
     line.activity.clear();
     line.udata.clear();
+    line.activity.clear();
     dos_.EndLine(static_cast<uint8_t>(line.number));
 }
 
