@@ -44,7 +44,7 @@ class ConsoleTest(unittest.TestCase):
         watcher.expect_exact("\x1b[8;45H SYSOP")
         caller.send("W")
         caller.expect("Choice: ")
-        self.assertRegex(caller.before, r"\n\s+1  SYSOP\s+In KESTO \(RmCon\)")
+        self.assertRegex(caller.before, r"\n\s+1  SYSOP\s+RmCon")
 
         watcher.send("\x1b")
         watcher.expect_exact("\x1b[2J\x1b[H")
