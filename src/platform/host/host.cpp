@@ -78,7 +78,6 @@ void Host::StartLine(int line, term::Terminal* terminal, std::function<void(Line
     l.idleWarned = false;
     l.lastKeyTick = scheduler_.Now();
     l.terminalMode = 0;
-    l.activity.clear();
     LineServices& services = Services(line);
     services.aborting = false;
     scheduler_.Start(line, [&services, program = std::move(program)] {
