@@ -13,6 +13,7 @@ namespace kesto {
 namespace {
 
 constexpr uint16_t kPassTicks = 99;
+constexpr uint8_t kCtrlB = 0x02;
 constexpr uint8_t kConsoleTerminalMode = 6;
 constexpr const char* kSingleLineRefusal = "The remote console cannot be used on VORN single line!";
 
@@ -80,7 +81,7 @@ void RunKey(ConsoleSession& s, KeyCode key) {
         case keys::kEsc: EscapeKey(s); return;
         case keys::kCtrlR: ChangeGroup(s, GroupStep::Back); return;
         case keys::kCtrlC: ChangeGroup(s, GroupStep::Forward); return;
-        case 0x02: Repaint(s); return;  // Ctrl-B
+        case kCtrlB: Repaint(s); return;
         default: return;
     }
 }

@@ -12,9 +12,6 @@ namespace kesto {
 
 struct ConsoleSession : IoSession {
     ConsoleState& state;
-    // How the console was started; leaving shows the shell's banner unless
-    // the OPTDATA switch alone started it (the starter does that).
-    bool fromOptData = false;
 
     const HostLayout& Layout() const { return shared.layout; }
     uint8_t OwnLine() const { return LineNumber(); }

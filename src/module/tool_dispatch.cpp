@@ -29,8 +29,10 @@ bool RunUserlogEditorTool(IoSession& s) {
 }
 
 // The console's entry: its own state from the line's, then the console.
-void RunConsoleTool(IoSession& s, ToolStart start) {
-    ConsoleSession console{{s}, StateIn(s.udata).console, start == ToolStart::FromOptData};
+// Started from the shell, the shell clears the screen and shows its banner
+// when the console returns; started from OPTDATA, nothing follows.
+void RunConsoleTool(IoSession& s, ToolStart) {
+    ConsoleSession console{{s}, StateIn(s.udata).console};
     RunConsole(console);
 }
 

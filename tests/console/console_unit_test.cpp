@@ -26,7 +26,7 @@ host::HostSettings Edition(uint8_t lines, uint8_t highest) {
 class ConsoleUnit {
 public:
     explicit ConsoleUnit(host::HostSettings settings = Edition(16, 4))
-        : ts_(settings, 1), cs_{{ts_.moduleSession()}, ts_.state().console, false} {
+        : ts_(settings, 1), cs_{{ts_.moduleSession()}, ts_.state().console} {
         ImportHostInfo(ts_.moduleSession());
         std::memset(&cs_.state, 0, sizeof cs_.state);
         std::memset(cs_.state.cellCache, 0xFF, sizeof cs_.state.cellCache);
