@@ -208,5 +208,24 @@ TEST(ConsoleScreen, MemoryPanel) {
                });
 }
 
+TEST(ConsoleScreen, OverrideTextsReplaceTheCallersValues) {
+    ConsoleHost h(4);
+    h.SetLine(2, 3, 1, "REAL NAME", "MAIN", 6, 6);
+    host::Host& host = h.Scripted().Host();
+    const host::HostInfoPlan& plan = host.Map().Plan();
+    auto put = [&](uint16_t offset, std::string_view text) {
+        host.Memory().Write(host.Map().ContextField(2, offset),
+                            {reinterpret_cast<const uint8_t*>(text.data()), text.size() + 1});
+    };
+    put(plan.overrideText, "SHOWN NAME");
+    put(static_cast<uint16_t>(plan.overrideText + 0x15), "28");  // shorter: the rest of "9600" stays
+    put(static_cast<uint16_t>(plan.overrideText + 0x1D), "OVR");
+    put(static_cast<uint16_t>(plan.overrideText + 0x25), "XFER");
+    for (uint16_t flag = 0; flag < 4; ++flag)
+        host.Memory().SetByte(host.Map().ContextField(2, static_cast<uint16_t>(plan.overrideFlags + flag)), 1);
+    ExpectRows(ConsoleAt(h, 150), 8,
+               {"  1  SYSOP              9600 MAIN Rcons   2  SHOWN NAME         2800 OVR  XFER  "});
+}
+
 }  // namespace
 }  // namespace kesto::testing
