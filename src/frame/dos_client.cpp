@@ -126,6 +126,12 @@ DosError DiscardReplacement(Session& s, uint16_t handle, const uint8_t* path) {
     return Replace(s, ReplaceOp::Discard, handle, path);
 }
 
+DosError ConfineLine(Session& s, LineReach reach, const uint8_t* home) {
+    DosRegisters regs = Function(DosFunction::ConfineLine, static_cast<uint8_t>(reach));
+    regs.dsDx = In(home);
+    return ErrorOf(Call(s, regs));
+}
+
 DosError MakeDirectory(Session& s, const uint8_t* path) { return PathCall(s, DosFunction::MakeDirectory, path); }
 DosError RemoveDirectory(Session& s, const uint8_t* path) { return PathCall(s, DosFunction::RemoveDirectory, path); }
 DosError DeleteFile(Session& s, const uint8_t* path) { return PathCall(s, DosFunction::DeleteFile, path); }

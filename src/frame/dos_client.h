@@ -41,6 +41,10 @@ DosError CommitReplacement(Session& s, uint16_t handle, const uint8_t* path);
 DosError DiscardReplacement(Session& s, uint16_t handle, const uint8_t* path);
 
 // Names in directories.
+// Asks the host's DOS to keep this line's paths through home beneath it
+// (KESTO's function 0xCE); a DOS without the function answers error 1.
+DosError ConfineLine(Session& s, LineReach reach, const uint8_t* home);
+
 DosError MakeDirectory(Session& s, const uint8_t* path);
 DosError RemoveDirectory(Session& s, const uint8_t* path);
 DosError DeleteFile(Session& s, const uint8_t* path);

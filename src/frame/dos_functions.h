@@ -38,6 +38,8 @@ enum class DosFunction : uint8_t {
     ProcessSegment = 0x62,
     // KESTO's own function of the host's DOS: replacing a file in one step.
     ReplaceFile = 0xCD,
+    // KESTO's own function of the host's DOS: keeping a line to its home.
+    ConfineLine = 0xCE,
 };
 
 // AL of OpenFile: the access asked for.
@@ -49,5 +51,7 @@ enum class StampOp : uint8_t { Get = 0, Set = 1 };
 enum class AttributeOp : uint8_t { Get = 0, Set = 1 };
 // AL of ReplaceFile.
 enum class ReplaceOp : uint8_t { Create = 0, Commit = 1, Discard = 2 };
+// AL of ConfineLine: how far the line may go from its home directory.
+enum class LineReach : uint8_t { Anywhere = 0, HomeOnly = 1, BelowHome = 2 };
 
 }  // namespace kesto

@@ -31,6 +31,10 @@ protected:
         fs::create_symlink("NOWHERE.TXT", root_ / "DANGLE");
         fs::create_symlink("../outside/NEWFILE", root_ / "DANGOUT");
         ASSERT_EQ(mkfifo((root_ / "PIPE").c_str(), 0666), 0);
+        // A folder DOS cannot see (a control byte in its name), and links to it.
+        WriteHost("H\x01D/X.TXT", "hidden");
+        fs::create_directory_symlink("H\x01D", root_ / "HID");
+        fs::create_symlink("H\x01D/X.TXT", root_ / "HIDFILE");
         std::string deep;
         for (int i = 0; i < 40; ++i) deep += "D/";
         WriteHost(deep + "DEEP.TXT", "deep");
@@ -155,6 +159,16 @@ TEST_F(Confinement, AttacksStayInsideTheDrive) {
         {"dangling link is not created through", Op::Create, "C:\\DANGLE", 5},
         {"dangling link leaving the drive", Op::Read, "C:\\DANGOUT", 3},
         {"dangling link leaving the drive, create", Op::Create, "C:\\DANGOUT", 3},
+        {"link to a hidden folder: read through it", Op::Read, "C:\\HID\\X.TXT", 3},
+        {"link to a hidden folder: write through it", Op::Write, "C:\\HID\\X.TXT", 3},
+        {"link to a hidden folder: list", Op::Find, "C:\\HID\\*.*", 3},
+        {"link to a hidden folder: create", Op::Create, "C:\\HID\\NEW.TXT", 3},
+        {"link to a hidden folder: delete", Op::Delete, "C:\\HID\\X.TXT", 3},
+        {"link to a hidden folder: make a directory", Op::MakeDir, "C:\\HID\\NEWDIR", 3},
+        {"link to a hidden folder: attributes", Op::Attributes, "C:\\HID", 2},
+        {"link to a hidden file: read", Op::Read, "C:\\HIDFILE", 2},
+        {"link to a hidden file: write", Op::Write, "C:\\HIDFILE", 2},
+        {"link to a hidden file: find", Op::Find, "C:\\HIDFILE", 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -168,6 +182,7 @@ TEST_F(Confinement, AttacksStayInsideTheDrive) {
     EXPECT_FALSE(fs::exists(root_ / "NOWHERE.TXT"));
     EXPECT_EQ(ReadHost("TOP.TXT"), "top");
     EXPECT_TRUE(fs::exists(root_ / "NEW1.TXT"));
+    EXPECT_EQ(Snapshot(root_ / "H\x01D"), std::vector<std::string>{"X.TXT=hidden"});
 }
 
 TEST_F(Confinement, ListingsShowOnlyWhatLiesInside) {

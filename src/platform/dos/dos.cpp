@@ -137,6 +137,7 @@ Dos::~Dos() = default;
 void Dos::Call(uint8_t line, DosRegisters& r) {
     DosState& s = *state_;
     std::lock_guard lock(s.mutex);
+    s.resolver.Confine(&s.confinements[line]);
     using F = DosFunction;
     switch (static_cast<DosFunction>(r.Ah())) {
         case F::SelectDrive: return ReplyAl(r, SelectDrive(s, r.Dl()));
@@ -169,6 +170,7 @@ void Dos::Call(uint8_t line, DosRegisters& r) {
         case F::TrueName: return Reply(r, TrueName(s, r.dsSi, r.esDi));
         case F::ProcessSegment: return ReplySegment(r, s.layout.psp.segment);
         case F::ReplaceFile: return ReplyAx(r, ReplaceFile(s, r.Al(), r.dsDx, r.bx));
+        case F::ConfineLine: return Reply(r, ConfineLine(s, line, r.Al(), r.dsDx));
         default: return Fail(r, DosError::InvalidFunction);
     }
 }
@@ -177,6 +179,7 @@ void Dos::EndLine(uint8_t line) {
     DosState& s = *state_;
     std::lock_guard lock(s.mutex);
     s.transferAreas[line] = nullptr;
+    s.confinements[line] = Confinement{};
 }
 
 std::optional<std::filesystem::path> Dos::HostPathOfHandle(uint16_t handle) const {

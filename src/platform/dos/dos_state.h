@@ -38,6 +38,7 @@ struct DosState {
     SearchTable searches;
     DosClock clock;
     std::array<uint8_t*, 256> transferAreas{};
+    std::array<Confinement, 256> confinements;
     std::array<std::array<uint8_t, 128>, 256> defaultTransferAreas{};
 };
 

@@ -44,4 +44,9 @@ DosError SetTransferArea(DosState& dos, uint8_t line, uint8_t* area);
 // 128-byte buffer (true_name.cpp).
 DosError TrueName(DosState& dos, const uint8_t* path, uint8_t* buffer);
 
+// KESTO's function 0xCE: from now on the line's paths through the home
+// directory at path are resolved from the home itself (confinement.cpp).
+// AL = LineReach; Anywhere lifts it. Error 3 when the home is no directory.
+DosError ConfineLine(DosState& dos, uint8_t line, uint8_t reach, const uint8_t* path);
+
 }  // namespace kesto::dos

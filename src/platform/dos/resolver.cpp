@@ -1,6 +1,8 @@
 #include "platform/dos/resolver.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -12,7 +14,98 @@ namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Where the kernel says an open descriptor lies. Used only to find host
+// names that are then looked up in DOS views; never shown to anyone.
+std::optional<std::string> HostLocation(int fd) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::vector<char> buffer(4096);
+    ssize_t length = readlink(self.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return std::nullopt;
+    return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+std::vector<std::string> SplitHostPath(const std::string& path) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > start) names.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return names;
+}
+
+const ViewEntry* FindHost(const DirectoryView& view, const std::string& hostName) {
+    for (const ViewEntry& entry : view.Entries()) {
+        if (!entry.removed && entry.hostName == hostName) return &entry;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+Result<std::vector<Name83>> Resolver::NamesOf(const Drive& drive, int fd) {
+    std::optional<std::string> root = HostLocation(drive.RootFd());
+    std::optional<std::string> target = HostLocation(fd);
+    if (!root || !target) return DosError::PathNotFound;
+    std::vector<Name83> names;
+    if (*target == *root) return names;
+    std::string prefix = root->back() == '/' ? *root : *root + "/";
+    if (target->compare(0, prefix.size(), prefix) != 0) return DosError::PathNotFound;
+    std::vector<std::string> hostNames = SplitHostPath(target->substr(prefix.size()));
+    if (hostNames.empty()) return DosError::PathNotFound;
+
+    Opened current = OpenBeneath(drive.RootFd(), ".", O_RDONLY | O_DIRECTORY, Links::Refuse);
+    if (!current.fd.Valid()) return DosError::DriveNotReady;
+    for (size_t i = 0; i < hostNames.size(); ++i) {
+        const std::string& host = hostNames[i];
+        Result<std::shared_ptr<CachedDirectory>> view = cache_.View(current.fd.Get());
+        if (!view.Ok()) return view.Error();
+        const ViewEntry* entry = FindHost((*view)->view, host);
+        if (entry == nullptr) return DosError::PathNotFound;
+        names.push_back(entry->dosName);
+        if (i + 1 == hostNames.size()) {
+            struct stat want {
+            }, got{};
+            if (fstat(fd, &want) != 0 || fstatat(current.fd.Get(), host.c_str(), &got, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !SameFile(want, got)) {
+                return DosError::PathNotFound;
+            }
+            break;
+        }
+        if (entry->kind != EntryKind::Directory) return DosError::PathNotFound;
+        Opened next = OpenBeneath(current.fd.Get(), host, O_RDONLY | O_DIRECTORY, Links::Refuse);
+        if (!next.fd.Valid()) return DosError::PathNotFound;
+        current = std::move(next);
+    }
+    return names;
+}
+
+Opened Resolver::FollowLink(const Drive& drive, const OpenDirectory& directory, const std::string& hostName,
+                            int flags) {
+    Opened opened = OpenBeneath(directory.linkRoot, JoinHostPath(directory.hostPath, hostName), flags, Links::Follow);
+    // A link to what DOS hides (a name it cannot show, a temporary) leads
+    // to nothing DOS could name, so it is treated as leading nowhere.
+    if (opened.fd.Valid() && !NamesOf(drive, opened.fd.Get()).Ok()) return Opened{Fd{}, ENOENT};
+    return opened;
+}
+
+Opened Resolver::Start(const Drive& drive, const std::vector<Name83>& names, OpenDirectory& directory,
+                       size_t& covered) {
+    const Confinement* home = confinement_;
+    if (home != nullptr && home->home.Valid() && home->drive == drive.index && names.size() >= home->names.size() &&
+        std::equal(home->names.begin(), home->names.end(), names.begin())) {
+        covered = home->names.size();
+        directory.linkRoot = home->home.Get();
+        directory.root = home->names.empty();
+        return OpenBeneath(home->home.Get(), ".", O_RDONLY | O_DIRECTORY, Links::Refuse);
+    }
+    covered = 0;
+    directory.linkRoot = drive.RootFd();
+    directory.root = true;
+    return OpenBeneath(drive.RootFd(), ".", O_RDONLY | O_DIRECTORY, Links::Refuse);
+}
 
 std::string JoinHostPath(const std::vector<std::string>& hostPath, const std::string& name) {
     std::string joined;
@@ -24,11 +117,13 @@ std::string JoinHostPath(const std::vector<std::string>& hostPath, const std::st
 }
 
 Result<OpenDirectory> Resolver::Directory(const Drive& drive, const std::vector<Name83>& names) {
-    Opened root = OpenBeneath(drive.RootFd(), ".", O_RDONLY | O_DIRECTORY, Links::Refuse);
-    if (!root.fd.Valid()) return DosError::DriveNotReady;
     OpenDirectory directory;
-    directory.fd = std::move(root.fd);
-    for (const Name83& name : names) {
+    size_t covered = 0;
+    Opened start = Start(drive, names, directory, covered);
+    if (!start.fd.Valid()) return DosError::DriveNotReady;
+    directory.fd = std::move(start.fd);
+    for (size_t i = covered; i < names.size(); ++i) {
+        const Name83& name = names[i];
         Result<std::shared_ptr<CachedDirectory>> view = cache_.View(directory.fd.Get());
         if (!view.Ok()) return view.Error();
         const ViewEntry* entry = (*view)->view.Find(name);
@@ -39,8 +134,7 @@ Result<OpenDirectory> Resolver::Directory(const Drive& drive, const std::vector<
         if (kind == EntryKind::Directory) {
             next = OpenBeneath(directory.fd.Get(), host, O_RDONLY | O_DIRECTORY, Links::Refuse);
         } else if (kind == EntryKind::Link) {
-            next = OpenBeneath(drive.RootFd(), JoinHostPath(directory.hostPath, host), O_RDONLY | O_DIRECTORY,
-                               Links::Follow);
+            next = FollowLink(drive, directory, host, O_RDONLY | O_DIRECTORY);
         } else {
             return DosError::PathNotFound;
         }
@@ -52,6 +146,7 @@ Result<OpenDirectory> Resolver::Directory(const Drive& drive, const std::vector<
         }
         directory.hostPath.push_back(std::move(host));
         directory.fd = std::move(next.fd);
+        directory.root = false;
     }
     Result<std::shared_ptr<CachedDirectory>> view = cache_.View(directory.fd.Get());
     if (!view.Ok()) return view.Error();
@@ -60,9 +155,7 @@ Result<OpenDirectory> Resolver::Directory(const Drive& drive, const std::vector<
 }
 
 Opened Resolver::OpenEntry(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry, int flags) {
-    if (entry.kind == EntryKind::Link) {
-        return OpenBeneath(drive.RootFd(), JoinHostPath(directory.hostPath, entry.hostName), flags, Links::Follow);
-    }
+    if (entry.kind == EntryKind::Link) return FollowLink(drive, directory, entry.hostName, flags);
     return OpenBeneath(directory.fd.Get(), entry.hostName, flags, Links::Refuse);
 }
 

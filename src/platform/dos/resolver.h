@@ -19,12 +19,27 @@
 namespace kesto::dos {
 
 struct OpenDirectory {
-    Fd fd;                              // open for reading
-    std::vector<std::string> hostPath;  // host names from the drive's root
+    Fd fd;  // open for reading
+    // Links in the directory are resolved beneath linkRoot: the drive's
+    // root, or for a confined line the home directory it was given.
+    int linkRoot = -1;
+    std::vector<std::string> hostPath;  // host names from linkRoot
+    bool root = false;                  // the drive's root itself
     std::shared_ptr<CachedDirectory> cached;
 
-    bool IsRoot() const { return hostPath.empty(); }
+    bool IsRoot() const { return root; }
     DirectoryView& View() const { return cached->view; }
+};
+
+// A line kept to its home directory. The home is opened once, when the line
+// is confined, and every path of that line that leads through the home's
+// names is resolved from that descriptor: a link found beneath it is
+// followed only while it stays beneath it, so swapping a folder there for a
+// link to elsewhere leads nowhere, however the names change meanwhile.
+struct Confinement {
+    uint8_t drive = 0;
+    std::vector<Name83> names;  // the home's DOS names from the drive's root
+    Fd home;
 };
 
 // What a directory entry stands for once links are followed.
@@ -36,6 +51,9 @@ struct Target {
 class Resolver {
 public:
     explicit Resolver(DirectoryCache& cache) : cache_(cache) {}
+
+    // The confinement of the line whose call is being answered, or none.
+    void Confine(const Confinement* confinement) { confinement_ = confinement; }
 
     // The directory the names lead to from the drive's root; error 3 when a
     // name is missing, not a directory, or a link that leaves the drive.
@@ -53,10 +71,23 @@ public:
     // The directory has been changed by this process; its view says so.
     void Changed(const OpenDirectory& directory) { cache_.Changed(directory.fd.Get(), *directory.cached); }
 
+    // The DOS names from the drive's root down to what fd holds. Every host
+    // name on the way is opened again from the root as a plain directory,
+    // following no link, and the last one must be the very entry fd holds:
+    // error 3 for anything that is not plainly on the drive or that DOS
+    // does not see.
+    Result<std::vector<Name83>> NamesOf(const Drive& drive, int fd);
+
 private:
     DirectoryCache& cache_;
+    const Confinement* confinement_ = nullptr;
 
     Opened OpenEntry(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry, int flags);
+    // Follows a link from linkRoot; a target DOS cannot name is absent.
+    Opened FollowLink(const Drive& drive, const OpenDirectory& directory, const std::string& hostName, int flags);
+    // Where the walk to names starts: the drive's root, or the confined
+    // line's home when names lead through it. Sets how many names it covers.
+    Opened Start(const Drive& drive, const std::vector<Name83>& names, OpenDirectory& directory, size_t& covered);
 };
 
 std::string JoinHostPath(const std::vector<std::string>& hostPath, const std::string& name);

@@ -19,79 +19,6 @@ namespace kesto::dos {
 
 namespace {
 
-// Where the kernel says an open descriptor lies. Used only to find host
-// names that are then looked up in DOS views; never shown to anyone.
-std::optional<std::string> HostLocation(int fd) {
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
-    std::vector<char> buffer(4096);
-    ssize_t length = readlink(self.c_str(), buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return std::nullopt;
-    return std::string(buffer.data(), static_cast<size_t>(length));
-}
-
-std::vector<std::string> SplitHostPath(const std::string& path) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        if (slash > start) names.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return names;
-}
-
-const ViewEntry* FindHost(const DirectoryView& view, const std::string& hostName) {
-    for (const ViewEntry& entry : view.Entries()) {
-        if (!entry.removed && entry.hostName == hostName) return &entry;
-    }
-    return nullptr;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// The DOS names from the drive's root down to what fd holds. Every host
-// name on the way is opened again from the root as a plain directory,
-// following no link, and the last one must be the very entry fd holds:
-// error 3 for anything that is not plainly on the drive or that DOS does
-// not see.
-Result<std::vector<Name83>> DosNamesOf(DosState& dos, const Drive& drive, int fd) {
-    std::optional<std::string> root = HostLocation(drive.RootFd());
-    std::optional<std::string> target = HostLocation(fd);
-    if (!root || !target) return DosError::PathNotFound;
-    std::vector<Name83> names;
-    if (*target == *root) return names;
-    std::string prefix = root->back() == '/' ? *root : *root + "/";
-    if (target->compare(0, prefix.size(), prefix) != 0) return DosError::PathNotFound;
-    std::vector<std::string> hostNames = SplitHostPath(target->substr(prefix.size()));
-    if (hostNames.empty()) return DosError::PathNotFound;
-
-    Opened current = OpenBeneath(drive.RootFd(), ".", O_RDONLY | O_DIRECTORY, Links::Refuse);
-    if (!current.fd.Valid()) return DosError::DriveNotReady;
-    for (size_t i = 0; i < hostNames.size(); ++i) {
-        const std::string& host = hostNames[i];
-        Result<std::shared_ptr<CachedDirectory>> view = dos.directories.View(current.fd.Get());
-        if (!view.Ok()) return view.Error();
-        const ViewEntry* entry = FindHost((*view)->view, host);
-        if (entry == nullptr) return DosError::PathNotFound;
-        names.push_back(entry->dosName);
-        if (i + 1 == hostNames.size()) {
-            struct stat want {
-            }, got{};
-            if (fstat(fd, &want) != 0 || fstatat(current.fd.Get(), host.c_str(), &got, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !SameFile(want, got)) {
-                return DosError::PathNotFound;
-            }
-            break;
-        }
-        if (entry->kind != EntryKind::Directory) return DosError::PathNotFound;
-        Opened next = OpenBeneath(current.fd.Get(), host, O_RDONLY | O_DIRECTORY, Links::Refuse);
-        if (!next.fd.Valid()) return DosError::PathNotFound;
-        current = std::move(next);
-    }
-    return names;
-}
-
 // The true names of the last name: a link is followed to its target; any
 // other name, existing or not, a pattern or a device, stays as typed. A
 // link that leads nowhere names nothing, like a name that does not exist.
@@ -103,7 +30,7 @@ Result<std::vector<Name83>> LastNames(DosState& dos, const Drive& drive, const O
         return names;
     }
     Opened target =
-        OpenBeneath(drive.RootFd(), JoinHostPath(directory.hostPath, entry->hostName), O_PATH, Links::Follow);
+        OpenBeneath(directory.linkRoot, JoinHostPath(directory.hostPath, entry->hostName), O_PATH, Links::Follow);
     if (!target.fd.Valid()) {
         switch (target.error) {
             case ENOENT:
@@ -112,7 +39,7 @@ Result<std::vector<Name83>> LastNames(DosState& dos, const Drive& drive, const O
             default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
         }
     }
-    return DosNamesOf(dos, drive, target.fd.Get());
+    return dos.resolver.NamesOf(drive, target.fd.Get());
 }
 
 }  // namespace
@@ -129,7 +56,7 @@ DosError TrueName(DosState& dos, const uint8_t* text, uint8_t* buffer) {
     }
     Result<OpenDirectory> directory = dos.resolver.Directory(**drive, path->directories);
     if (!directory.Ok()) return directory.Error();
-    Result<std::vector<Name83>> names = DosNamesOf(dos, **drive, directory->fd.Get());
+    Result<std::vector<Name83>> names = dos.resolver.NamesOf(**drive, directory->fd.Get());
     if (!names.Ok()) return names.Error();
     if (last) {
         names = LastNames(dos, **drive, *directory, std::move(*names), *last);

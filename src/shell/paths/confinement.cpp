@@ -1,4 +1,6 @@
 // Keeping a caller below the top level inside its home directory.
+#include <cstring>
+
 #include "frame/dos_client.h"
 #include "shell/paths/dos_errors.h"
 #include "shell/paths/paths.h"
@@ -71,6 +73,16 @@ TrueNameAnswer AskTrueName(ShellSession& s, const uint8_t* path, uint8_t* out) {
     return TrueNameAnswer::Known;
 }
 
+// Whether DOS finds the path, leaving the caller's search record as it was
+// (FIND checks its matches in the middle of a search).
+bool Exists(ShellSession& s, const uint8_t* path) {
+    uint8_t kept[kSearchRecordSize];
+    std::memcpy(kept, s.state.paths.searchRecord, kSearchRecordSize);
+    bool found = ProbePath(s, path).kind != ProbeKind::NotFound;
+    std::memcpy(s.state.paths.searchRecord, kept, kSearchRecordSize);
+    return found;
+}
+
 }  // namespace
 
 bool CheckConfinement(ShellSession& s, const uint8_t* path) {
@@ -84,7 +96,9 @@ bool CheckConfinement(ShellSession& s, const uint8_t* path) {
     if (home == TrueNameAnswer::Unknown) return true;
     TrueNameAnswer target = AskTrueName(s, path, p.trueName);
     if (target == TrueNameAnswer::Refused) return false;
-    if (target == TrueNameAnswer::Unknown) return true;
+    // Fail closed: what exists but cannot be named cannot be shown to lie
+    // in the home.
+    if (target == TrueNameAnswer::Unknown) return !Exists(s, path);
     return Within(p.accessLevel, p.trueName, p.trueHome, kTrueNameSize - 1);
 }
 

@@ -80,6 +80,13 @@ void SetUpHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
     const ShellState& sh = s.state.shell;
     bool noDirectory = sh.oneShot || sh.featureMask == kFeatureEdit || paramLength == 0;
     if (noDirectory || !TryHomeDir(s, param, paramLength)) UseDefaultHomeDir(s);
+    // DOS then resolves the confined caller's paths from the home itself,
+    // so what is checked here by name is also what DOS opens.
+    uint8_t level = s.state.paths.accessLevel;
+    LineReach reach = level > kLevelBelowHome   ? LineReach::Anywhere
+                      : level == kLevelHomeOnly ? LineReach::HomeOnly
+                                                : LineReach::BelowHome;
+    ConfineLine(s, reach, s.state.paths.homeDir);
 }
 
 }  // namespace kesto
