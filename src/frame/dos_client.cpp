@@ -32,7 +32,7 @@ DosError Replace(Session& s, ReplaceOp op, uint16_t handle, const uint8_t* path)
     return ErrorOf(Call(s, regs));
 }
 
-DosError Search(Session& s, DosFunction function, uint8_t* record, const uint8_t* pattern, uint8_t attributes) {
+DosError Search(Session& s, DosFunction function, uint8_t* record, const uint8_t* pattern, uint16_t attributes) {
     DosRegisters area = Function(DosFunction::SetTransferArea);
     area.dsDx = record;
     s.host.DosCall(area);
@@ -150,7 +150,7 @@ DosError TrueName(Session& s, const uint8_t* path, uint8_t* out) {
     return ErrorOf(Call(s, regs));
 }
 
-DosError SearchFirst(Session& s, uint8_t* record, const uint8_t* pattern, uint8_t attributes) {
+DosError SearchFirst(Session& s, uint8_t* record, const uint8_t* pattern, uint16_t attributes) {
     return Search(s, DosFunction::FindFirst, record, pattern, attributes);
 }
 

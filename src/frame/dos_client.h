@@ -54,7 +54,7 @@ DosError TrueName(Session& s, const uint8_t* path, uint8_t* out);
 
 // Searches. Each names the transfer area (a find record, frame/find_record.h)
 // again right before it, so that another line's search can never land in it.
-DosError SearchFirst(Session& s, uint8_t* record, const uint8_t* pattern, uint8_t attributes);
+DosError SearchFirst(Session& s, uint8_t* record, const uint8_t* pattern, uint16_t attributes);
 DosError SearchNext(Session& s, uint8_t* record);
 
 // Drives. DosDrive gives DOS's current drive, 0 = A.

@@ -146,6 +146,41 @@ TEST(Find, ConfinedCallersSeeOnlyMatchesTheyMayUse) {
     }
 }
 
+// Two links to the root beside each other once made FIND walk A\B\A\B...
+// without end; links are never entered, and a folder mounted inside itself
+// would be entered once.
+TEST(Find, DirectoryLinksAreNotFollowed) {
+    DosShell shell;
+    shell.Write(shell.C() / "SUB" / "X.TXT", "x");
+    std::filesystem::create_directory_symlink(".", shell.C() / "A");
+    std::filesystem::create_directory_symlink(".", shell.C() / "B");
+    std::filesystem::create_directory_symlink("SUB", shell.C() / "LSUB");
+    // A walk that follows the links would take millions of calls: end it.
+    shell.beforeDosCall = [&](DosRegisters&) {
+        if (shell.dosCalls > 5000) throw LineDropped{};
+    };
+    std::string out = shell.Run("find x.txt\rexit\r");
+    EXPECT_LT(shell.dosCalls, 5000);
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"C:\\SUB", "  X        TXT"}));
+}
+
+// A confined caller's FIND walks his home, not the whole drive: what lies
+// elsewhere costs it nothing.
+TEST(Find, ConfinedCallersWalkOnlyTheirHome) {
+    for (const char* optData : {"C:\\BBS/R", "C:\\BBS/L"}) {
+        SCOPED_TRACE(optData);
+        int calls[2] = {};
+        for (int folders : {0, 40}) {
+            DosShell shell;
+            shell.Write(shell.C() / "BBS" / "SUB" / "A.TXT", "below");
+            for (int i = 0; i < folders; ++i) shell.Write(shell.C() / ("D" + std::to_string(i)) / "A.TXT", "x");
+            shell.Run("find a.txt\rexit\r", optData);
+            calls[folders == 0 ? 0 : 1] = shell.dosCalls;
+        }
+        EXPECT_EQ(calls[0], calls[1]);
+    }
+}
+
 TEST(Find, WideListingPutsFiveNamesToALine) {
     DosShell shell;
     for (int i = 1; i <= 7; ++i) shell.Write(shell.C() / ("F" + std::to_string(i) + ".BAT"), "x");

@@ -180,6 +180,7 @@ void Dos::EndLine(uint8_t line) {
     std::lock_guard lock(s.mutex);
     s.transferAreas[line] = nullptr;
     s.confinements[line] = Confinement{};
+    s.walks[line] = WalkSeen{};
 }
 
 std::optional<std::filesystem::path> Dos::HostPathOfHandle(uint16_t handle) const {

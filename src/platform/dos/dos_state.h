@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <unordered_set>
 
 #include "frame/find_record.h"
 #include "platform/dos/directory_cache.h"
@@ -18,6 +19,10 @@
 namespace kesto::dos {
 
 inline constexpr size_t kTransferAreaBytes = find_record::kSize;
+
+// The directories a line's walk of a tree has found so far.
+using WalkSeen = std::unordered_set<DirKey, DirKeyHash>;
+inline constexpr size_t kMaxWalkSeen = 1 << 20;
 
 struct DosState {
     DosState(HostMemory& hostMemory, DosConfig dosConfig);
@@ -39,6 +44,7 @@ struct DosState {
     DosClock clock;
     std::array<uint8_t*, 256> transferAreas{};
     std::array<Confinement, 256> confinements;
+    std::array<WalkSeen, 256> walks;
     std::array<std::array<uint8_t, 128>, 256> defaultTransferAreas{};
 };
 

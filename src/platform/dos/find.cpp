@@ -71,6 +71,34 @@ std::optional<FoundEntry> Describe(DosState& dos, const Drive& drive, const Open
                       static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX))};
 }
 
+DirKey KeyOf(const struct stat& st) { return DirKey{st.st_dev, st.st_ino}; }
+
+// A walk's scan: the plain subdirectories, from the names' types alone,
+// each once per walk (a folder mounted inside itself is not entered
+// again). Only the directories are examined.
+std::vector<FoundEntry> CollectSubdirectories(const OpenDirectory& directory, const Name83& pattern,
+                                              uint16_t searchAttributes, WalkSeen& seen) {
+    std::vector<FoundEntry> found;
+    if ((searchAttributes & kSearchNewWalk) != 0) {
+        seen.clear();
+        struct stat st {};
+        if (fstat(directory.fd.Get(), &st) == 0) seen.insert(KeyOf(st));
+    }
+    for (const ViewEntry& entry : directory.View().Entries()) {
+        if (entry.removed || entry.kind != EntryKind::Directory || !Matches(pattern, entry.dosName)) continue;
+        struct stat st {};
+        if (fstatat(directory.fd.Get(), entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(st.st_mode)) {
+            continue;
+        }
+        uint8_t attributes = AttributesOf(entry.hostName, st);
+        if (!Wanted(attributes, searchAttributes)) continue;
+        if (seen.size() >= kMaxWalkSeen || !seen.insert(KeyOf(st)).second) continue;
+        found.push_back(FoundEntry{entry.dosName, attributes, StampOf(st.st_mtim), 0});
+    }
+    return found;
+}
+
 std::vector<FoundEntry> Collect(DosState& dos, const Drive& drive, const OpenDirectory& directory,
                                 const Name83& pattern, uint16_t searchAttributes) {
     std::vector<FoundEntry> found;
@@ -126,6 +154,8 @@ DosError FindFirst(DosState& dos, uint8_t line, const uint8_t* text, uint16_t se
         std::string_view base = pattern->Base();
         std::copy(base.begin(), base.end(), name.chars.begin());
         found.push_back(FoundEntry{name, kAttrDevice, dos.clock.NowStamp(), 0});
+    } else if ((searchAttributes & kSearchWalkSubdirectories) != 0) {
+        found = CollectSubdirectories(*directory, *pattern, searchAttributes, dos.walks[line]);
     } else {
         found = Collect(dos, **drive, *directory, *pattern, searchAttributes);
     }

@@ -1,7 +1,9 @@
 // FIND name [/P] [/W]: walks the drive from its root, depth first, with one
 // frame per directory level, and lists each directory's matches in DIR's
-// line format. Callers below level 15 see only matches in directories they
-// may use.
+// line format. The walk enters only plain subdirectories (never a link),
+// each directory at most once. Callers below level 15 walk from their home
+// directory instead (at level 5 the home alone), and see only matches in
+// directories they may use.
 #include <cstring>
 
 #include "shell/commands/dir_entry_line.h"
@@ -135,7 +137,7 @@ Scan EnterNextSubdirectory(ShellSession& s, const uint8_t* pattern) {
         if (!top.scanStarted) {
             top.scanStarted = true;
             if (!Join(top.path, kAllFiles, f.searchPath)) return Scan::Done;
-            error = FindFirst(s, f.searchPath, kSearchAttributes);
+            error = FindSubdirectories(s, f.searchPath, f.depth == 1 ? WalkStep::Start : WalkStep::Continue);
         } else {
             std::memcpy(s.state.paths.searchRecord, top.record, kSearchRecordSize);
             error = FindNext(s);
@@ -144,7 +146,7 @@ Scan EnterNextSubdirectory(ShellSession& s, const uint8_t* pattern) {
         std::memcpy(top.record, s.state.paths.searchRecord, kSearchRecordSize);
         const uint8_t* name = FoundName(s);
         if ((FoundAttributes(s) & kAttrDirectory) == 0 || IsDotEntry(name)) continue;
-        if (f.depth >= kMaxFindDepth) continue;
+        if (f.depth >= f.maxDepth) continue;
         DirFrame& child = f.frames[f.depth];
         if (!Join(top.path, name, child.path)) continue;
         child.scanStarted = false;
@@ -153,14 +155,31 @@ Scan EnterNextSubdirectory(ShellSession& s, const uint8_t* pattern) {
     }
 }
 
+// Where the walk starts and how deep it goes: the drive's root for callers
+// who may go anywhere, else the home directory (the home alone at level 5).
+// False when the caller may see nothing of the drive.
+bool WalkStart(ShellSession& s, uint8_t drive, DirFrame& start) {
+    FindState& f = s.state.find;
+    const PathState& p = s.state.paths;
+    f.maxDepth = kMaxFindDepth;
+    if (p.accessLevel > kLevelBelowHome) {
+        const uint8_t rootPath[] = {drive, ':', path_text::kBackslash, 0};
+        path_text::Copy(start.path, rootPath, 3);
+        return true;
+    }
+    if (p.homeDir[0] != drive) return false;
+    path_text::Copy(start.path, p.homeDir, TextLength(p.homeDir));
+    if (p.accessLevel == kLevelHomeOnly) f.maxDepth = 1;
+    return true;
+}
+
 Going Walk(ShellSession& s, uint8_t drive, const uint8_t* pattern) {
     FindState& f = s.state.find;
     DirFrame& root = f.frames[0];
-    const uint8_t rootPath[] = {drive, ':', path_text::kBackslash, 0};
-    path_text::Copy(root.path, rootPath, 3);
+    PrintConst(s, msg::kSearching);
+    if (!WalkStart(s, drive, root)) return true;
     root.scanStarted = false;
     f.depth = 1;
-    PrintConst(s, msg::kSearching);
     if (!ListMatches(s, root.path, pattern)) return false;
     while (f.depth > 0) {
         switch (EnterNextSubdirectory(s, pattern)) {

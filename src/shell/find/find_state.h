@@ -24,7 +24,8 @@ static_assert(sizeof(DirFrame) == 128);
 
 struct FindState {
     DirFrame frames[kMaxFindDepth];
-    uint8_t depth;  // frames in use
+    uint8_t depth;     // frames in use
+    uint8_t maxDepth;  // how many levels the walk may go down
     uint8_t findName[kFindNameSize];
     bool pause;         // /P: wait for a key after each screenful
     bool wide;          // /W: names only, five to a line

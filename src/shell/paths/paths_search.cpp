@@ -19,6 +19,11 @@ DosError FindFirst(ShellSession& s, const uint8_t* pattern, uint8_t attributes) 
     return SearchFirst(s, s.state.paths.searchRecord, pattern, attributes);
 }
 
+DosError FindSubdirectories(ShellSession& s, const uint8_t* pattern, WalkStep step) {
+    uint16_t options = kSearchWalkSubdirectories | (step == WalkStep::Start ? kSearchNewWalk : 0);
+    return SearchFirst(s, s.state.paths.searchRecord, pattern, kAttrHidden | kAttrSystem | kAttrDirectory | options);
+}
+
 DosError FindNext(ShellSession& s) { return SearchNext(s, s.state.paths.searchRecord); }
 
 uint8_t FoundAttributes(const ShellSession& s) { return s.state.paths.searchRecord[find_record::kAttribute]; }

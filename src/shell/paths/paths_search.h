@@ -13,6 +13,11 @@ namespace kesto {
 // Starts a search for the pattern (a full path, 0-terminated); the first
 // entry found is left in searchRecord.
 DosError FindFirst(ShellSession& s, const uint8_t* pattern, uint8_t attributes);
+// Starts a walk's scan of a directory for its subdirectories (pattern: the
+// directory's ????????.???): only those reached without a link, each once
+// per walk; WalkStep::Start begins a new walk.
+enum class WalkStep : uint8_t { Continue, Start };
+DosError FindSubdirectories(ShellSession& s, const uint8_t* pattern, WalkStep step);
 // The next entry of the search searchRecord holds.
 DosError FindNext(ShellSession& s);
 
