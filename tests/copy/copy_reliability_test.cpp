@@ -200,7 +200,7 @@ TEST(CopyReliability, TheTemporaryIsNeverListed) {
     EXPECT_TRUE(DosShell::Read(shell.C() / "NEW.DAT") == Pattern(400000, 7));
 }
 
-TEST(CopyReliability, LeftoverTemporariesGoWhenTheDriveIsOpenedUnlessAWriterHoldsThem) {
+TEST(CopyReliability, LeftoverTemporariesGoWhenTheirFolderIsFirstReadUnlessAWriterHoldsThem) {
     DosShell shell;
     shell.Write(shell.C() / ".kesto-tmp-1234", "left by a host that died");
     shell.Write(shell.C() / "SUB" / ".kesto-tmp-99", "this one too");
@@ -209,7 +209,7 @@ TEST(CopyReliability, LeftoverTemporariesGoWhenTheDriveIsOpenedUnlessAWriterHold
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-    shell.Run("exit\r");
+    shell.Run("dir sub\rexit\r");
     EXPECT_FALSE(fs::exists(shell.C() / ".kesto-tmp-1234"));
     EXPECT_FALSE(fs::exists(shell.C() / "SUB" / ".kesto-tmp-99"));
     EXPECT_TRUE(fs::exists(shell.C() / ".kesto-tmp-held"));

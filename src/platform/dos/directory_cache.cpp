@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/dos/host_fs.h"
+#include "platform/dos/replace_temporaries.h"
 
 namespace kesto::dos {
 
@@ -27,9 +28,8 @@ Result<std::shared_ptr<CachedDirectory>> DirectoryCache::View(int fd) {
     DirKey key{st.st_dev, st.st_ino};
     DirStamp stamp = StampOf(st);
     std::shared_ptr<CachedDirectory>& slot = directories_[key];
-    if (!slot) {
-        slot = std::make_shared<CachedDirectory>();
-    }
+    bool first = !slot;
+    if (first) slot = std::make_shared<CachedDirectory>();
     std::shared_ptr<CachedDirectory> directory = slot;
     directory->lastUse = ++uses_;
     if (!directory->fresh || directory->stamp != stamp) {
@@ -37,6 +37,11 @@ Result<std::shared_ptr<CachedDirectory>> DirectoryCache::View(int fd) {
         // shows as a newer stamp at the next use.
         std::vector<HostEntry> entries;
         int error = ReadDirectory(fd, entries);
+        // Leftovers of a writer that died go when their folder is first
+        // read (views never show them); the stamp then counts their removal.
+        if (error == 0 && first && RemoveLeftoverTemporaries(fd, entries) && fstat(fd, &st) == 0) {
+            stamp = StampOf(st);
+        }
         if (error != 0) {
             entries_ -= directory->countedEntries;
             directories_.erase(key);

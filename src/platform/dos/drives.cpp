@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
 
-#include "platform/dos/replace_temporaries.h"
+#include "platform/dos/directory_cache.h"
 #include "platform/memory/ascii.h"
 
 namespace kesto::dos {
@@ -19,14 +20,20 @@ namespace {
 constexpr auto kUsageLifetime = std::chrono::seconds(60);
 constexpr size_t kMaxWalkDepth = 256;
 
+// Every plain directory beneath the root once: links are never followed,
+// and a directory met again (a folder mounted inside itself) is skipped.
 uint64_t MeasureUsage(int rootFd) {
     uint64_t total = 0;
     std::vector<std::pair<std::string, size_t>> pending{{".", 0}};
+    std::unordered_set<DirKey, DirKeyHash> seen;
     while (!pending.empty()) {
         auto [path, depth] = std::move(pending.back());
         pending.pop_back();
         Opened dir = OpenBeneath(rootFd, path, O_RDONLY | O_DIRECTORY, Links::Refuse);
-        if (!dir.fd.Valid()) continue;
+        struct stat self {};
+        if (!dir.fd.Valid() || fstat(dir.fd.Get(), &self) != 0 || !seen.insert({self.st_dev, self.st_ino}).second) {
+            continue;
+        }
         std::vector<HostEntry> entries;
         if (ReadDirectory(dir.fd.Get(), entries) != 0) continue;
         for (const HostEntry& entry : entries) {
@@ -80,7 +87,6 @@ Result<Drive*> Drives::Get(uint8_t index) {
         int fd = open(drive.config.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return DosError::DriveNotReady;
         drive.root = Fd(fd);
-        RemoveLeftoverTemporaries(drive.RootFd());
     }
     return &drive;
 }

@@ -3,7 +3,6 @@
 // be locked here belongs to nobody any more, even when another host process
 // serves the same folders.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -18,41 +17,29 @@ namespace kesto::dos {
 
 namespace {
 
-constexpr size_t kMaxWalkDepth = 256;
-
-void RemoveIfUnheld(int dirFd, const std::string& name) {
+bool RemoveIfUnheld(int dirFd, const std::string& name) {
     int raw = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (raw < 0) return;
+    if (raw < 0) return false;
     Fd fd(raw);
     struct stat st {};
-    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
     struct stat named {};
-    if (fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return;
-    if (named.st_dev != st.st_dev || named.st_ino != st.st_ino) return;
-    unlinkat(dirFd, name.c_str(), 0);
+    if (fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (named.st_dev != st.st_dev || named.st_ino != st.st_ino) return false;
+    return unlinkat(dirFd, name.c_str(), 0) == 0;
 }
 
 }  // namespace
 
-void RemoveLeftoverTemporaries(int rootFd) {
-    std::vector<std::pair<std::string, size_t>> pending{{".", 0}};
-    std::vector<HostEntry> entries;
-    while (!pending.empty()) {
-        auto [path, depth] = std::move(pending.back());
-        pending.pop_back();
-        Opened dir = OpenBeneath(rootFd, path, O_RDONLY | O_DIRECTORY, Links::Refuse);
-        if (!dir.fd.Valid()) continue;
-        entries.clear();
-        if (ReadDirectory(dir.fd.Get(), entries) != 0) continue;
-        for (const HostEntry& entry : entries) {
-            if (entry.kind == EntryKind::File && IsReplaceTemporaryName(entry.name)) {
-                RemoveIfUnheld(dir.fd.Get(), entry.name);
-            } else if (entry.kind == EntryKind::Directory && depth < kMaxWalkDepth) {
-                pending.emplace_back(path == "." ? entry.name : path + "/" + entry.name, depth + 1);
-            }
+bool RemoveLeftoverTemporaries(int dirFd, const std::vector<HostEntry>& entries) {
+    bool removed = false;
+    for (const HostEntry& entry : entries) {
+        if (entry.kind == EntryKind::File && IsReplaceTemporaryName(entry.name)) {
+            removed = RemoveIfUnheld(dirFd, entry.name) || removed;
         }
     }
+    return removed;
 }
 
 }  // namespace kesto::dos

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include "platform/dos/directory_view.h"
 
 namespace kesto::dos {
 
@@ -12,8 +15,9 @@ inline constexpr std::string_view kTemporaryPrefix = ".kesto-tmp-";
 // A host name of a temporary: DOS listings skip it entirely.
 inline bool IsReplaceTemporaryName(std::string_view hostName) { return hostName.starts_with(kTemporaryPrefix); }
 
-// Removes the temporaries no live writer holds anywhere beneath a drive's
-// root folder (called when the drive is first opened).
-void RemoveLeftoverTemporaries(int rootFd);
+// Removes the temporaries among a directory's entries that no live writer
+// holds. Called when a directory is first read, so that the cost falls on
+// the folders in use, never on the size of the drive. True when one went.
+bool RemoveLeftoverTemporaries(int dirFd, const std::vector<HostEntry>& entries);
 
 }  // namespace kesto::dos
