@@ -144,6 +144,8 @@ Next CmdDel(ShellSession& s) {
     while (std::optional<std::string_view> word = NextWord(cursor))
         if (!word->empty() && AsciiUpper(static_cast<uint8_t>((*word)[0])) == 'V') d.confirm = true;
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
+    // Confinement first: what lies outside gets one answer, there or not.
+    if (!Confined(s, path)) return Next::ContinueQuietly;
 
     if (!d.wildcards) {
         ProbeResult probe = ProbePath(s, path);

@@ -36,6 +36,8 @@ Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
     if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
     if (built == ArgumentPath::Wildcards) return ShowAndContinue(s, failure);
     if (!CheckDrive(s, path[0])) return Next::ContinueQuietly;
+    // Confinement first: what lies outside gets one answer, there or not.
+    if (!Confined(s, path)) return Next::ContinueQuietly;
     if (command == DirectoryCommand::Remove) {
         if (!ProbePath(s, path).IsDirectory()) return ShowAndContinue(s, failure);
         const uint8_t* current = DriveCurrentDir(s, path[0]);
@@ -45,7 +47,6 @@ Next MakeOrRemove(ShellSession& s, DirectoryCommand command) {
             if (same) return ShowAndContinue(s, failure);
         }
     }
-    if (!Confined(s, path)) return Next::ContinueQuietly;
     DosError error = command == DirectoryCommand::Make ? MakeDirectory(s, path) : RemoveDirectory(s, path);
     if (error != DosError::None) return ShowAndContinue(s, failure);
     return Next::Continue;
@@ -69,10 +70,10 @@ Next CmdCd(ShellSession& s) {
     if (built == ArgumentPath::Refused) return Next::ContinueQuietly;
     if (built == ArgumentPath::Wildcards) return ShowAndContinue(s, msg::kInvalidDirectory);
     if (path[0] != CurrentDrive(s) && !CheckDrive(s, path[0])) return Next::ContinueQuietly;
+    if (!Confined(s, path)) return Next::ContinueQuietly;
     if (!path_text::IsRoot(path) && !ProbePath(s, path).IsDirectory()) {
         return ShowAndContinue(s, msg::kInvalidDirectory);
     }
-    if (!Confined(s, path)) return Next::ContinueQuietly;
     // A directory too deep for the line's directory entries cannot be current.
     if (!SetDriveCurrentDir(s, path)) return ShowAndContinue(s, msg::kInvalidDirectory);
     return Next::Continue;

@@ -113,6 +113,8 @@ Next RenameOrMove(ShellSession& s, RenameCommand command) {
     }
     if (destPath[0] != sourcePath[0]) return ShowAndContinue(s, msg::kRenameOtherDrive);
     if (!CheckDrive(s, sourcePath[0])) return Next::ContinueQuietly;
+    // Confinement first: what lies outside gets one answer, there or not.
+    if (!Confined(s, sourcePath)) return Next::ContinueQuietly;
 
     if (source == ArgumentPath::Wildcards) {
         if (std::optional<Next> end = RenameMatches(s, sourcePath, destPath)) return *end;

@@ -80,6 +80,8 @@ SourceArgument ReadSourceSpec(ShellSession& s, const CopySource& source) {
     src.ascii = source.mode == SourceMode::Ascii;
     src.modeGiven = source.mode != SourceMode::Default;
     if (!CheckDrive(s, src.pattern[0])) return src;
+    // Confinement first: what lies outside gets one answer, there or not.
+    if (ParseDeviceName(src.pattern).kind == DeviceKind::NotDevice && !Confined(s, src.pattern)) return src;
 
     ProbeResult probe = ProbePath(s, src.pattern);
     bool device = probe.kind == ProbeKind::Device ||
