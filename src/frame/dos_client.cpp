@@ -132,6 +132,15 @@ DosError ConfineLine(Session& s, LineReach reach, const uint8_t* home) {
     return ErrorOf(Call(s, regs));
 }
 
+DosResult<bool> ReplacesFile(Session& s, uint16_t handle, uint16_t other) {
+    DosRegisters regs = Function(DosFunction::ReplaceFile, static_cast<uint8_t>(ReplaceOp::Replaces));
+    regs.bx = handle;
+    regs.cx = other;
+    DosResult<uint16_t> answer = AxOrError(Call(s, regs));
+    if (!answer.Ok()) return answer.Error();
+    return *answer != 0;
+}
+
 DosError MakeDirectory(Session& s, const uint8_t* path) { return PathCall(s, DosFunction::MakeDirectory, path); }
 DosError RemoveDirectory(Session& s, const uint8_t* path) { return PathCall(s, DosFunction::RemoveDirectory, path); }
 DosError DeleteFile(Session& s, const uint8_t* path) { return PathCall(s, DosFunction::DeleteFile, path); }

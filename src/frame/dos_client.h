@@ -39,6 +39,9 @@ DosResult<uint16_t> CreateReplacement(Session& s, const uint8_t* path);
 DosError CommitReplacement(Session& s, uint16_t handle, const uint8_t* path);
 // Closes the temporary's handle and removes it; path stays as it was.
 DosError DiscardReplacement(Session& s, uint16_t handle, const uint8_t* path);
+// Whether the file open in other is the one the temporary in handle
+// replaces (or that temporary), by the host's identity of the files.
+DosResult<bool> ReplacesFile(Session& s, uint16_t handle, uint16_t other);
 
 // Names in directories.
 // Asks the host's DOS to keep this line's paths through home beneath it

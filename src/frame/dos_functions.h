@@ -50,7 +50,7 @@ enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
 enum class StampOp : uint8_t { Get = 0, Set = 1 };
 enum class AttributeOp : uint8_t { Get = 0, Set = 1 };
 // AL of ReplaceFile.
-enum class ReplaceOp : uint8_t { Create = 0, Commit = 1, Discard = 2 };
+enum class ReplaceOp : uint8_t { Create = 0, Commit = 1, Discard = 2, Replaces = 3 };
 // AL of ConfineLine: how far the line may go from its home directory.
 enum class LineReach : uint8_t { Anywhere = 0, HomeOnly = 1, BelowHome = 2 };
 

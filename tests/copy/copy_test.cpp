@@ -311,6 +311,45 @@ TEST(Copy, ConfinedCallersCopyOnlyWithinTheirHome) {
     EXPECT_FALSE(fs::exists(shell.C() / "HOME" / "B.TXT"));
 }
 
+// A destination that is a link to a source, or another name of it, once
+// made a concatenation read what it wrote and grow without end. Files are
+// told apart by what they are, not by their names.
+TEST(Copy, ADestinationThatIsASourceUnderAnotherNameIsNeverReadWhileWritten) {
+    struct Row {
+        const char* name;
+        const char* command;
+        const char* shown;   // a line the command shows
+        const char* file;    // the file written
+        const char* result;  // its contents afterwards
+    };
+    const Row rows[] = {
+        {"a link to a later source", "copy b.txt+a.txt la.txt", "Destination skipped as a source - C:\\A.TXT", "A.TXT",
+         "bbb"},
+        {"another name of a later source", "copy b.txt+a.txt ha.txt", "Destination skipped as a source - C:\\A.TXT",
+         "HA.TXT", "bbb"},
+        {"a link to the only source", "copy a.txt la.txt", "File cannot be copied onto itself", "A.TXT", "aaa"},
+        {"a link to the first source", "copy la.txt+b.txt", "2 File(s) copied", "A.TXT", "aaabbb"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DosShell shell;
+        shell.Write(shell.C() / "A.TXT", "aaa");
+        shell.Write(shell.C() / "B.TXT", "bbb");
+        fs::create_symlink("A.TXT", shell.C() / "LA.TXT");
+        fs::create_hard_link(shell.C() / "A.TXT", shell.C() / "HA.TXT");
+        // A copy that feeds on itself never ends: stop it.
+        shell.beforeDosCall = [&](DosRegisters&) {
+            if (shell.dosCalls > 2000) throw LineDropped{};
+        };
+        std::string out = shell.Run(std::string(row.command) + "\r\rexit\r");
+        EXPECT_LT(shell.dosCalls, 2000);
+        EXPECT_THAT(out, HasSubstr(row.shown));
+        EXPECT_EQ(DosShell::Read(shell.C() / row.file), row.result);
+        EXPECT_TRUE(fs::is_symlink(shell.C() / "LA.TXT"));
+        EXPECT_TRUE(shell.HostFilesStartingWith(".kesto-tmp-").empty());
+    }
+}
+
 TEST(Copy, AReadOnlyDestinationIsReportedAndKept) {
     DosShell shell;
     shell.Write(shell.C() / "A.TXT", kB);

@@ -122,7 +122,13 @@ TEST_F(Replace, OnlyAHandleOfATemporaryForThatPathIsCommitted) {
 TEST_F(Replace, ALinkedDestinationIsWrittenThroughItsLink) {
     shell_.Write(shell_.C() / "REAL.TXT", "old");
     fs::create_symlink("REAL.TXT", shell_.C() / "LINK.TXT");
-    EXPECT_EQ(Error(Call(0xCD, 0, "C:\\LINK.TXT")), 1) << "COPY then creates the file itself";
+    // The temporary lies beside the file the link leads to and replaces it.
+    uint16_t handle = Create("C:\\LINK.TXT");
+    Write(handle, "new");
+    EXPECT_EQ(DosShell::Read(shell_.C() / "REAL.TXT"), "old");
+    EXPECT_EQ(Commit(handle, "C:\\LINK.TXT"), 0);
+    EXPECT_EQ(DosShell::Read(shell_.C() / "REAL.TXT"), "new");
+    EXPECT_TRUE(Temporaries().empty());
     shell_.Write(shell_.C() / "SRC.TXT", "through the link");
     shell_.Run("copy src.txt link.txt\rexit\r");
     EXPECT_TRUE(fs::is_symlink(shell_.C() / "LINK.TXT"));

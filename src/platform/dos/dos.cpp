@@ -169,7 +169,7 @@ void Dos::Call(uint8_t line, DosRegisters& r) {
         case F::FileStamp: return ReplyStamp(r, FileTime(s, r.bx, r.Al(), FileStamp{r.cx, r.dx}));
         case F::TrueName: return Reply(r, TrueName(s, r.dsSi, r.esDi));
         case F::ProcessSegment: return ReplySegment(r, s.layout.psp.segment);
-        case F::ReplaceFile: return ReplyAx(r, ReplaceFile(s, r.Al(), r.dsDx, r.bx));
+        case F::ReplaceFile: return ReplyAx(r, ReplaceFile(s, r.Al(), r.dsDx, r.bx, r.cx));
         case F::ConfineLine: return Reply(r, ConfineLine(s, line, r.Al(), r.dsDx));
         default: return Fail(r, DosError::InvalidFunction);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@
 namespace kesto::dos {
 
 enum class Device : uint8_t { None, Con, Aux, Prn, Nul };
+
+struct Replacement;  // replace.h
 
 // Open modes: access in bits 0-2, sharing in bits 4-6.
 inline constexpr uint8_t kAccessMask = 0x07;
@@ -47,6 +50,8 @@ struct FileEntry {
     bool stampSet = false;  // set by the caller: kept when the file is closed
     uint16_t handles = 0;   // handles that refer to the entry; 0 = free
     uint16_t slot = 0;      // its index in the system file tables
+    // A temporary of function 0xCD: where it lies and what it replaces.
+    std::shared_ptr<Replacement> replacement;
 
     uint8_t Access() const { return static_cast<uint8_t>(openMode & kAccessMask); }
 };

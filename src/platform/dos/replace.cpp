@@ -1,11 +1,10 @@
 // Creating, committing and discarding the temporaries of function 0xCD.
 //
-// A temporary is first created under a scratch name, locked (flock) for as
-// long as it is open, and then renamed after its own inode number and the
-// DOS name it is to replace, so that the handle and that name alone lead
-// back to it. Commit renames it over the file
-// it replaces; the rename is atomic, so a host killed at any moment leaves
-// the old file or the new one, never a half-written one.
+// A temporary is created under the name it keeps until its commit, beside
+// the file it replaces, and locked (flock) for as long as it is open. Its
+// handle keeps the directory open and the names, so the commit is one host
+// rename over the file it replaces; the rename is atomic, so a host killed
+// at any moment leaves the old file or the new one, never a half-written one.
 #include "platform/dos/replace.h"
 
 #include <atomic>
@@ -26,24 +25,20 @@ namespace kesto::dos {
 
 namespace {
 
-constexpr int kScratchAttempts = 8;
+constexpr int kNameAttempts = 8;
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool ReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
-std::string TemporaryName(ino_t ino, const Name83& target) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%llx-", static_cast<unsigned long long>(ino));
-    return std::string(kTemporaryPrefix) + text + target.Text();
-}
-
-std::string ScratchName() {
+// Unique among this process's temporaries by the counter, and among hosts
+// by the process number; the name it replaces ends it, for whoever looks.
+std::string TemporaryName(const Name83& target) {
     static std::atomic<uint64_t> counter{0};
     char text[48];
-    std::snprintf(text, sizeof text, "new-%ld-%llu", static_cast<long>(getpid()),
+    std::snprintf(text, sizeof text, "%ld-%llu-", static_cast<long>(getpid()),
                   static_cast<unsigned long long>(counter.fetch_add(1)));
-    return std::string(kTemporaryPrefix) + text;
+    return std::string(kTemporaryPrefix) + text + target.Text();
 }
 
 // Readers of the old file keep reading it after the replacement; a writer
@@ -52,15 +47,11 @@ bool OpenForWriting(DosState& dos, const struct stat& st) {
     return !dos.files.SharingAllows(st.st_dev, st.st_ino, kAccessWrite | kDenyWrite);
 }
 
-// The file a path names must be replaceable as DOS would let it be created:
-// a plain file, writable, not being written.
-DosError CheckReplaceable(DosState& dos, const Located& at) {
-    if (!at.entry) return DosError::None;
-    if (at.entry->kind == EntryKind::Link) return DosError::InvalidFunction;
-    Result<Target> target = dos.resolver.Examine(*at.drive, at.directory, *at.entry);
-    if (!target.Ok()) return target.Error() == DosError::FileNotFound ? DosError::AccessDenied : target.Error();
-    if (target->kind != EntryKind::File || ReadOnly(target->st)) return DosError::AccessDenied;
-    if (OpenForWriting(dos, target->st)) return DosError::SharingViolation;
+// The file as DOS would let it be replaced: a plain file, writable, not
+// being written.
+DosError CheckReplaceable(DosState& dos, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || ReadOnly(st)) return DosError::AccessDenied;
+    if (OpenForWriting(dos, st)) return DosError::SharingViolation;
     return DosError::None;
 }
 
@@ -71,31 +62,58 @@ Result<Located> LocateTarget(DosState& dos, const uint8_t* path) {
     return at;
 }
 
+// Where the new contents go: the path's own entry, or for a link the file
+// it leads to (found again by its DOS names, so only a file DOS sees and
+// the line may reach). A link that leads nowhere is not written through.
+Result<Located> LocateReplaced(DosState& dos, Located at) {
+    if (!at.entry || at.entry->kind != EntryKind::Link) return at;
+    Result<std::vector<Name83>> names = dos.resolver.LinkTarget(*at.drive, at.directory, *at.entry);
+    if (!names.Ok()) return names.Error() == DosError::FileNotFound ? DosError::AccessDenied : names.Error();
+    if (names->empty()) return DosError::AccessDenied;
+    DosPath target;
+    target.drive = at.drive->index;
+    target.last = names->back().Text();
+    names->pop_back();
+    target.directories = std::move(*names);
+    Result<Located> reached = Locate(dos, target, DosError::PathNotFound);
+    if (!reached.Ok()) return reached.Error();
+    if (!reached->entry || reached->entry->kind != EntryKind::File) return DosError::AccessDenied;
+    return reached;
+}
+
 Result<uint16_t> Create(DosState& dos, const uint8_t* path) {
-    Result<Located> at = LocateTarget(dos, path);
+    Result<Located> asked = LocateTarget(dos, path);
+    if (!asked.Ok()) return asked.Error();
+    Name83 requested = *asked->name;
+    Result<Located> at = LocateReplaced(dos, std::move(*asked));
     if (!at.Ok()) return at.Error();
-    if (DosError error = CheckReplaceable(dos, *at); error != DosError::None) return error;
+    auto replacement = std::make_shared<Replacement>();
+    replacement->requested = requested;
+    replacement->drive = at->drive->index;
+    replacement->target = at->entry ? at->entry->hostName : at->name->Text();
+    if (at->entry) {
+        if (at->entry->kind != EntryKind::File) return DosError::AccessDenied;
+        Result<Target> old = dos.resolver.Examine(*at->drive, at->directory, *at->entry);
+        if (!old.Ok()) return old.Error() == DosError::FileNotFound ? DosError::AccessDenied : old.Error();
+        if (DosError error = CheckReplaceable(dos, old->st); error != DosError::None) return error;
+        replacement->replacing = true;
+        replacement->dev = old->st.st_dev;
+        replacement->ino = old->st.st_ino;
+    }
     if (!dos.files.HasRoom()) return DosError::TooManyOpenFiles;
 
     int dirFd = at->directory.fd.Get();
     Opened created;
-    std::string scratch;
-    for (int attempt = 0; attempt < kScratchAttempts && !created.fd.Valid(); ++attempt) {
-        scratch = ScratchName();
-        created = OpenBeneath(dirFd, scratch, O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, Links::Refuse, 0666);
+    for (int attempt = 0; attempt < kNameAttempts && !created.fd.Valid(); ++attempt) {
+        replacement->temporary = TemporaryName(*at->name);
+        created = OpenBeneath(dirFd, replacement->temporary, O_RDWR | O_CREAT | O_EXCL, Links::Refuse, 0666);
         if (!created.fd.Valid() && created.error != EEXIST) return DosError::AccessDenied;
     }
     if (!created.fd.Valid()) return DosError::AccessDenied;
     Fd fd = std::move(created.fd);
-    fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
-    std::string name;
-    if (flock(fd.Get(), LOCK_EX) == 0 && fstat(fd.Get(), &st) == 0) {
-        name = TemporaryName(st.st_ino, *at->name);
-        if (renameat(dirFd, scratch.c_str(), dirFd, name.c_str()) != 0) name.clear();
-    }
-    if (name.empty()) {
-        unlinkat(dirFd, scratch.c_str(), 0);
+    if (flock(fd.Get(), LOCK_EX) != 0 || fstat(fd.Get(), &st) != 0) {
+        unlinkat(dirFd, replacement->temporary.c_str(), 0);
         return DosError::AccessDenied;
     }
     dos.resolver.Changed(at->directory);
@@ -105,93 +123,100 @@ Result<uint16_t> Create(DosState& dos, const uint8_t* path) {
     file.drive = at->drive->index;
     file.openMode = kAccessReadWrite;
     file.attribute = kAttrArchive;
-    file.name = *at->name;  // open files show the name being written
+    file.name = requested;  // open files show the name being written
     file.dev = st.st_dev;
     file.ino = st.st_ino;
     file.stamp = StampOf(st.st_mtim);
+    replacement->directory = std::move(at->directory);
+    file.replacement = replacement;
     Result<uint16_t> handle = dos.files.Add(std::move(file));
-    if (!handle.Ok()) unlinkat(dirFd, name.c_str(), 0);
+    if (!handle.Ok()) unlinkat(replacement->directory.fd.Get(), replacement->temporary.c_str(), 0);
     return handle;
 }
 
-// The temporary an open handle holds, found beside the path it was made for.
-struct Held {
-    Located at;
-    std::string name;
-    struct stat st {};
-};
-
-Result<Held> FindHeld(DosState& dos, const uint8_t* path, uint16_t handle) {
+// The temporary an open handle holds, made for the path given.
+Result<Replacement*> FindHeld(DosState& dos, const uint8_t* path, uint16_t handle) {
     FileEntry* file = dos.files.Get(handle);
-    if (file == nullptr || file->device != Device::None || !file->fd.Valid()) return DosError::InvalidHandle;
-    Held held;
-    if (fstat(file->fd.Get(), &held.st) != 0) return DosError::InvalidHandle;
-    Result<Located> at = LocateTarget(dos, path);
-    if (!at.Ok()) return at.Error();
-    held.at = std::move(*at);
-    held.name = TemporaryName(held.st.st_ino, *held.at.name);
-    struct stat named {};
-    if (fstatat(held.at.directory.fd.Get(), held.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !SameFile(named, held.st)) {
+    if (file == nullptr || !file->replacement || !file->fd.Valid()) return DosError::InvalidHandle;
+    Replacement& held = *file->replacement;
+    Result<DosPath> parsed = ParseDosPath(path, dos.drives.Current());
+    if (!parsed.Ok()) return parsed.Error();
+    Result<Name83> name = PlainName(parsed->last, DosError::PathNotFound);
+    if (!name.Ok()) return name.Error();
+    if (parsed->drive != held.drive || *name != held.requested) return DosError::InvalidHandle;
+    struct stat named {
+    }, st{};
+    if (fstatat(held.directory.fd.Get(), held.temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        fstat(file->fd.Get(), &st) != 0 || !SameFile(named, st)) {
         return DosError::InvalidHandle;
     }
-    return held;
+    return &held;
 }
 
 Result<uint16_t> Commit(DosState& dos, const uint8_t* path, uint16_t handle) {
-    Result<Held> held = FindHeld(dos, path, handle);
-    if (!held.Ok()) return held.Error();
-    Located& at = held->at;
-    std::string target = at.name->Text();
+    Result<Replacement*> found = FindHeld(dos, path, handle);
+    if (!found.Ok()) return found.Error();
+    Replacement& held = **found;
+    int dirFd = held.directory.fd.Get();
     int64_t replacedBytes = 0;
-    if (at.entry) {
-        if (at.entry->kind != EntryKind::File) return DosError::AccessDenied;
-        target = at.entry->hostName;
-        Result<Target> old = dos.resolver.Examine(*at.drive, at.directory, *at.entry);
-        if (old.Ok()) {
-            if (old->kind != EntryKind::File || ReadOnly(old->st)) return DosError::AccessDenied;
-            if (OpenForWriting(dos, old->st)) return DosError::SharingViolation;
-            replacedBytes = static_cast<int64_t>(old->st.st_size);
-            // The new contents keep the permissions of the file they replace.
-            fchmod(dos.files.Get(handle)->fd.Get(), old->st.st_mode & 07777);
-        } else if (old.Error() != DosError::FileNotFound) {
-            return old.Error();
-        }
+    struct stat old {};
+    bool exists = fstatat(dirFd, held.target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists) {
+        if (DosError error = CheckReplaceable(dos, old); error != DosError::None) return error;
+        replacedBytes = static_cast<int64_t>(old.st_size);
+        // The new contents keep the permissions of the file they replace.
+        fchmod(dos.files.Get(handle)->fd.Get(), old.st_mode & 07777);
     }
-    int dirFd = at.directory.fd.Get();
-    if (renameat(dirFd, held->name.c_str(), dirFd, target.c_str()) != 0) {
+    if (renameat(dirFd, held.temporary.c_str(), dirFd, held.target.c_str()) != 0) {
         return errno == ENOENT ? DosError::FileNotFound : DosError::AccessDenied;
     }
-    dos.drives.Grew(*at.drive, -replacedBytes);
-    if (!at.entry) at.directory.View().Add(HostEntry{target, EntryKind::File});
-    dos.resolver.Changed(at.directory);
+    Drive* drive = dos.drives.Of(held.drive);
+    if (drive != nullptr) dos.drives.Grew(*drive, -replacedBytes);
+    if (!exists) held.directory.View().Add(HostEntry{held.target, EntryKind::File});
+    dos.resolver.Changed(held.directory);
     if (DosError error = CloseFile(dos, handle); error != DosError::None) return error;
     return uint16_t{0};
 }
 
 Result<uint16_t> Discard(DosState& dos, const uint8_t* path, uint16_t handle) {
-    Result<Held> held = FindHeld(dos, path, handle);
-    if (held.Ok()) {
-        Located& at = held->at;
-        if (unlinkat(at.directory.fd.Get(), held->name.c_str(), 0) == 0) {
-            dos.drives.Grew(*at.drive, -static_cast<int64_t>(held->st.st_size));
+    Result<Replacement*> found = FindHeld(dos, path, handle);
+    if (found.Ok()) {
+        Replacement& held = **found;
+        struct stat st {};
+        if (fstat(dos.files.Get(handle)->fd.Get(), &st) == 0 &&
+            unlinkat(held.directory.fd.Get(), held.temporary.c_str(), 0) == 0) {
+            if (Drive* drive = dos.drives.Of(held.drive)) dos.drives.Grew(*drive, -static_cast<int64_t>(st.st_size));
         }
-        dos.resolver.Changed(at.directory);
+        dos.resolver.Changed(held.directory);
     }
     // The handle goes in any case: the caller is done with it.
     if (DosError error = CloseFile(dos, handle); error != DosError::None) return error;
-    if (!held.Ok()) return held.Error();
+    if (!found.Ok()) return found.Error();
     return uint16_t{0};
+}
+
+// Whether other is the file the temporary replaces, or the temporary.
+Result<uint16_t> Replaces(DosState& dos, uint16_t handle, uint16_t other) {
+    FileEntry* file = dos.files.Get(handle);
+    FileEntry* read = dos.files.Get(other);
+    if (file == nullptr || !file->replacement || read == nullptr) return DosError::InvalidHandle;
+    if (read->device != Device::None) return uint16_t{0};
+    const Replacement& held = *file->replacement;
+    bool same = (read->dev == file->dev && read->ino == file->ino) ||
+                (held.replacing && read->dev == held.dev && read->ino == held.ino);
+    return static_cast<uint16_t>(same ? 1 : 0);
 }
 
 }  // namespace
 
-Result<uint16_t> ReplaceFile(DosState& dos, uint8_t op, const uint8_t* path, uint16_t handle) {
+Result<uint16_t> ReplaceFile(DosState& dos, uint8_t op, const uint8_t* path, uint16_t handle, uint16_t other) {
+    if (static_cast<ReplaceOp>(op) == ReplaceOp::Replaces) return Replaces(dos, handle, other);
     if (path == nullptr) return DosError::PathNotFound;
     switch (static_cast<ReplaceOp>(op)) {
         case ReplaceOp::Create: return Create(dos, path);
         case ReplaceOp::Commit: return Commit(dos, path, handle);
         case ReplaceOp::Discard: return Discard(dos, path, handle);
+        case ReplaceOp::Replaces: break;
     }
     return DosError::InvalidFunction;
 }

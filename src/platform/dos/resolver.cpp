@@ -91,6 +91,21 @@ Opened Resolver::FollowLink(const Drive& drive, const OpenDirectory& directory, 
     return opened;
 }
 
+Result<std::vector<Name83>> Resolver::LinkTarget(const Drive& drive, const OpenDirectory& directory,
+                                                 const ViewEntry& entry) {
+    Opened target =
+        OpenBeneath(directory.linkRoot, JoinHostPath(directory.hostPath, entry.hostName), O_PATH, Links::Follow);
+    if (!target.fd.Valid()) {
+        switch (target.error) {
+            case ENOENT:
+            case ENOTDIR: return DosError::FileNotFound;
+            case EACCES: return DosError::AccessDenied;
+            default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
+        }
+    }
+    return NamesOf(drive, target.fd.Get());
+}
+
 Opened Resolver::Start(const Drive& drive, const std::vector<Name83>& names, OpenDirectory& directory,
                        size_t& covered) {
     const Confinement* home = confinement_;

@@ -77,6 +77,9 @@ public:
     // error 3 for anything that is not plainly on the drive or that DOS
     // does not see.
     Result<std::vector<Name83>> NamesOf(const Drive& drive, int fd);
+    // The DOS names of what a link entry leads to: error 2 when it leads
+    // nowhere (or to what DOS hides), 3 when it leaves the drive or loops.
+    Result<std::vector<Name83>> LinkTarget(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry);
 
 private:
     DirectoryCache& cache_;

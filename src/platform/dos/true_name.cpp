@@ -29,17 +29,12 @@ Result<std::vector<Name83>> LastNames(DosState& dos, const Drive& drive, const O
         names.push_back(last);
         return names;
     }
-    Opened target =
-        OpenBeneath(directory.linkRoot, JoinHostPath(directory.hostPath, entry->hostName), O_PATH, Links::Follow);
-    if (!target.fd.Valid()) {
-        switch (target.error) {
-            case ENOENT:
-            case ENOTDIR: names.push_back(last); return names;
-            case EACCES: return DosError::AccessDenied;
-            default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
-        }
+    Result<std::vector<Name83>> target = dos.resolver.LinkTarget(drive, directory, *entry);
+    if (!target.Ok() && target.Error() == DosError::FileNotFound) {
+        names.push_back(last);
+        return names;
     }
-    return dos.resolver.NamesOf(drive, target.fd.Get());
+    return target;
 }
 
 }  // namespace

@@ -52,6 +52,23 @@ bool SourceIsDestination(ShellSession& s, const uint8_t* path) {
     return c.concatMode == ConcatMode::Combine && !c.dstPattern && SamePath(path, c.destSpec);
 }
 
+// Whether the open source file is the file the destination replaces, by
+// the files' identity: the same file under another name or through a link.
+bool SourceIsReplaced(ShellSession& s) {
+    const CopyState& c = s.state.copy;
+    if (!c.destReplacement || c.destHandle == 0 || c.sourceHandle == 0) return false;
+    DosResult<bool> same = ReplacesFile(s, c.destHandle, c.sourceHandle);
+    return same.Ok() && *same;
+}
+
+// The source is the destination and is passed over, with a line saying so.
+std::optional<Next> Skipped(ShellSession& s, const uint8_t* path) {
+    PrintConst(s, msg::kSkippedDestination);
+    PrintData(s, path);
+    if (CountShownLine(s) == TextResult::Aborted) return Break(s);
+    return std::nullopt;
+}
+
 // Opens a device destination; false when refused (message shown).
 bool OpenDevice(ShellSession& s) {
     CopyState& c = s.state.copy;
@@ -95,6 +112,10 @@ std::optional<Next> OpenDestinationFile(ShellSession& s, const uint8_t* path, bo
     c.destHandle = *opened;
     c.destOpen = true;
     c.destCreated = true;
+    if (!same && SourceIsReplaced(s)) {
+        if (c.concatMode == ConcatMode::None) return RefuseCopy(s, msg::kCopyOntoItself);
+        appendToFirst = c.concatMode == ConcatMode::Plus;
+    }
     // The first source's bytes go into the destination that replaces it,
     // so that the following sources are appended to them.
     if (appendToFirst && !CopyRawSource(s, path)) return StopCopy(s);
@@ -119,16 +140,16 @@ std::optional<Next> CopyOneSource(ShellSession& s, const SourceArgument& source,
         } else {
             path_text::Copy(path, source.pattern, TextLength(source.pattern));
         }
-        if (SourceIsDestination(s, path)) {
-            PrintConst(s, msg::kSkippedDestination);
-            PrintData(s, path);
-            if (CountShownLine(s) == TextResult::Aborted) return Break(s);
-            return std::nullopt;
-        }
+        if (SourceIsDestination(s, path)) return Skipped(s, path);
         if (!Confined(s, path)) return StopCopy(s);
         DosResult<uint16_t> opened = OpenForReading(s, path);
         if (!opened.Ok()) return NotFound(s, path);
         c.sourceHandle = *opened;
+        // A concatenation never reads what it writes.
+        if (c.concatMode != ConcatMode::None && c.destOpen && SourceIsReplaced(s)) {
+            CloseHeldHandle(s, c.sourceHandle);
+            return Skipped(s, path);
+        }
     }
 
     if (c.concatMode != ConcatMode::None || source.wild) {
