@@ -145,5 +145,18 @@ TEST(Type, CallerDroppingAtTheMorePromptLeavesNoFileOpen) {
     EXPECT_TRUE(shell.OpenFiles().empty());
 }
 
+// TYPE once read 4 KiB per DOS call; it reads as COPY does, in large chunks.
+TEST(Type, ReadsTheFileInLargeChunks) {
+    DosShell shell;
+    shell.Write(shell.C() / "A.TXT", Lines(40000));  // about 400 KB
+    int reads = 0;
+    shell.beforeDosCall = [&](DosRegisters& regs) {
+        if (regs.Ah() == 0x3F) ++reads;
+    };
+    std::string out = shell.Run("type a.txt\rexit\r");
+    EXPECT_THAT(out, HasSubstr("line 40000"));
+    EXPECT_LE(reads, 10);
+}
+
 }  // namespace
 }  // namespace kesto::testing

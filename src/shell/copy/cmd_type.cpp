@@ -64,11 +64,14 @@ Next CmdType(ShellSession& s) {
         LoadPageLines(s);
     }
 
+    // Read as COPY reads between files: large chunks through a buffer on
+    // the line's own stack.
+    uint8_t chunk[kFileChunkSize];
     for (;;) {
         s.host.Yield();
-        DosResult<uint16_t> read = ReadHandle(s, c.sourceHandle, c.buffer, kDeviceChunkSize);
+        DosResult<uint16_t> read = ReadHandle(s, c.sourceHandle, chunk, kFileChunkSize);
         if (read.Error() != DosError::None || *read == 0) break;
-        TextResult result = TypeText(s, c.buffer, *read, TextMode::Ascii);
+        TextResult result = TypeText(s, chunk, *read, TextMode::Ascii);
         if (result == TextResult::Aborted) {
             CloseTypedFile(s);
             PrintConst(s, msg::kBreak);

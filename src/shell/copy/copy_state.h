@@ -12,8 +12,8 @@
 
 namespace kesto {
 
-// TYPE and copies to or from a device read this much at a time, into
-// CopyState's buffer.
+// Copies to or from a device read this much at a time, into CopyState's
+// buffer.
 inline constexpr uint16_t kDeviceChunkSize = 4096;
 // Copies between files move the largest multiple of 4 KiB one DOS read can
 // take, through a buffer on the line's own stack (UDATA has no room for it):
