@@ -2,6 +2,8 @@
 // once, as any directory is, and its descriptor is kept; from then on the
 // resolver starts every path of the line that leads through the home's
 // names at that descriptor, and follows links found there only beneath it.
+#include <sys/stat.h>
+
 #include "platform/dos/dos_path.h"
 #include "platform/dos/handlers.h"
 
@@ -26,6 +28,9 @@ DosError ConfineLine(DosState& dos, uint8_t line, uint8_t reach, const uint8_t* 
     confinement.drive = home->drive;
     confinement.names = std::move(home->directories);
     confinement.home = std::move(directory->fd);
+    struct stat st {};
+    if (fstat(confinement.home.Get(), &st) != 0) return DosError::PathNotFound;
+    confinement.key = DirKey{st.st_dev, st.st_ino};
     return DosError::None;
 }
 

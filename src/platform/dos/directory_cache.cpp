@@ -60,6 +60,11 @@ Result<std::shared_ptr<CachedDirectory>> DirectoryCache::View(int fd) {
     return directory;
 }
 
+CachedDirectory* DirectoryCache::Peek(const DirKey& key) const {
+    auto it = directories_.find(key);
+    return it == directories_.end() ? nullptr : it->second.get();
+}
+
 void DirectoryCache::Changed(int fd, CachedDirectory& directory) {
     struct stat st {};
     if (fstat(fd, &st) != 0) {

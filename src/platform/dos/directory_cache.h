@@ -46,6 +46,9 @@ public:
     // This process has changed the directory and told the view so: the
     // view is current as of now.
     void Changed(int fd, CachedDirectory& directory);
+    // The view kept for a directory, as last read, without looking at the
+    // directory; none when there is none.
+    CachedDirectory* Peek(const DirKey& key) const;
 
 private:
     static constexpr size_t kMaxDirectories = 4096;

@@ -98,7 +98,7 @@ void DirectoryView::Rebuild(std::vector<HostEntry> entries) {
     removedCount_ = 0;
     for (HostEntry& host : entries) {
         if (IsHiddenHostName(host.name)) continue;
-        entries_.push_back(ViewEntry{std::move(host.name), Name83::Blank(), host.kind, false});
+        entries_.push_back(ViewEntry{std::move(host.name), Name83::Blank(), host.kind, false, host.ino});
     }
 
     std::vector<uint32_t> pending;
@@ -146,9 +146,10 @@ void DirectoryView::Add(HostEntry host) {
     auto existing = byHost_.find(host.name);
     if (existing != byHost_.end()) {
         entries_[existing->second].kind = host.kind;
+        entries_[existing->second].ino = host.ino;
         return;
     }
-    ViewEntry entry{std::move(host.name), Name83::Blank(), host.kind, false};
+    ViewEntry entry{std::move(host.name), Name83::Blank(), host.kind, false, host.ino};
     if (!TakeTombstone(entry) && !TakeOwnName(entry, false) && !TakeAlias(entry)) return;
     entries_.push_back(std::move(entry));
     Bind(static_cast<uint32_t>(entries_.size() - 1));

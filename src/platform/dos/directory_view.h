@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "platform/dos/dos_names.h"
 
 namespace kesto::dos {
@@ -20,6 +22,7 @@ enum class EntryKind : uint8_t { File, Directory, Link, Other };
 struct HostEntry {
     std::string name;
     EntryKind kind = EntryKind::File;
+    ino_t ino = 0;  // as the directory read gave it; 0 = not known
 };
 
 struct ViewEntry {
@@ -27,6 +30,7 @@ struct ViewEntry {
     Name83 dosName;
     EntryKind kind = EntryKind::File;
     bool removed = false;
+    ino_t ino = 0;
 };
 
 class DirectoryView {

@@ -1,5 +1,9 @@
 #include "platform/dos/dos_clock.h"
 
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
 namespace kesto::dos {
 
 namespace {
@@ -51,6 +55,17 @@ FileStamp Pack(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t m
 }
 
 }  // namespace
+
+DosClock::DosClock(Clock now) : now_(std::move(now)) {
+    // Without TZ the C library reads the zone file again for every local
+    // time it converts back (mktime): twice per file COPY writes. Naming
+    // the machine's zone once makes it read it once.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
+        tzset();
+    });
+}
 
 int64_t DosClock::MachineCentis() const {
     auto now = now_();

@@ -19,7 +19,7 @@ class DosClock {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    explicit DosClock(Clock now) : now_(std::move(now)) {}
+    explicit DosClock(Clock now);
 
     DosDate Date() const;
     DosTime Time() const;

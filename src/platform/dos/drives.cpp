@@ -87,6 +87,11 @@ Result<Drive*> Drives::Get(uint8_t index) {
         int fd = open(drive.config.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return DosError::DriveNotReady;
         drive.root = Fd(fd);
+        struct stat st {};
+        if (fstat(fd, &st) == 0) {
+            drive.rootDev = st.st_dev;
+            drive.rootIno = st.st_ino;
+        }
     }
     return &drive;
 }

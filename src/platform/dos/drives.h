@@ -20,7 +20,9 @@ struct Drive {
     uint8_t index = 0;  // 0 = A
     DriveConfig config;
     std::optional<Name83> label;
-    Fd root;  // the folder, opened for path resolution only
+    Fd root;            // the folder, opened for path resolution only
+    dev_t rootDev = 0;  // and which directory that is
+    ino_t rootIno = 0;
     std::optional<uint64_t> usedBytes;
     std::chrono::system_clock::time_point measuredAt;
 

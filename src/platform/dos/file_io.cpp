@@ -60,10 +60,19 @@ Result<uint16_t> OpenFile(DosState& dos, const uint8_t* path, uint8_t mode) {
     if (at->device) return OpenDevice(dos, *at->name, mode);
     if (!at->name) return DosError::AccessDenied;
     if (!at->entry) return DosError::FileNotFound;
+    uint8_t access = mode & kAccessMask;
+    if (access == kAccessRead && at->entry->kind == EntryKind::File) {
+        // Opening a plain file to read changes nothing, so it is opened at
+        // once and checked through its descriptor.
+        if (!dos.files.HasRoom()) return DosError::TooManyOpenFiles;
+        Result<Opening> opened = dos.resolver.OpenRegular(at->directory, *at->entry, O_RDONLY);
+        if (!opened.Ok()) return opened.Error();
+        if (!dos.files.SharingAllows(opened->st.st_dev, opened->st.st_ino, mode)) return DosError::SharingViolation;
+        return dos.files.Add(FileRecord(std::move(opened->fd), *at, opened->st, mode));
+    }
     Result<Target> target = dos.resolver.Examine(*at->drive, at->directory, *at->entry);
     if (!target.Ok()) return target.Error();
     if (target->kind != EntryKind::File) return DosError::AccessDenied;
-    uint8_t access = mode & kAccessMask;
     if (access != kAccessRead && ReadOnly(target->st)) return DosError::AccessDenied;
     if (!dos.files.SharingAllows(target->st.st_dev, target->st.st_ino, mode)) return DosError::SharingViolation;
     if (!dos.files.HasRoom()) return DosError::TooManyOpenFiles;
@@ -151,9 +160,15 @@ Result<uint16_t> WriteFile(DosState& dos, uint16_t handle, std::span<const uint8
     if (file->device != Device::None) return static_cast<uint16_t>(data.size());
     if (file->Access() == kAccessRead) return DosError::AccessDenied;
     Drive* drive = dos.drives.Of(file->drive);
-    struct stat st {};
-    if (drive == nullptr || fstat(file->fd.Get(), &st) != 0) return DosError::WriteFault;
-    uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (drive == nullptr) return DosError::WriteFault;
+    // A temporary of function 0xCD is written through this handle alone, so
+    // its size is known; any other file may have been changed meanwhile.
+    uint64_t size = file->size;
+    if (!file->replacement) {
+        struct stat st {};
+        if (fstat(file->fd.Get(), &st) != 0) return DosError::WriteFault;
+        size = static_cast<uint64_t>(st.st_size);
+    }
     uint64_t position = file->position;
     // What the drive's size limit still lets the file grow to.
     uint64_t headroom = dos.drives.Headroom(*drive);

@@ -112,6 +112,8 @@ int ReadDirectory(int fd, std::vector<HostEntry>& entries) {
             const char* record = buffer + at;
             uint16_t length = 0;
             std::memcpy(&length, record + 16, sizeof length);
+            uint64_t ino = 0;
+            std::memcpy(&ino, record, sizeof ino);
             auto type = static_cast<unsigned char>(record[18]);
             const char* name = record + 19;
             at += length;
@@ -129,7 +131,7 @@ int ReadDirectory(int fd, std::vector<HostEntry>& entries) {
                 }
                 default: break;
             }
-            entries.push_back(HostEntry{name, kind});
+            entries.push_back(HostEntry{name, kind, static_cast<ino_t>(ino)});
         }
     }
 }

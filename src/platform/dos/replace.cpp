@@ -35,9 +35,9 @@ bool ReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 // by the process number; the name it replaces ends it, for whoever looks.
 std::string TemporaryName(const Name83& target) {
     static std::atomic<uint64_t> counter{0};
+    static const long process = static_cast<long>(getpid());
     char text[48];
-    std::snprintf(text, sizeof text, "%ld-%llu-", static_cast<long>(getpid()),
-                  static_cast<unsigned long long>(counter.fetch_add(1)));
+    std::snprintf(text, sizeof text, "%ld-%llu-", process, static_cast<unsigned long long>(counter.fetch_add(1)));
     return std::string(kTemporaryPrefix) + text + target.Text();
 }
 

@@ -106,11 +106,47 @@ Result<std::vector<Name83>> Resolver::LinkTarget(const Drive& drive, const OpenD
     return NamesOf(drive, target.fd.Get());
 }
 
-Opened Resolver::Start(const Drive& drive, const std::vector<Name83>& names, OpenDirectory& directory,
-                       size_t& covered) {
+const Confinement* Resolver::HomeOf(const Drive& drive, const std::vector<Name83>& names) const {
     const Confinement* home = confinement_;
     if (home != nullptr && home->home.Valid() && home->drive == drive.index && names.size() >= home->names.size() &&
         std::equal(home->names.begin(), home->names.end(), names.begin())) {
+        return home;
+    }
+    return nullptr;
+}
+
+std::optional<OpenDirectory> Resolver::Quick(const Drive& drive, const std::vector<Name83>& names) {
+    const Confinement* home = HomeOf(drive, names);
+    size_t covered = home != nullptr ? home->names.size() : 0;
+    if (covered == names.size()) return std::nullopt;
+    int start = home != nullptr ? home->home.Get() : drive.RootFd();
+    DirKey key = home != nullptr ? home->key : DirKey{drive.rootDev, drive.rootIno};
+    std::vector<std::string> hostPath;
+    for (size_t i = covered; i < names.size(); ++i) {
+        const CachedDirectory* view = cache_.Peek(key);
+        const ViewEntry* entry = view != nullptr ? view->view.Find(names[i]) : nullptr;
+        if (entry == nullptr || entry->kind != EntryKind::Directory || entry->ino == 0) return std::nullopt;
+        hostPath.push_back(entry->hostName);
+        key.ino = entry->ino;
+    }
+    const CachedDirectory* predicted = cache_.Peek(key);
+    if (predicted == nullptr) return std::nullopt;
+    Opened opened = OpenBeneath(start, JoinHostPath({hostPath.begin(), hostPath.end() - 1}, hostPath.back()),
+                                O_RDONLY | O_DIRECTORY, Links::Refuse);
+    if (!opened.fd.Valid()) return std::nullopt;
+    Result<std::shared_ptr<CachedDirectory>> view = cache_.View(opened.fd.Get());
+    if (!view.Ok() || view->get() != predicted) return std::nullopt;
+    OpenDirectory directory;
+    directory.fd = std::move(opened.fd);
+    directory.linkRoot = start;
+    directory.hostPath = std::move(hostPath);
+    directory.cached = *view;
+    return directory;
+}
+
+Opened Resolver::Start(const Drive& drive, const std::vector<Name83>& names, OpenDirectory& directory,
+                       size_t& covered) {
+    if (const Confinement* home = HomeOf(drive, names)) {
         covered = home->names.size();
         directory.linkRoot = home->home.Get();
         directory.root = home->names.empty();
@@ -132,6 +168,7 @@ std::string JoinHostPath(const std::vector<std::string>& hostPath, const std::st
 }
 
 Result<OpenDirectory> Resolver::Directory(const Drive& drive, const std::vector<Name83>& names) {
+    if (std::optional<OpenDirectory> quick = Quick(drive, names)) return std::move(*quick);
     OpenDirectory directory;
     size_t covered = 0;
     Opened start = Start(drive, names, directory, covered);
@@ -217,6 +254,27 @@ Result<Fd> Resolver::OpenFile(const Drive& drive, const OpenDirectory& directory
     }
     fcntl(opened.fd.Get(), F_SETFL, fcntl(opened.fd.Get(), F_GETFL) & ~O_NONBLOCK);
     return std::move(opened.fd);
+}
+
+Result<Opening> Resolver::OpenRegular(const OpenDirectory& directory, const ViewEntry& entry, int flags) {
+    // O_NONBLOCK: should the entry have turned into a FIFO, the open
+    // returns at once and the check below refuses it.
+    Opened opened = OpenBeneath(directory.fd.Get(), entry.hostName, flags | O_NONBLOCK, Links::Refuse);
+    if (!opened.fd.Valid()) {
+        directory.cached->fresh = false;
+        switch (opened.error) {
+            case ENOENT: return DosError::FileNotFound;
+            case ELOOP:
+            case EXDEV: return DosError::PathNotFound;
+            default: return DosError::AccessDenied;
+        }
+    }
+    Opening opening;
+    if (fstat(opened.fd.Get(), &opening.st) != 0 || !S_ISREG(opening.st.st_mode)) return DosError::AccessDenied;
+    // The descriptor's status flags are O_NONBLOCK alone: clear it.
+    if (fcntl(opened.fd.Get(), F_SETFL, 0) != 0) return DosError::AccessDenied;
+    opening.fd = std::move(opened.fd);
+    return opening;
 }
 
 DosError Resolver::ChangeMode(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry, mode_t mode,

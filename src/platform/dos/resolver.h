@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ struct Confinement {
     uint8_t drive = 0;
     std::vector<Name83> names;  // the home's DOS names from the drive's root
     Fd home;
+    DirKey key;  // which directory the home is
+};
+
+// A regular file opened, with what fstat says of it.
+struct Opening {
+    Fd fd;
+    struct stat st {};
 };
 
 // What a directory entry stands for once links are followed.
@@ -65,6 +73,9 @@ public:
     // Opens a regular file found by Examine, without ever blocking.
     Result<Fd> OpenFile(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry, int flags,
                         const Target& expected);
+    // Opens a plain file entry (not a link) without ever blocking; error 5
+    // for what is not a regular file, 2 when it has gone meanwhile.
+    Result<Opening> OpenRegular(const OpenDirectory& directory, const ViewEntry& entry, int flags);
     // Sets the permission bits of what Examine found.
     DosError ChangeMode(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry, mode_t mode,
                         const Target& expected);
@@ -91,6 +102,12 @@ private:
     // Where the walk to names starts: the drive's root, or the confined
     // line's home when names lead through it. Sets how many names it covers.
     Opened Start(const Drive& drive, const std::vector<Name83>& names, OpenDirectory& directory, size_t& covered);
+    // The walk of Directory in one step, where the views already read say
+    // which plain directories the names lead through: one open of their
+    // host names, which must reach the very directory the views predict.
+    std::optional<OpenDirectory> Quick(const Drive& drive, const std::vector<Name83>& names);
+    // The confined line's home when names lead through it.
+    const Confinement* HomeOf(const Drive& drive, const std::vector<Name83>& names) const;
 };
 
 std::string JoinHostPath(const std::vector<std::string>& hostPath, const std::string& name);
