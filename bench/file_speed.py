@@ -38,16 +38,24 @@ def timed(command, **kwargs):
     return time.perf_counter() - start
 
 
+# The hand-offs between the lines and the scheduler, counted apart: they
+# belong to the scheduling, not to the file work.
+SCHEDULING = {"futex", "sched_yield"}
+
+
 def syscalls(command, stdin_bytes=None):
-    """Total system calls of a run, all threads, as strace counts them."""
+    """System calls of a run, all threads, as strace counts them, without
+    the scheduling hand-offs."""
     with tempfile.NamedTemporaryFile("r", suffix=".strace") as out:
         subprocess.run(["strace", "-f", "-c", "-o", out.name] + command, input=stdin_bytes,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         total = 0
         for line in out.read().splitlines():
             fields = line.split()
-            if fields and fields[-1] == "total":
-                total = int(fields[2] if len(fields) >= 5 else fields[1])
+            # % time, seconds, usecs/call, calls, [errors,] name
+            if len(fields) < 5 or not fields[0][0].isdigit() or fields[-1] in SCHEDULING | {"total"}:
+                continue
+            total += int(fields[3])
         return total
 
 

@@ -235,12 +235,14 @@ Result<FileStamp> FileTime(DosState& dos, uint16_t handle, uint8_t op, FileStamp
     if (op > static_cast<uint8_t>(StampOp::Set)) return DosError::InvalidFunction;
     if (file->device != Device::None) return dos.clock.NowStamp();
     if (op == static_cast<uint8_t>(StampOp::Get)) {
+        // A file only read here keeps the stamp it had when it was opened.
         struct stat st {};
-        if (file->stampSet || fstat(file->fd.Get(), &st) != 0) return file->stamp;
+        if (file->stampSet || (!file->written && file->Access() == kAccessRead) || fstat(file->fd.Get(), &st) != 0) {
+            return file->stamp;
+        }
         return StampOf(st.st_mtim);
     }
-    timespec times[2] = {{0, UTIME_OMIT}, HostTimeOf(stamp)};
-    if (futimens(file->fd.Get(), times) != 0) return DosError::AccessDenied;
+    // As in DOS, the stamp is written when the file is closed.
     file->stamp = stamp;
     file->stampSet = true;
     dos.files.Sync(*file);

@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kNameAttempts = 8;
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 bool ReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 // Unique among this process's temporaries by the counter, and among hosts
@@ -144,10 +142,9 @@ Result<Replacement*> FindHeld(DosState& dos, const uint8_t* path, uint16_t handl
     Result<Name83> name = PlainName(parsed->last, DosError::PathNotFound);
     if (!name.Ok()) return name.Error();
     if (parsed->drive != held.drive || *name != held.requested) return DosError::InvalidHandle;
-    struct stat named {
-    }, st{};
+    struct stat named {};
     if (fstatat(held.directory.fd.Get(), held.temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        fstat(file->fd.Get(), &st) != 0 || !SameFile(named, st)) {
+        named.st_dev != file->dev || named.st_ino != file->ino) {
         return DosError::InvalidHandle;
     }
     return &held;
