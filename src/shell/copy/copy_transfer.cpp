@@ -123,7 +123,8 @@ bool TransferSource(ShellSession& s, const SourceArgument& source, const uint8_t
             }
         }
         if (length > 0 && !WriteChunk(s, buffer, length)) return false;
-        if (ended) break;
+        // DOS reads less than asked only at the end of a file.
+        if (ended || (!source.device && got < chunk)) break;
     }
     KeepDate(s, source);
     return true;
@@ -142,6 +143,7 @@ bool CopyRawSource(ShellSession& s, const uint8_t* path) {
         }
         if (*read == 0) return true;
         if (!WriteChunk(s, fileChunk, *read)) return false;
+        if (*read < kFileChunkSize) return true;
     }
 }
 
