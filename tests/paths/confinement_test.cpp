@@ -103,6 +103,14 @@ TEST_F(ConfinementTest, HomeReachedThroughALinkStillHoldsItsOwnFiles) {
     EXPECT_FALSE(CheckConfinement(s(), Bytes("C:\\BBS\\A.TXT")));
 }
 
+TEST_F(ConfinementTest, WhatExistsButHasNoTrueNameIsRefused) {
+    Home("C:\\BBS\\FILES", 10);
+    dos.AddLink("C:\\BBS\\FILES\\HID", "");  // DOS cannot name where it leads
+    dos.AddEntry("C:\\BBS\\FILES\\HID\\X.TXT", 0x20);
+    EXPECT_FALSE(CheckConfinement(s(), Bytes("C:\\BBS\\FILES\\HID\\X.TXT")));
+    EXPECT_TRUE(CheckConfinement(s(), Bytes("C:\\BBS\\FILES\\HID\\NONE.TXT"))) << "nothing there to reach";
+}
+
 TEST_F(ConfinementTest, AnUnexpectedTrueNameErrorRefuses) {
     Home("C:\\BBS\\FILES", 10);
     dos.SetTrueNameError(5);
