@@ -126,6 +126,16 @@ DosError DiscardReplacement(Session& s, uint16_t handle, const uint8_t* path) {
     return Replace(s, ReplaceOp::Discard, handle, path);
 }
 
+DosResult<HandleCopy> CopyBetweenHandles(Session& s, uint16_t from, uint16_t to, uint16_t blocks) {
+    DosRegisters regs = Function(DosFunction::CopyHandles);
+    regs.bx = from;
+    regs.dx = to;
+    regs.cx = blocks;
+    regs = Call(s, regs);
+    if (DosError error = ErrorOf(regs); error != DosError::None) return error;
+    return HandleCopy{(uint32_t{regs.dx} << 16) | regs.ax, regs.cx != 0};
+}
+
 DosError ConfineLine(Session& s, LineReach reach, const uint8_t* home) {
     DosRegisters regs = Function(DosFunction::ConfineLine, static_cast<uint8_t>(reach));
     regs.dsDx = In(home);

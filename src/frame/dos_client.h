@@ -26,6 +26,14 @@ DosError CloseFile(Session& s, uint16_t handle);
 DosResult<uint16_t> ReadHandle(Session& s, uint16_t handle, uint8_t* buffer, uint16_t length);
 DosResult<uint16_t> WriteHandle(Session& s, uint16_t handle, const uint8_t* data, uint16_t length);
 // The new position from the start of the file.
+// Copies up to blocks * 4 KiB from one open file to another inside the
+// host's DOS (KESTO's function 0xCF); ended: the source has no more. Error
+// 1 from a DOS without the function.
+struct HandleCopy {
+    uint32_t bytes = 0;
+    bool ended = false;
+};
+DosResult<HandleCopy> CopyBetweenHandles(Session& s, uint16_t from, uint16_t to, uint16_t blocks);
 DosResult<uint32_t> SeekHandle(Session& s, uint16_t handle, SeekOrigin origin, uint32_t offset);
 DosResult<FileStamp> GetFileStamp(Session& s, uint16_t handle);
 DosError SetFileStamp(Session& s, uint16_t handle, FileStamp stamp);

@@ -40,6 +40,9 @@ enum class DosFunction : uint8_t {
     ReplaceFile = 0xCD,
     // KESTO's own function of the host's DOS: keeping a line to its home.
     ConfineLine = 0xCE,
+    // KESTO's own function of the host's DOS: copying between two handles
+    // inside DOS, without the bytes passing through the caller.
+    CopyHandles = 0xCF,
 };
 
 // AL of OpenFile: the access asked for.

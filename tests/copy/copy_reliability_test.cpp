@@ -124,8 +124,11 @@ TEST(CopyReliability, EscDuringALargeCopyStopsItAndKeepsTheOldDestination) {
         shell.Write(shell.C() / "BIG.DAT", big);
         if (row.destinationExists) shell.Write(shell.C() / "COPY.DAT", "the old copy");
         int reads = 0;
+        int copies = 0;  // DOS's own copies between handles, 1 MiB each
         shell.beforeDosCall = [&](DosRegisters& regs) {
-            if (regs.Ah() == 0x3F && ++reads == 20) shell.Host().Type("\x1b", shell.Host().Now());
+            if ((regs.Ah() == 0x3F && ++reads == 20) || (regs.Ah() == 0xCF && ++copies == 2)) {
+                shell.Host().Type("\x1b", shell.Host().Now());
+            }
         };
         // Nothing typed after the command, so the ESC is the next key.
         std::string out = shell.Run("copy big.dat copy.dat\r");
@@ -191,11 +194,17 @@ TEST(CopyReliability, TheTemporaryIsNeverListed) {
     shell.Write(shell.C() / "BIG.DAT", Pattern(400000, 7));
     std::vector<std::string> seen;
     int writes = 0;
+    bool listed = false;
+    // Listed in the middle of the copy: at its third write, or as DOS's own
+    // copy between the handles begins.
     shell.beforeDosCall = [&](DosRegisters& regs) {
-        if (regs.Ah() == 0x40 && ++writes == 3) seen = ListedNames(shell, "C:\\*.*");
+        if ((regs.Ah() == 0x40 && ++writes == 3) || (regs.Ah() == 0xCF && !listed)) {
+            seen = ListedNames(shell, "C:\\*.*");
+            listed = true;
+        }
     };
     shell.Run("copy big.dat new.dat\rexit\r");
-    ASSERT_GT(writes, 3);
+    ASSERT_TRUE(listed);
     EXPECT_EQ(seen, std::vector<std::string>{"BIG.DAT"});
     EXPECT_TRUE(DosShell::Read(shell.C() / "NEW.DAT") == Pattern(400000, 7));
 }

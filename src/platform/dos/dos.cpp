@@ -171,6 +171,12 @@ void Dos::Call(uint8_t line, DosRegisters& r) {
         case F::ProcessSegment: return ReplySegment(r, s.layout.psp.segment);
         case F::ReplaceFile: return ReplyAx(r, ReplaceFile(s, r.Al(), r.dsDx, r.bx, r.cx));
         case F::ConfineLine: return Reply(r, ConfineLine(s, line, r.Al(), r.dsDx));
+        case F::CopyHandles: {
+            bool ended = false;
+            ReplyPosition(r, CopyHandles(s, r.bx, r.dx, r.cx, ended));
+            r.cx = ended ? 1 : 0;
+            return;
+        }
         default: return Fail(r, DosError::InvalidFunction);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -247,6 +248,76 @@ Result<FileStamp> FileTime(DosState& dos, uint16_t handle, uint8_t op, FileStamp
     file->stampSet = true;
     dos.files.Sync(*file);
     return stamp;
+}
+
+Result<uint32_t> CopyHandles(DosState& dos, uint16_t from, uint16_t to, uint16_t blocks, bool& sourceEnded) {
+    sourceEnded = false;
+    FileEntry* source = dos.files.Get(from);
+    FileEntry* target = dos.files.Get(to);
+    if (source == nullptr || target == nullptr || from == to) return DosError::InvalidHandle;
+    if (source->device != Device::None || target->device != Device::None) return DosError::InvalidFunction;
+    if (source->Access() == kAccessWrite || target->Access() == kAccessRead) return DosError::AccessDenied;
+    Drive* drive = dos.drives.Of(target->drive);
+    if (drive == nullptr) return DosError::WriteFault;
+    uint64_t size = target->size;
+    if (!target->replacement) {
+        struct stat st {};
+        if (fstat(target->fd.Get(), &st) != 0) return DosError::WriteFault;
+        size = static_cast<uint64_t>(st.st_size);
+    }
+    // What the drive's size limit still lets the file grow to, as a write.
+    uint64_t position = target->position;
+    uint64_t maxEnd =
+        std::min<uint64_t>(size + std::min<uint64_t>(dos.drives.Headroom(*drive), kMaxFileSize), kMaxFileSize);
+    maxEnd = std::max(maxEnd, size);
+    uint64_t wanted = std::min<uint64_t>(uint64_t{blocks} * 4096, position < maxEnd ? maxEnd - position : 0);
+
+    off_t in = source->position;
+    off_t out = static_cast<off_t>(position);
+    uint64_t done = 0;
+    bool full = false;
+    std::vector<uint8_t> buffer;
+    while (done < wanted) {
+        ssize_t moved = copy_file_range(source->fd.Get(), &in, target->fd.Get(), &out, wanted - done, 0);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            // Where the kernel cannot copy between these files, through a buffer.
+            if (buffer.empty()) buffer.resize(64 * 1024);
+            ssize_t got = pread(source->fd.Get(), buffer.data(), std::min<uint64_t>(buffer.size(), wanted - done), in);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                moved = got;
+            } else {
+                moved = pwrite(target->fd.Get(), buffer.data(), static_cast<size_t>(got), out);
+                if (moved > 0) {
+                    in += moved;
+                    out += moved;
+                }
+            }
+        }
+        if (moved == 0) {
+            sourceEnded = true;
+            break;
+        }
+        if (moved < 0) {
+            if (errno != ENOSPC && errno != EDQUOT && errno != EFBIG) {
+                if (done == 0) return DosError::WriteFault;
+            }
+            full = true;
+            break;
+        }
+        done += static_cast<uint64_t>(moved);
+    }
+    if (done == 0 && !sourceEnded && (full || wanted < uint64_t{blocks} * 4096)) return DosError::DiskFull;
+    source->position = static_cast<uint32_t>(in);
+    uint64_t end = std::max(size, position + done);
+    dos.drives.Grew(*drive, static_cast<int64_t>(end - size));
+    target->position = static_cast<uint32_t>(position + done);
+    target->size = static_cast<uint32_t>(std::min<uint64_t>(end, kMaxFileSize));
+    if (done > 0) target->written = true;
+    dos.files.Sync(*source);
+    dos.files.Sync(*target);
+    return static_cast<uint32_t>(done);
 }
 
 }  // namespace kesto::dos

@@ -21,6 +21,12 @@ Result<uint32_t> SeekFile(DosState& dos, uint16_t handle, uint8_t origin, uint32
 
 Result<FileStamp> FileTime(DosState& dos, uint16_t handle, uint8_t op, FileStamp stamp);
 
+// KESTO's function 0xCF: up to blocks * 4 KiB from handle from's position
+// to handle to's, both advanced. The destination's drive limit holds as for
+// a write; error 37 when nothing fits. Sets sourceEnded when the source
+// has nothing more to give.
+Result<uint32_t> CopyHandles(DosState& dos, uint16_t from, uint16_t to, uint16_t blocks, bool& sourceEnded);
+
 // Names in directories (directory_ops.cpp).
 DosError MakeDirectory(DosState& dos, const uint8_t* path);
 DosError RemoveDirectory(DosState& dos, const uint8_t* path);

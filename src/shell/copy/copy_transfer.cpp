@@ -16,6 +16,8 @@ namespace kesto {
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
+// What one call of DOS's own copy moves: 1 MiB, in 4 KiB blocks.
+constexpr uint16_t kCopyBlocks = 256;
 
 bool Break(ShellSession& s) {
     PrintConst(s, msg::kBreak);
@@ -79,12 +81,45 @@ void KeepDate(ShellSession& s, const SourceArgument& source) {
     if (DosResult<FileStamp> stamp = GetFileStamp(s, c.sourceHandle)) SetFileStamp(s, c.destHandle, *stamp);
 }
 
+enum class Moved : uint8_t { Done, Stopped, NotOffered };
+
+// A binary copy between files is made by DOS itself, a megabyte per call,
+// with the same checks for ESC and ^C between calls as the chunks below.
+Moved CopyInsideDos(ShellSession& s, const uint8_t* path) {
+    CopyState& c = s.state.copy;
+    for (bool first = true;; first = false) {
+        if (StopKeyTyped(s)) {
+            Break(s);
+            return Moved::Stopped;
+        }
+        s.host.Yield();
+        DosResult<HandleCopy> moved = CopyBetweenHandles(s, c.sourceHandle, c.destHandle, kCopyBlocks);
+        if (first && moved.Error() == DosError::InvalidFunction) return Moved::NotOffered;
+        if (moved.Error() == DosError::DiskFull) {
+            ShowDosErrorAndWait(s, DosError::DiskFull, c.destPath);
+            return Moved::Stopped;
+        }
+        if (!moved.Ok()) {
+            ShowDosErrorAndWait(s, moved.Error(), path);
+            return Moved::Stopped;
+        }
+        if (moved->ended || moved->bytes == 0) return Moved::Done;
+    }
+}
+
 }  // namespace
 
 bool TransferSource(ShellSession& s, const SourceArgument& source, const uint8_t* path) {
     CopyState& c = s.state.copy;
     TextMode mode = source.ascii ? TextMode::Ascii : TextMode::Binary;
     bool betweenFiles = !source.device && !c.dstDevice;
+    if (betweenFiles && mode == TextMode::Binary) {
+        switch (CopyInsideDos(s, path)) {
+            case Moved::Done: KeepDate(s, source); return true;
+            case Moved::Stopped: return false;
+            case Moved::NotOffered: break;
+        }
+    }
     uint8_t fileChunk[kFileChunkSize];
     uint8_t* buffer = betweenFiles ? fileChunk : c.buffer;
     uint16_t chunk = betweenFiles ? kFileChunkSize : kDeviceChunkSize;
