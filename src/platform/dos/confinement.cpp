@@ -26,6 +26,7 @@ DosError ConfineLine(DosState& dos, uint8_t line, uint8_t reach, const uint8_t* 
     Result<OpenDirectory> directory = dos.resolver.Directory(**drive, home->directories);
     if (!directory.Ok()) return directory.Error();
     confinement.drive = home->drive;
+    confinement.homeOnly = static_cast<LineReach>(reach) == LineReach::HomeOnly;
     confinement.names = std::move(home->directories);
     confinement.home = std::move(directory->fd);
     struct stat st {};

@@ -85,9 +85,19 @@ Result<std::vector<Name83>> Resolver::NamesOf(const Drive& drive, int fd) {
 Opened Resolver::FollowLink(const Drive& drive, const OpenDirectory& directory, const std::string& hostName,
                             int flags) {
     Opened opened = OpenBeneath(directory.linkRoot, JoinHostPath(directory.hostPath, hostName), flags, Links::Follow);
+    if (!opened.fd.Valid()) return opened;
     // A link to what DOS hides (a name it cannot show, a temporary) leads
     // to nothing DOS could name, so it is treated as leading nowhere.
-    if (opened.fd.Valid() && !NamesOf(drive, opened.fd.Get()).Ok()) return Opened{Fd{}, ENOENT};
+    Result<std::vector<Name83>> names = NamesOf(drive, opened.fd.Get());
+    if (!names.Ok()) return Opened{Fd{}, ENOENT};
+    // For a line kept to its home alone, a link of the home leads only to
+    // an entry of the home: judged on what was opened.
+    const Confinement* home = confinement_;
+    if (home != nullptr && home->homeOnly && directory.linkRoot == home->home.Get() && directory.hostPath.empty() &&
+        (names->size() != home->names.size() + 1 ||
+         !std::equal(home->names.begin(), home->names.end(), names->begin()))) {
+        return Opened{Fd{}, EXDEV};
+    }
     return opened;
 }
 
@@ -168,6 +178,10 @@ std::string JoinHostPath(const std::vector<std::string>& hostPath, const std::st
 }
 
 Result<OpenDirectory> Resolver::Directory(const Drive& drive, const std::vector<Name83>& names) {
+    if (const Confinement* home = HomeOf(drive, names);
+        home != nullptr && home->homeOnly && names.size() > home->names.size()) {
+        return DosError::PathNotFound;
+    }
     if (std::optional<OpenDirectory> quick = Quick(drive, names)) return std::move(*quick);
     OpenDirectory directory;
     size_t covered = 0;

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "frame/dos_functions.h"
 #include "platform/dos/directory_cache.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/drives.h"
@@ -39,6 +40,9 @@ struct OpenDirectory {
 // link to elsewhere leads nowhere, however the names change meanwhile.
 struct Confinement {
     uint8_t drive = 0;
+    // Kept to the home alone: no directory below it is reached, and a link
+    // in the home counts only when it leads to an entry of the home itself.
+    bool homeOnly = false;
     std::vector<Name83> names;  // the home's DOS names from the drive's root
     Fd home;
     DirKey key;  // which directory the home is
