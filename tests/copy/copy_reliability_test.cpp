@@ -126,7 +126,7 @@ TEST(CopyReliability, EscDuringALargeCopyStopsItAndKeepsTheOldDestination) {
         int reads = 0;
         int copies = 0;  // DOS's own copies between handles, 1 MiB each
         shell.beforeDosCall = [&](DosRegisters& regs) {
-            if ((regs.Ah() == 0x3F && ++reads == 20) || (regs.Ah() == 0xCF && ++copies == 2)) {
+            if ((regs.Ah() == 0x3F && ++reads == 20) || (regs.Ah() == 0xCF && ++copies == 1)) {
                 shell.Host().Type("\x1b", shell.Host().Now());
             }
         };

@@ -307,6 +307,12 @@ Result<uint32_t> CopyHandles(DosState& dos, uint16_t from, uint16_t to, uint16_t
             break;
         }
         done += static_cast<uint64_t>(moved);
+        // The size the source had when it was opened ends it: no call more
+        // to learn that nothing follows.
+        if (static_cast<uint64_t>(in) >= source->size && source->size < kMaxFileSize) {
+            sourceEnded = true;
+            break;
+        }
     }
     if (done == 0 && !sourceEnded && (full || wanted < uint64_t{blocks} * 4096)) return DosError::DiskFull;
     source->position = static_cast<uint32_t>(in);
