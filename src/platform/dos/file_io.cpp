@@ -50,6 +50,31 @@ Result<uint16_t> OpenDevice(DosState& dos, const Name83& name, uint16_t openMode
     return dos.files.Add(std::move(file));
 }
 
+// A file about to be written: its drive, its size and the end the drive's
+// size limit lets it grow to.
+struct Room {
+    Drive* drive = nullptr;
+    uint64_t size = 0;
+    uint64_t maxEnd = 0;
+};
+
+Result<Room> RoomOf(DosState& dos, const FileEntry& file) {
+    Room room;
+    room.drive = dos.drives.Of(file.drive);
+    if (room.drive == nullptr) return DosError::WriteFault;
+    // A temporary of function 0xCD is written through its handle alone, so
+    // its size is known; any other file may have been changed meanwhile.
+    room.size = file.size;
+    if (!file.replacement) {
+        struct stat st {};
+        if (fstat(file.fd.Get(), &st) != 0) return DosError::WriteFault;
+        room.size = static_cast<uint64_t>(st.st_size);
+    }
+    uint64_t maxEnd = room.size + std::min<uint64_t>(dos.drives.Headroom(*room.drive), kMaxFileSize);
+    room.maxEnd = std::min<uint64_t>(std::max(maxEnd, room.size), kMaxFileSize);
+    return room;
+}
+
 }  // namespace
 
 Result<uint16_t> OpenFile(DosState& dos, const uint8_t* path, uint8_t mode) {
@@ -160,21 +185,12 @@ Result<uint16_t> WriteFile(DosState& dos, uint16_t handle, std::span<const uint8
     if (file == nullptr) return DosError::InvalidHandle;
     if (file->device != Device::None) return static_cast<uint16_t>(data.size());
     if (file->Access() == kAccessRead) return DosError::AccessDenied;
-    Drive* drive = dos.drives.Of(file->drive);
-    if (drive == nullptr) return DosError::WriteFault;
-    // A temporary of function 0xCD is written through this handle alone, so
-    // its size is known; any other file may have been changed meanwhile.
-    uint64_t size = file->size;
-    if (!file->replacement) {
-        struct stat st {};
-        if (fstat(file->fd.Get(), &st) != 0) return DosError::WriteFault;
-        size = static_cast<uint64_t>(st.st_size);
-    }
+    Result<Room> room = RoomOf(dos, *file);
+    if (!room.Ok()) return room.Error();
+    Drive* drive = room->drive;
+    uint64_t size = room->size;
+    uint64_t maxEnd = room->maxEnd;
     uint64_t position = file->position;
-    // What the drive's size limit still lets the file grow to.
-    uint64_t headroom = dos.drives.Headroom(*drive);
-    uint64_t maxEnd = size + std::min<uint64_t>(headroom, kMaxFileSize);
-    maxEnd = std::min<uint64_t>(std::max(maxEnd, size), kMaxFileSize);
 
     if (data.empty()) {
         // A write of nothing sets the file's end at the position, as in DOS.
@@ -257,19 +273,12 @@ Result<uint32_t> CopyHandles(DosState& dos, uint16_t from, uint16_t to, uint16_t
     if (source == nullptr || target == nullptr || from == to) return DosError::InvalidHandle;
     if (source->device != Device::None || target->device != Device::None) return DosError::InvalidFunction;
     if (source->Access() == kAccessWrite || target->Access() == kAccessRead) return DosError::AccessDenied;
-    Drive* drive = dos.drives.Of(target->drive);
-    if (drive == nullptr) return DosError::WriteFault;
-    uint64_t size = target->size;
-    if (!target->replacement) {
-        struct stat st {};
-        if (fstat(target->fd.Get(), &st) != 0) return DosError::WriteFault;
-        size = static_cast<uint64_t>(st.st_size);
-    }
-    // What the drive's size limit still lets the file grow to, as a write.
+    Result<Room> room = RoomOf(dos, *target);
+    if (!room.Ok()) return room.Error();
+    Drive* drive = room->drive;
+    uint64_t size = room->size;
+    uint64_t maxEnd = room->maxEnd;
     uint64_t position = target->position;
-    uint64_t maxEnd =
-        std::min<uint64_t>(size + std::min<uint64_t>(dos.drives.Headroom(*drive), kMaxFileSize), kMaxFileSize);
-    maxEnd = std::max(maxEnd, size);
     uint64_t wanted = std::min<uint64_t>(uint64_t{blocks} * 4096, position < maxEnd ? maxEnd - position : 0);
 
     off_t in = source->position;
