@@ -10,7 +10,10 @@
 #include "termio/who_is_on.h"
 #include "userlog/editor_ops.h"
 #include "userlog/field_keys.h"
+#include "userlog/passes.h"
 #include "userlog/record_screen.h"
+#include "userlog/search.h"
+#include "userlog/templates.h"
 #include "userlog/userlog_file.h"
 
 namespace kesto {
@@ -73,13 +76,9 @@ After TogglePublicAccount(UserlogSession& s);
 
 struct Command {
     uint8_t key;
-    // Null: a command this build does not have yet; its key is taken and
-    // the loop goes back to "? for menu".
     After (*run)(UserlogSession&);
 };
 
-// FIXME: the searches and bulk passes (S, C, #, A, O, Z, Ctrl-L), templates
-// (T) and adding users (+) are not built yet; their rows wait for them.
 constexpr Command kCommands[] = {
     {';', Forward},
     {'-', Backward},
@@ -91,22 +90,22 @@ constexpr Command kCommands[] = {
     {'D', ToggleDeleted},
     {'G', GoTo},
     {'N', NextUnreviewed},
-    {'S', nullptr},
+    {'S', SelectiveSearch},
     {'K', ToggleKeep},
-    {'C', nullptr},
-    {'#', nullptr},
-    {'A', nullptr},
+    {'C', ResetNewsRead},
+    {'#', ChangeCallerNumber},
+    {'A', GangSetClear},
     {'L', NextLevel},
-    {'O', nullptr},
+    {'O', MarkOldUsers},
     {'F', ToggleFullAccess},
     {'I', ToggleInvisible},
     {keys::kEsc, ShowMenu},
-    {'T', nullptr},
-    {'Z', nullptr},
+    {'T', ApplyTemplate},
+    {'Z', ZeroStatistics},
     {'*', WhoIsOn},
-    {'+', nullptr},
+    {'+', AddUser},
     {'P', TogglePublicAccount},
-    {kCtrlL, nullptr},
+    {kCtrlL, ContinueSearch},
 };
 static_assert(std::size(kCommands) == 26);
 
@@ -274,7 +273,6 @@ After RunCommand(UserlogSession& s, KeyCode key) {
     const Command* command = FindCommand(static_cast<uint8_t>(key));
     if (command == nullptr) return After::Prompt;
     PrintChar(s, static_cast<uint8_t>(key));
-    if (command->run == nullptr) return After::Prompt;
     return command->run(s);
 }
 

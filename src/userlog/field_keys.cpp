@@ -144,14 +144,6 @@ std::optional<uint32_t> ReadPart(UserlogSession& s, const char* label, uint32_t 
     return ReadRecordNumber(s, NumberWidth::Bits16);
 }
 
-// Refused while the record's user is on: true when refused.
-bool RefusedWhileLoggedOn(UserlogSession& s) {
-    SyncLiveCopy(s);
-    if (s.state.loggedOnLine == 0) return false;
-    PrintConst(s, kLoggedOnRefusal);
-    return true;
-}
-
 // The text just typed, or nothing when the entry was empty.
 std::optional<std::string_view> ReadText(UserlogSession& s, uint8_t maxLength) {
     uint8_t length = InputLine(s, maxLength);
@@ -368,6 +360,13 @@ After RunField(UserlogSession& s, const FieldKey& f) {
 }
 
 }  // namespace
+
+bool RefusedWhileLoggedOn(UserlogSession& s) {
+    SyncLiveCopy(s);
+    if (s.state.loggedOnLine == 0) return false;
+    PrintConst(s, kLoggedOnRefusal);
+    return true;
+}
 
 std::optional<uint32_t> ShowAndReadNumber(UserlogSession& s, uint32_t current, NumberWidth width) {
     ShowCurrent(s, kCurrently, current, width);

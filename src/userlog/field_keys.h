@@ -16,4 +16,8 @@ std::optional<uint32_t> ShowAndReadNumber(UserlogSession& s, uint32_t current, N
 // Backspace steps back. The byte once all eight are given; nothing on CR.
 std::optional<uint8_t> ReadFlagByte(UserlogSession& s);
 
+// Brings the record up to date with its live copy; when its user is logged
+// on, shows the refusal to change it and returns true.
+bool RefusedWhileLoggedOn(UserlogSession& s);
+
 }  // namespace kesto

@@ -152,6 +152,8 @@ void BlockA(Text& t, ConstUserRecordView r) {
     t.EndLine();
 }
 
+void StatisticsLines(Text& t, ConstUserRecordView r);
+
 void BlockB(Text& t, ConstUserRecordView r, bool sysopRecord) {
     t.Put("         0        1         2         3         4         5         6   6\r");
     t.Put("         1234567890123456789012345678901234567890123456789012345678901234\r");
@@ -167,6 +169,10 @@ void BlockB(Text& t, ConstUserRecordView r, bool sysopRecord) {
     FormatDate(t.Next("MM/DD/YY"), date);
     t.EndLine();
     t.EndLine();
+    StatisticsLines(t, r);
+}
+
+void StatisticsLines(Text& t, ConstUserRecordView r) {
     t.Put("        Calls     Connect Time         Downloaded        Uploaded\r");
     t.Template("Totals: xxxxx   xxxxx hrs xx mins    xxxxxxxx bytes  xxxxxxxx bytes");
     FormatWord5(t.Next("xxxxx"), r.CallsTotal());
@@ -311,6 +317,12 @@ void DrawRecordScreen(UserlogSession& s) {
             break;
         default: BlockE(t, r); break;
     }
+    t.Send(s, kMessageEnd);
+}
+
+void DrawStatisticsLines(UserlogSession& s) {
+    Text t;
+    StatisticsLines(t, std::as_const(s.state.recordBuffer).View());
     t.Send(s, kMessageEnd);
 }
 

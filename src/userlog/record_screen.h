@@ -21,4 +21,8 @@ size_t CopyShownText(std::string_view text, size_t width, uint8_t* out);
 // the buffer; the closing prompt is the caller's.
 void DrawRecordScreen(UserlogSession& s);
 
+// The three statistics lines of the second layout: the column heads, the
+// totals and the last 24 hours.
+void DrawStatisticsLines(UserlogSession& s);
+
 }  // namespace kesto

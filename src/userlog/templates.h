@@ -1,0 +1,16 @@
+// "T" applies a template file USERn.TMP to the record on screen; "+" adds a
+// new user at the record number the host's name index hands out.
+#pragma once
+
+#include "userlog/editor_ops.h"
+
+namespace kesto {
+
+After ApplyTemplate(UserlogSession& s);
+After AddUser(UserlogSession& s);
+
+// A new user's record: Name, a blank From, a blank password, LF on, width
+// 80 and the first two clear-screen values 13.
+UserRecord NewUserRecord(std::string_view name);
+
+}  // namespace kesto
