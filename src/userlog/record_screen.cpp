@@ -323,7 +323,7 @@ void DrawRecordScreen(UserlogSession& s) {
 void DrawStatisticsLines(UserlogSession& s) {
     Text t;
     StatisticsLines(t, std::as_const(s.state.recordBuffer).View());
-    t.Send(s, kMessageEnd);
+    t.Send(s, kPromptEnd);
 }
 
 }  // namespace kesto
