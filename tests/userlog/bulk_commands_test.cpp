@@ -8,6 +8,7 @@
 
 #include "platform/memory/ascii.h"
 #include "userlog/editor_host.h"
+#include "userlog/templates.h"
 
 namespace kesto::testing {
 namespace {
@@ -291,6 +292,81 @@ TEST(UserlogCallerNumber, ShowsAndChangesTheSysopRecordsNumber) {
     // CR alone leaves it.
     h.Edit("#\rQ");
     EXPECT_EQ(h.Record(0).View().TotalCallerNumber(), 345u);
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+TEST(UserlogTemplate, AppliesAFileFoundAsGivenOrAlongTheSearchPath) {
+    ScriptedHostOptions options;
+    options.settings.vornPath = "C:\\NONE;C:\\TMPL";
+    EditorHost h(3, options);
+    const std::filesystem::path c = h.Scripted().DriveDir('C').Path();
+    WriteFile(c / "USER1.TMP", "Here as given\r\n(P)=20\r\n(E)=60\r\n");
+    WriteFile(c / "TMPL" / "USERA.TMP", "(W)=40\n(T)=K\n");
+    std::string screen = h.Edit(";T1;Ta;Q");
+    EXPECT_THAT(screen, HasSubstr("T\rWhich Template to use? 1\x1b[2J"));
+    EXPECT_EQ(h.Record(1).View().Priv(), 20);
+    EXPECT_EQ(h.Record(1).View().MinPerCall(), 60);
+    EXPECT_EQ(h.Record(2).View().Width(), 40);
+    EXPECT_TRUE(h.Record(2).View().Has(StatusFlag::Keep));
+}
+
+TEST(UserlogTemplate, ErrorsAndEmptyFilesEndAtThePrompt) {
+    struct Row {
+        const char* name;
+        const char* file;  // null: none
+        const char* shows;
+    };
+    const Row rows[] = {
+        {"no such template", nullptr, "Which Template to use? 9\r\r*** "},
+        {"a format error", "(W)=33\r\n(P)=256\r\n", "9\r*** Template Format Error, Press Any Key\r? for menu Q"},
+        {"no entries", "only a comment\r\n", "Which Template to use? 9\r? for menu Q"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditorHost h;
+        const UserRecord before = h.Record(1);
+        if (row.file != nullptr) WriteFile(h.Scripted().DriveDir('C').Path() / "USER9.TMP", row.file);
+        std::string screen = h.Edit(";T9xQ");
+        EXPECT_THAT(screen, HasSubstr(row.shows));
+        // What came before the error stays, to be committed on moving on or undone.
+        const bool formatError = row.file != nullptr && std::string_view(row.file).find("256") != std::string::npos;
+        EXPECT_EQ(h.Record(1).View().Width(), formatError ? 33 : before.View().Width());
+    }
+    EditorHost h;
+    WriteFile(h.Scripted().DriveDir('C').Path() / "USER9.TMP", "(W)=33\r\n(P)=256\r\n");
+    h.Edit(";T9xUQ");
+    EXPECT_EQ(h.Record(1).View().Width(), 80);
+}
+
+TEST(UserlogAddUser, AddsARecordWithTheDefaultsAndShowsIt) {
+    EditorHost h(99);
+    std::string screen = h.Edit("+new guy\rQ");
+    EXPECT_THAT(screen, HasSubstr("+\rName of User to Add (CR to abort): new guy\r"));
+    EXPECT_EQ(LastRecordShown(screen), 100);
+    EXPECT_EQ(h.Store().RecordCount(), 101u);
+    EXPECT_EQ(h.Record(100), NewUserRecord("NEW GUY"));
+    EXPECT_THAT(screen, HasSubstr("Name(A): NEW GUY"));
+    EXPECT_THAT(screen, HasSubstr("(L)F=Y"));
+    EXPECT_THAT(screen, HasSubstr("CL(S)=13,13,0,0,0,0"));
+}
+
+TEST(UserlogAddUser, ADuplicateOrAnEmptyNameWritesNothing) {
+    for (const char* keys : {"+User2\rQ", "+\rQ"}) {
+        SCOPED_TRACE(keys);
+        EditorHost h;
+        const auto size = h.Store().SizeBytes();
+        std::string screen = h.Edit(keys);
+        if (keys[1] != '\r')
+            EXPECT_THAT(screen, HasSubstr("User2\r\r*** Duplicate of existing name, cannot add ***\r\r? for menu Q"));
+        else
+            EXPECT_THAT(screen, HasSubstr("(CR to abort): \r\r? for menu Q"));
+        EXPECT_EQ(h.Store().SizeBytes(), size);
+    }
 }
 
 }  // namespace
