@@ -113,6 +113,9 @@ struct Config {
     friend bool operator==(const Config&, const Config&) = default;
 };
 
+// Where a new data directory keeps its userlog templates (USER1.TMP ...).
+inline constexpr const char* kDefaultVornPath = "C:\\TEMPLATE";
+
 // The configuration a data directory has without a file.
 Config DefaultConfig(const std::filesystem::path& dataDir);
 

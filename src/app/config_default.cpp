@@ -12,6 +12,7 @@ Config DefaultConfig(const std::filesystem::path& dataDir) {
     DriveConfig c;
     c.path = dataDir / "drives" / "C";
     config.drives['C' - 'A'] = c;
+    config.host.vornPath = kDefaultVornPath;
     config.menu = DefaultMenu();
     return config;
 }
@@ -68,7 +69,7 @@ lines = 16
 map_line_context = true
 # VORNPATH= in the host's environment: the directories searched for
 # userlog templates, e.g. 'C:\BBS;C:\TEMPLATE'. Empty: not set.
-vornpath = ""
+vornpath = 'C:\TEMPLATE'
 # How many lines, counting from line 0, have their user data and their
 # option-module data (UDATA) in conventional memory; the others' are in
 # expanded memory. Held to what fits in 640 KB. MEMORY shows the result.

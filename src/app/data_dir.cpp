@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -58,6 +59,32 @@ std::optional<std::string> ChoosePassword(const std::optional<std::string>& give
     return host::GeneratePassword();
 }
 
+// The userlog editor's template 1 ("T", "1"): a standard set of limits and
+// rights, with the syntax explained in its comment lines. CR LF line ends,
+// as DOS editors write them.
+constexpr std::string_view kSampleTemplate =
+    "Userlog template 1: the editor's T command, key 1, applies it to a record.\r\n"
+    "Entries are (letter)=value; the rest of a line after a value, and every line\r\n"
+    "not starting with '(', is a comment. Numbers end at the first non-digit.\r\n"
+    "(P)=10         Priv\r\n"
+    "(E)=60         Min Per Call\r\n"
+    "(F)=90         Min Per 24hr (at most 1440)\r\n"
+    "(J)=3          Calls/24hr\r\n"
+    "(H)=1000000    Bytes/24hr\r\n"
+    "(A1)=XX------  A1 flags from bit 7: X set, . clear, - unchanged\r\n"
+    "(0)=1 HR 30    class 0 time: 1 hour 30 minutes\r\n"
+    "(T)=+R         flags I P K R F: + sets, - clears\r\n"
+    "(L)=Y          LF on\r\n";
+
+std::string WriteSampleTemplate(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::ofstream out(dir / "USER1.TMP", std::ios::binary | std::ios::trunc);
+    out << kSampleTemplate;
+    if (!out) return "cannot write " + (dir / "USER1.TMP").string();
+    return {};
+}
+
 }  // namespace
 
 std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
@@ -94,6 +121,8 @@ std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
     if (const auto& c = loaded.config->drives[static_cast<size_t>('C' - 'A')]) {
         std::string error = WriteDemoTree(c->path);
         if (!error.empty()) return error;
+        std::string templateError = WriteSampleTemplate(c->path / "TEMPLATE");
+        if (!templateError.empty()) return templateError;
     }
     {
         std::ofstream help(dir / "KESTO.HLP", std::ios::binary | std::ios::trunc);
