@@ -15,22 +15,10 @@ os.environ.setdefault("KESTO_BINARY", sys.argv[1] if len(sys.argv) > 1 else "bui
 
 import kesto_e2e as k  # noqa: E402
 from telnet_client import Caller  # noqa: E402
+from test_userlog_passes import make_users  # noqa: E402
 
 USERS = 10000
-RECORD = 512
 PASSES = (("aging", b"O30\rYN"), ("gang", b"A.......X" + b"........" * 7))
-
-
-def make_users(data):
-    with open(os.path.join(data.path, "userlog.dat"), "ab") as f:
-        for i in range(USERS):
-            r = bytearray(RECORD)
-            area = b"U%05d\0TOWN\0" % i
-            r[0:len(area)] = area
-            r[0x32:0x3A] = b" " * 8
-            r[0x3F] = 80
-            r[0x4A:0x4D] = bytes([6, 15, 80])  # last on in 1980: old
-            f.write(r)
 
 
 def log_on(port):
@@ -59,7 +47,7 @@ def run_passes(port, started, results):
 
 def main():
     data = k.DataDir()
-    make_users(data)
+    make_users(data, USERS)  # all last on in 1980: old
     server = k.Server(data, lines=4)
     try:
         shell = log_on(server.port)

@@ -318,6 +318,8 @@ bool RunUserlogEditor(UserlogSession& s) {
     s.state.loadedRecord = kNoRecordLoaded;
     s.state.displayLevel = 0;
     s.state.currentRecord = 0;
+    // A search is the run's own: Ctrl-L in a new run has none to continue.
+    s.state.searchMode = 0;
     CommandLoop(s, LoadCurrent(s, After::Menu));
     // Quit and a failed access end alike, the record committed or given up.
     s.host.EndOutputHook();
