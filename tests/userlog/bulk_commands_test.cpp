@@ -9,6 +9,7 @@
 #include "platform/memory/ascii.h"
 #include "userlog/editor_host.h"
 #include "userlog/templates.h"
+#include "userlog/vterm_screen.h"
 
 namespace kesto::testing {
 namespace {
@@ -366,6 +367,69 @@ TEST(UserlogAddUser, ADuplicateOrAnEmptyNameWritesNothing) {
         else
             EXPECT_THAT(screen, HasSubstr("(CR to abort): \r\r? for menu Q"));
         EXPECT_EQ(h.Store().SizeBytes(), size);
+    }
+}
+
+TEST(UserlogScreens, ZeroStatisticsAndTheAgingQuestionAsPictured) {
+    ScriptedHostOptions options;
+    options.terminalFlags = 0x42;  // ANSI and line feeds
+    struct Row {
+        const char* name;
+        const char* keys;
+        const char* picture;
+    };
+    const Row rows[] = {
+        {"zero statistics after choice 6", ";Z6",
+         R"(7 - Zero Total Upload Bytes
+8 - Zero 24 Hr Calls
+9 - Zero 24 Hr Connect Time
+A - Zero 24 Hr Download Bytes
+
+Which one (<CR> to quit)? 6
+        Calls     Connect Time         Downloaded        Uploaded
+Totals:    11      12 hrs 13 mins           0 bytes        15 bytes
+24 Hrs:    16       0 hrs 17 mins          18 bytes
+
+Zero Total Statistics for this user:
+
+1 - Zero all Statistics (4-A)
+2 - Zero Total Statistics Only (4-7)
+3 - Zero 24 Hr Statistics Only (8-A)
+4 - Zero Total Calls
+5 - Zero Total Connect Time
+6 - Zero Total Download Bytes
+7 - Zero Total Upload Bytes
+8 - Zero 24 Hr Calls
+9 - Zero 24 Hr Connect Time
+A - Zero 24 Hr Download Bytes
+
+Which one (<CR> to quit)?
+)"},
+        {"aging shows each old record: the SYSOP record first", "O1\rNY",
+         R"(Name(A): SYSOP                          (R)     (F)     UserNumber        0
+From(B): LOCAL
+Password(C):                                       Last On: 01/01/80  00:00
+Note(*): System operator
+
+   Authorization            Configuration                  Limit
+  ───────────────      ───────────────────────      ─────────────────────
+   (P)riv = 255        (W)idth= 80  (M)ore= 24      Min Per Call(E)   255
+   A(1)=XXXXXXXX       (N)ulls= 0                   Min Per 24hr(F)  1440
+   A(2)=XXXXXXXX       (G)raphics=Y  ANS(I)=Y       Bytes/24hr(H)99999999
+   A(3)=XXXXXXXX       (L)F=Y          (U)C=N       Calls/24hr(J)     255
+   A(4)=XXXXXXXX       CL(S)=13,13,0,0,0,0
+
+Delete (Y/N/C/Q)?
+)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditorHost h(0, options);
+        h.Add(WithStatistics());
+        AddAgingUsers(h);
+        std::string picture = ScreenPicture(h.Edit(row.keys));
+        while (picture.ends_with("\n\n")) picture.pop_back();
+        EXPECT_EQ(picture, row.picture);
     }
 }
 
