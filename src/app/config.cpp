@@ -35,6 +35,7 @@ private:
     bool Host(const toml::node& node, const std::string& key);
     bool Log(const toml::node& node, const std::string& key);
     bool Server(const toml::node& node, const std::string& key);
+    bool Transfer(const toml::node& node, const std::string& key);
     bool Country(const toml::node& node, const std::string& key);
     bool Dos(const toml::node& node, const std::string& key);
     bool Drives(const toml::node& node, const std::string& key);
@@ -58,6 +59,7 @@ bool Loader::Root(const toml::table& root) {
         {"host", [this](Node n, Key k) { return Host(n, k); }},
         {"log", [this](Node n, Key k) { return Log(n, k); }},
         {"server", [this](Node n, Key k) { return Server(n, k); }},
+        {"transfer", [this](Node n, Key k) { return Transfer(n, k); }},
         {"country", [this](Node n, Key k) { return Country(n, k); }},
         {"dos", [this](Node n, Key k) { return Dos(n, k); }},
         {"drives", [this](Node n, Key k) { return Drives(n, k); }},
@@ -171,6 +173,15 @@ bool Loader::Server(const toml::node& node, const std::string& key) {
         {"idle_timeout_seconds",
          [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 0, kMaxSeconds, s.idleTimeoutSeconds); }},
         {"text_folder", [&](Node n, Key k) { return Path(n, k, s.textFolder); }},
+    };
+    return r_.Fields(node, key, fields);
+}
+
+bool Loader::Transfer(const toml::node& node, const std::string& key) {
+    TransferConfig& t = c_.transfer;
+    const Field fields[] = {
+        {"timeout_seconds", [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, kMaxSeconds, t.timeoutSeconds); }},
+        {"replace_existing", [&](Node n, Key k) { return r_.Bool(n, k, t.replaceExisting); }},
     };
     return r_.Fields(node, key, fields);
 }

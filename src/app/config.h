@@ -51,6 +51,14 @@ struct ServerConfig {
     friend bool operator==(const ServerConfig&, const ServerConfig&) = default;
 };
 
+// File transfers (ZMODEM downloads and uploads).
+struct TransferConfig {
+    uint32_t timeoutSeconds = 60;  // a transfer that moves nothing this long ends
+    bool replaceExisting = false;  // an upload may replace a file of its name
+
+    friend bool operator==(const TransferConfig&, const TransferConfig&) = default;
+};
+
 // The values of CountrySettings::dateOrder.
 enum DateOrder : uint8_t { MonthDayYear = 0, DayMonthYear = 1, YearMonthDay = 2 };
 
@@ -102,6 +110,7 @@ struct Config {
     HostConfig host;
     LogConfig log;
     ServerConfig server;
+    TransferConfig transfer;
     CountrySettings country;
     DosVersion dos;
     std::array<std::optional<DriveConfig>, 26> drives;  // A..Z

@@ -101,6 +101,13 @@ idle_timeout_seconds = 600
 # file); nothing else of the data directory is shown.
 text_folder = "text"
 
+[transfer]
+# ZMODEM downloads and uploads (the shell's D and U): a transfer that moves
+# nothing for this many seconds is ended.
+timeout_seconds = 60
+# An upload may replace a file of the same name.
+replace_existing = false
+
 [country]
 date_order = "mdy"      # "mdy", "dmy" or "ymd"
 date_separator = "-"

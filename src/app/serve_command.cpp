@@ -136,7 +136,10 @@ int Serve(const ServeOptions& options) {
     host.userlog = &*userlog.value;
     if (auto sysop = userlog.value->ReadRecord(0))
         host::WriteStatsTexts(host.Memory(), host.Map().StatsText(), host::StatisticsFromSysop(*sysop.value));
-    host::HostFunctions functions(options.dataDir / "KESTO.HLP", config.server.textFolder);
+    host::TransferSettings transfer;
+    transfer.timeoutTicks = config.transfer.timeoutSeconds * 100;
+    transfer.replaceExisting = config.transfer.replaceExisting;
+    host::HostFunctions functions(options.dataDir / "KESTO.HLP", config.server.textFolder, transfer);
     host.hostFunctions = [&functions](host::LineServices& line, uint16_t function, std::string_view parameter) {
         return functions.Run(line, function, parameter);
     };
@@ -198,6 +201,7 @@ int Serve(const ServeOptions& options) {
         if (consoleOpen) fds.push_back({STDIN_FILENO, POLLIN, 0});
         fds.push_back({host.GetScheduler().WakeFd(), POLLIN, 0});
         server.AddPollFds(fds);
+        host.AddWatchedFds(fds);
         int timeoutMs = maxWait ? static_cast<int>(*maxWait * 10) : 1000;
         if (consoleOpen && consoleInput->Pending() && timeoutMs > kEscapeTimeoutMs) timeoutMs = kEscapeTimeoutMs;
         if (stopping) timeoutMs = 0;

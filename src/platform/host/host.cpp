@@ -142,6 +142,18 @@ void Host::DeliverBytes(int line, std::span<const uint8_t> bytes) {
     for (uint8_t b : bytes) DeliverKey(line, b);
 }
 
+void Host::Watch(int line, std::vector<pollfd> fds) {
+    if (fds.empty()) {
+        watched_.erase(line);
+    } else {
+        watched_[line] = std::move(fds);
+    }
+}
+
+void Host::AddWatchedFds(std::vector<pollfd>& fds) const {
+    for (const auto& [line, own] : watched_) fds.insert(fds.end(), own.begin(), own.end());
+}
+
 void Host::EndInput(int line) { Line(line).inputEnded = true; }
 
 void Host::DropLine(int line) {

@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include <poll.h>
 
 #include "module/module.h"
 #include "platform/dos/dos.h"
@@ -82,6 +86,12 @@ public:
 
     void Run() { scheduler_.Run(); }
 
+    // Descriptors a line waits on besides its connection (a file transfer's
+    // program): the I/O hook polls them too, so their readiness wakes the
+    // line with no polling of its own. Replaces the line's earlier ones.
+    void Watch(int line, std::vector<pollfd> fds);
+    void AddWatchedFds(std::vector<pollfd>& fds) const;
+
     // Host functions behind RunHostFunction.
     HostFunction hostFunctions;
     // The userlog, for the name index; none in hosts without one.
@@ -104,6 +114,7 @@ private:
     PerfCounters perf_;
     std::array<HostLine, kMaxLines> lines_;
     std::array<std::unique_ptr<LineServices>, kMaxLines> services_;
+    std::map<int, std::vector<pollfd>> watched_;  // by line
     bool fitChecked_ = false;
     bool fits_ = false;
 };

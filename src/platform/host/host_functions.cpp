@@ -77,6 +77,9 @@ bool HostFunctions::Run(LineServices& line, uint16_t function, std::string_view 
         case kHostShowFile: return ShowFile(line, parameter);
         case kHostLogoff: line.Line().logoffRequested = true; return true;
         case kHostWhoIsOn: WhoIsOn(line); return true;
+        case kHostDownload: transfer_.Download(line, parameter); return true;
+        case kHostUploadFile: transfer_.Upload(line, parameter, UploadKind::OneFile); return true;
+        case kHostUploadList: transfer_.Upload(line, parameter, UploadKind::IntoFolder); return true;
         default: return false;
     }
 }

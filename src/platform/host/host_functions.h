@@ -1,12 +1,14 @@
 // The host's own menu functions that the module (and the host's menu) can
 // run on a line: 1 shows the help file or a file of the text folder page by
-// page, 10 logs the caller off, 50 lists who is on. Other numbers are refused.
+// page, 10 logs the caller off, 50 lists who is on; 34 sends files to the
+// caller, 29 and 30 receive them (file_transfer.h). Other numbers are refused.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
 
+#include "platform/host/file_transfer.h"
 #include "platform/host/line_services.h"
 #include "platform/host/userlog_store.h"
 
@@ -20,8 +22,8 @@ class HostFunctions {
 public:
     // Function 1 shows helpFile (for an empty name or its own name) and the
     // plain files of textFolder; no other file of the data directory.
-    HostFunctions(std::filesystem::path helpFile, std::filesystem::path textFolder)
-        : helpFile_(std::move(helpFile)), textFolder_(std::move(textFolder)) {}
+    HostFunctions(std::filesystem::path helpFile, std::filesystem::path textFolder, TransferSettings transfer = {})
+        : helpFile_(std::move(helpFile)), textFolder_(std::move(textFolder)), transfer_(std::move(transfer)) {}
     // With a data directory's own help file and its default text folder.
     explicit HostFunctions(const std::filesystem::path& dataDir)
         : HostFunctions(dataDir / "KESTO.HLP", dataDir / "text") {}
@@ -35,6 +37,7 @@ private:
 
     std::filesystem::path helpFile_;
     std::filesystem::path textFolder_;
+    FileTransfer transfer_;
 };
 
 }  // namespace kesto::host

@@ -33,8 +33,27 @@ void TelnetConnection::SettleCharset() {
     charset_.emplace(ChooseCharset(setting_, name));
 }
 
+bool TelnetConnection::SetDataMode(DataMode mode) {
+    if (mode == mode_) return true;
+    mode_ = mode;
+    if (mode == DataMode::Binary) {
+        session_.BeginBinaryData();
+    } else {
+        session_.EndBinaryData();
+    }
+    session_.MoveOutputTo(queue_);
+    Flush();
+    return true;
+}
+
 bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
     if (closed_) return false;
+    if (mode_ == DataMode::Binary) {
+        session_.SendData(bytes);
+        session_.MoveOutputTo(queue_);
+        if (Queued() >= kTerminalFlushBytes && !socketFull_) Flush();
+        return !closed_;
+    }
     SettleCharset();
     scratch_.clear();
     charset_->ToTerminal(bytes, scratch_);
@@ -59,7 +78,9 @@ std::vector<uint8_t> TelnetConnection::ReadAvailable(size_t maxBytes) {
     std::vector<uint8_t> data = session_.TakeData();
     bytesReceived_ += static_cast<uint64_t>(n);
     dataBytesReceived_ += data.size();
-    if (charset_) {
+    if (mode_ == DataMode::Binary) {
+        keys = std::move(data);
+    } else if (charset_) {
         charset_->FromTerminal(data, keys);
     } else {
         keys = std::move(data);

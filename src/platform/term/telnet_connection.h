@@ -41,6 +41,10 @@ public:
     size_t Queued() const { return queue_.size() - sent_; }
     bool Closed() const override { return closed_; }
     void Close();
+    // Binary: bytes pass untranslated both ways and binary mode is
+    // negotiated for the transfer; Text: the line's own translation again.
+    bool SetDataMode(DataMode mode) override;
+    bool BinaryNegotiationSettled() const { return session_.BinaryNegotiationSettled(); }
 
     // The character set is chosen once the terminal type is known (or the
     // caller is deemed not to tell).
@@ -63,6 +67,7 @@ private:
     uint64_t bytesReceived_ = 0;
     uint64_t dataBytesReceived_ = 0;  // the last write was refused; wait for POLLOUT
     bool closed_ = false;
+    DataMode mode_ = DataMode::Text;
 };
 
 }  // namespace kesto::term

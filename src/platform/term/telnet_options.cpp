@@ -34,6 +34,13 @@ void TelnetOptions::Ask(TelnetSide side, uint8_t option, std::vector<uint8_t>& o
     Put(out, EnableVerb(side), option);
 }
 
+void TelnetOptions::AskOff(TelnetSide side, uint8_t option, std::vector<uint8_t>& out) {
+    Entry& e = At(side, option);
+    if (e.state != Q::Yes) return;
+    e.state = Q::No;
+    Put(out, DisableVerb(side), option);
+}
+
 OptionChange TelnetOptions::Receive(uint8_t verb, uint8_t option, std::vector<uint8_t>& out) {
     // WILL/WONT speak of the peer's side, DO/DONT of ours.
     const TelnetSide side = (verb == telnet::kWill || verb == telnet::kWont) ? TelnetSide::Remote : TelnetSide::Local;

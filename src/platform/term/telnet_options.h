@@ -24,6 +24,9 @@ public:
     // Asks for an option to be enabled; the request goes to out.
     void Ask(TelnetSide side, uint8_t option, std::vector<uint8_t>& out);
 
+    // Asks for an option in force to be disabled; the request goes to out.
+    void AskOff(TelnetSide side, uint8_t option, std::vector<uint8_t>& out);
+
     // Takes a received WILL/WONT/DO/DONT; any answer goes to out.
     OptionChange Receive(uint8_t verb, uint8_t option, std::vector<uint8_t>& out);
 
@@ -32,9 +35,10 @@ public:
     bool Pending(TelnetSide side, uint8_t option) const;
 
 private:
-    // We only ever ask for options to be enabled, so of the method's states
-    // the ones for a pending refusal (WANTNO and the queued reversals) never
-    // arise.
+    // A request to disable is taken as done when sent: the peer's answer
+    // (WONT/DONT) then finds the option off and needs no reply, so of the
+    // method's states the ones for a pending refusal (WANTNO and the queued
+    // reversals) are not kept.
     enum class Q : uint8_t { No, Yes, WantYes };
     struct Entry {
         Q state = Q::No;

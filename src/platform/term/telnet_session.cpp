@@ -76,7 +76,38 @@ bool TelnetSession::TerminalTypeSettled() const {
            !options_.Pending(TelnetSide::Remote, telnet::kTerminalType);
 }
 
+void TelnetSession::BeginBinaryData() {
+    binaryAskedLocal_ = !options_.Enabled(TelnetSide::Local, telnet::kBinary);
+    binaryAskedRemote_ = !options_.Enabled(TelnetSide::Remote, telnet::kBinary);
+    options_.Ask(TelnetSide::Local, telnet::kBinary, output_);
+    options_.Ask(TelnetSide::Remote, telnet::kBinary, output_);
+    binaryData_ = true;
+    afterCr_ = false;
+}
+
+void TelnetSession::EndBinaryData() {
+    if (binaryAskedLocal_) options_.AskOff(TelnetSide::Local, telnet::kBinary, output_);
+    if (binaryAskedRemote_) options_.AskOff(TelnetSide::Remote, telnet::kBinary, output_);
+    binaryAskedLocal_ = binaryAskedRemote_ = false;
+    binaryData_ = false;
+    afterCr_ = false;
+}
+
+bool TelnetSession::BinaryNegotiationSettled() const {
+    return !options_.Pending(TelnetSide::Local, telnet::kBinary) &&
+           !options_.Pending(TelnetSide::Remote, telnet::kBinary);
+}
+
 void TelnetSession::PushData(uint8_t byte) {
+    if (binaryData_) {
+        // Binary data: every byte counts, except the NUL a side without
+        // binary mode sends after a bare CR.
+        const bool network = !options_.Enabled(TelnetSide::Remote, telnet::kBinary);
+        const bool padding = network && afterCr_ && byte == 0;
+        afterCr_ = network && byte == '\r';
+        if (!padding) data_.push_back(byte);
+        return;
+    }
     // CR NUL and CR LF are the client's Return: the line gets the CR alone.
     // The CR goes out at once, so a pair split across packets costs no wait.
     if (afterCr_ && (byte == 0 || byte == '\n')) {

@@ -65,6 +65,16 @@ public:
     // The same, added to the end of out; the session keeps its buffer.
     void MoveOutputTo(std::vector<uint8_t>& out);
 
+    // Binary data for a file transfer: binary mode is asked for both ways
+    // where it is not in force, and every byte received is data (IAC IAC
+    // still undoubled; CR NUL still a CR from a side that refused binary).
+    // EndBinaryData returns to line input and turns off again what the
+    // transfer alone asked for.
+    void BeginBinaryData();
+    void EndBinaryData();
+    // True once neither side's binary request waits for its answer.
+    bool BinaryNegotiationSettled() const;
+
     std::optional<WindowSize> KnownWindowSize() const { return windowSize_; }
     const std::optional<std::string>& KnownTerminalType() const { return terminalType_; }
     // True once the client has named its terminal type or declined to.
@@ -103,6 +113,10 @@ private:
     std::vector<uint8_t> data_;
     std::vector<uint8_t> output_;
     bool afterCr_ = false;
+    bool binaryData_ = false;
+    // The sides whose binary mode the transfer asked for.
+    bool binaryAskedLocal_ = false;
+    bool binaryAskedRemote_ = false;
     bool answeredAyt_ = false;
     bool terminalTypeSettled_ = false;
     std::optional<WindowSize> windowSize_;

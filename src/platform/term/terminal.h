@@ -11,6 +11,11 @@ namespace kesto::term {
 // the line has not let the others run (and so flushed) before.
 inline constexpr size_t kTerminalFlushBytes = 32 * 1024;
 
+// How bytes pass a transport: Text is the line's usual translation (its
+// character set and line ends); Binary passes every byte unchanged both
+// ways, as a file transfer needs.
+enum class DataMode : uint8_t { Text, Binary };
+
 class Terminal {
 public:
     virtual ~Terminal() = default;
@@ -24,6 +29,9 @@ public:
     // then waits before it sends more.
     virtual bool Backlogged() const { return false; }
     virtual bool Closed() const { return false; }
+    // Switches the data mode; false when the transport cannot pass binary
+    // data (it then stays in text mode).
+    virtual bool SetDataMode(DataMode mode) { return mode == DataMode::Text; }
 };
 
 }  // namespace kesto::term
