@@ -94,6 +94,10 @@ console = false
 logon_timeout_seconds = 300
 output_timeout_seconds = 30
 
+[transfer]
+timeout_seconds = 15
+replace_existing = true
+
 [country]
 date_order = "ymd"
 date_separator = "."
@@ -150,6 +154,8 @@ optdata = "/X"
     EXPECT_FALSE(c.server.console);
     EXPECT_EQ(c.server.logonTimeoutSeconds, 300u);
     EXPECT_EQ(c.server.outputTimeoutSeconds, 30u);
+    EXPECT_EQ(c.transfer.timeoutSeconds, 15u);
+    EXPECT_TRUE(c.transfer.replaceExisting);
     EXPECT_EQ(c.country.dateOrder, DateOrder::YearMonthDay);
     EXPECT_EQ(c.country.dateSeparator, '.');
     EXPECT_EQ(c.country.timeSeparator, '.');

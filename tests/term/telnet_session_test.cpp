@@ -232,6 +232,43 @@ TEST(TelnetSession, BareCrIsSentAsCrNulUntilBinaryOutputIsAgreed) {
     EXPECT_EQ(s.session.TakeOutput(), Text("a\rb\r\nc\r"));
 }
 
+TEST(TelnetSession, BinaryDataPassesEveryByteFromAClientInBinaryMode) {
+    Session s;
+    s.Answer({kIac, kDo, kBinary, kIac, kWill, kBinary});
+    s.session.BeginBinaryData();
+    EXPECT_EQ(s.session.TakeOutput(), Bytes{});  // binary is in force already
+    s.session.Receive(Cat({Text(std::string("\r\0\r\n\r", 5)), {kIac, kIac, kIac, kNop, 0x08}}));
+    EXPECT_EQ(s.session.TakeData(), Cat({Text(std::string("\r\0\r\n\r", 5)), {0xFF, 0x08}}));
+    s.session.SendData(Cat({Text("\r"), {0xFF}, Text(std::string("\r\0", 2))}));
+    EXPECT_EQ(s.session.TakeOutput(), Cat({Text("\r"), {kIac, kIac}, Text(std::string("\r\0", 2))}));
+    // Back to line input: Return is one CR again, and nothing is renegotiated.
+    s.session.EndBinaryData();
+    EXPECT_EQ(s.session.TakeOutput(), Bytes{});
+    s.session.Receive(Text("a\r\nb"));
+    EXPECT_EQ(s.session.TakeData(), Text("a\rb"));
+}
+
+TEST(TelnetSession, BinaryDataAsksForBinaryWhereRefusedAndTurnsItOffAfter) {
+    Session s;
+    s.Answer({kIac, kDont, kBinary, kIac, kWont, kBinary});
+    s.session.BeginBinaryData();
+    EXPECT_EQ(s.session.TakeOutput(), (Bytes{kIac, kWill, kBinary, kIac, kDo, kBinary}));
+    EXPECT_FALSE(s.session.BinaryNegotiationSettled());
+    // While the client still refuses, its CR NUL is a bare CR and ours too.
+    s.session.Receive(Text(std::string("\r\0x", 3)));
+    EXPECT_EQ(s.session.TakeData(), Text("\rx"));
+    EXPECT_EQ(s.Answer({kIac, kDo, kBinary, kIac, kWill, kBinary}), Bytes{});
+    EXPECT_TRUE(s.session.BinaryNegotiationSettled());
+    s.session.Receive(Text(std::string("\r\0x", 3)));
+    EXPECT_EQ(s.session.TakeData(), Text(std::string("\r\0x", 3)));
+    s.session.EndBinaryData();
+    EXPECT_EQ(s.session.TakeOutput(), (Bytes{kIac, kWont, kBinary, kIac, kDont, kBinary}));
+    // The client's acknowledgements need no answer, and binary is off.
+    EXPECT_EQ(s.Answer({kIac, kDont, kBinary, kIac, kWont, kBinary}), Bytes{});
+    EXPECT_FALSE(s.session.Enabled(TelnetSide::Local, kBinary));
+    EXPECT_FALSE(s.session.Enabled(TelnetSide::Remote, kBinary));
+}
+
 TEST(TelnetSession, InterruptProcessHangsUpAndLaterInputIsIgnored) {
     Session s;
     s.session.Receive(Cat({Text("ab"), {kIac, kIp}, Text("cd"), {kIac, kAyt}}));

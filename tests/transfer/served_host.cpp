@@ -36,7 +36,7 @@ std::string ReadFile(const fs::path& path) {
 
 }  // namespace
 
-ServedHost::ServedHost(std::string_view transferTimeoutSeconds) : data_(root_.Path() / "data") {
+ServedHost::ServedHost(const std::vector<ConfigEdit>& edits) : data_(root_.Path() / "data") {
     fs::create_directories(HostTemp());
     fs::create_directories(CallerFolder());
     std::string init = "'" + Binary() + "' init '" + data_.string() + "' --password " + kSysopPassword +
@@ -44,9 +44,11 @@ ServedHost::ServedHost(std::string_view transferTimeoutSeconds) : data_(root_.Pa
     if (std::system(init.c_str()) != 0) return;
     fs::path config = data_ / "kesto.toml";
     std::string text = ReadFile(config);
-    const std::string timeout = "\ntimeout_seconds = 60\n";
-    if (size_t at = text.find(timeout); at != std::string::npos)
-        text.replace(at, timeout.size(), "\ntimeout_seconds = " + std::string(transferTimeoutSeconds) + "\n");
+    for (const ConfigEdit& edit : edits) {
+        const std::string line = "\n" + edit.line + "\n";
+        if (size_t at = text.find(line); at != std::string::npos)
+            text.replace(at, line.size(), "\n" + edit.replacement + "\n");
+    }
     std::ofstream(config, std::ios::binary) << text;
 
     const fs::path errors = root_.Path() / "serve.err";

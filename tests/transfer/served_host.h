@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -19,8 +20,12 @@ inline constexpr char kSystemPassword[] = "syspw123";
 
 class ServedHost {
 public:
-    // configEdits: "old line=new line" replacements made in kesto.toml.
-    explicit ServedHost(std::string_view transferTimeoutSeconds = "20");
+    // Lines of the default kesto.toml replaced before the host starts.
+    struct ConfigEdit {
+        std::string line;
+        std::string replacement;
+    };
+    explicit ServedHost(const std::vector<ConfigEdit>& edits = {});
     ~ServedHost();
     ServedHost(const ServedHost&) = delete;
     ServedHost& operator=(const ServedHost&) = delete;

@@ -49,20 +49,22 @@ std::vector<std::string> Leftovers(const ServedHost& host) {
     return found;
 }
 
+// A caller at the sysop's shell in C:\BBS (S), or in the confined file area (F).
+std::unique_ptr<TelnetCaller> Call(const ServedHost& host, char menuKey = 'S') {
+    auto caller = std::make_unique<TelnetCaller>(host.Port());
+    EXPECT_TRUE(caller->LogOn("SYSOP", kSysopPassword));
+    caller->Send(std::string(1, menuKey));
+    if (menuKey == 'S') {
+        EXPECT_TRUE(caller->Expect("System password: "));
+        caller->Send(std::string(kSystemPassword) + "\r");
+    }
+    EXPECT_TRUE(caller->Expect(menuKey == 'S' ? kShellPrompt : kFilesPrompt));
+    return caller;
+}
+
 class TransferTest : public ::testing::Test {
 protected:
-    // A caller at the sysop's shell in C:\BBS, or in the confined file area.
-    std::unique_ptr<TelnetCaller> Call(char menuKey = 'S') {
-        auto caller = std::make_unique<TelnetCaller>(host.Port());
-        EXPECT_TRUE(caller->LogOn("SYSOP", kSysopPassword));
-        caller->Send(std::string(1, menuKey));
-        if (menuKey == 'S') {
-            EXPECT_TRUE(caller->Expect("System password: "));
-            caller->Send(std::string(kSystemPassword) + "\r");
-        }
-        EXPECT_TRUE(caller->Expect(menuKey == 'S' ? kShellPrompt : kFilesPrompt));
-        return caller;
-    }
+    std::unique_ptr<TelnetCaller> Call(char menuKey = 'S') { return testing::Call(host, menuKey); }
 
     fs::path Bbs() const { return host.Drive() / "BBS"; }
     fs::path Mine(const std::string& name) const { return host.CallerFolder() / name; }
@@ -169,6 +171,19 @@ TEST_F(TransferTest, UploadsAreRefusedWhereTheyMayNotLand) {
     EXPECT_TRUE(Leftovers(host).empty());
 }
 
+TEST(Transfer, UploadReplacesAnExistingFileWhereConfigured) {
+    ServedHost host(std::vector<ServedHost::ConfigEdit>{{"replace_existing = false", "replace_existing = true"}});
+    ASSERT_TRUE(host.Running());
+    Put(host.Drive() / "BBS" / "KEEP.TXT", "old contents");
+    Put(host.CallerFolder() / "keep.txt", "new contents");
+    auto caller = Call(host);
+    caller->Send("u keep.txt\r");
+    ASSERT_TRUE(caller->Expect("Start your upload now."));
+    EXPECT_EQ(caller->RunProgram({"sz", "-b", "keep.txt"}, host.CallerFolder()), 0);
+    EXPECT_TRUE(caller->Expect("KEEP.TXT received, 12 bytes."));
+    EXPECT_EQ(Contents(host.Drive() / "BBS" / "KEEP.TXT"), "new contents");
+}
+
 TEST_F(TransferTest, CallerWhoDropsMidUploadLeavesNothingAndTheLineIsFree) {
     ASSERT_TRUE(host.Running());
     Put(Mine("big.bin"), Awkward(2'000'000, 6));
@@ -187,21 +202,16 @@ TEST_F(TransferTest, CallerWhoDropsMidUploadLeavesNothingAndTheLineIsFree) {
 }
 
 TEST_F(TransferTest, DownloadWithNoProgressEndsAfterTheTimeOut) {
-    ServedHost quick("1");
+    ServedHost quick(std::vector<ServedHost::ConfigEdit>{{"timeout_seconds = 60", "timeout_seconds = 1"}});
     ASSERT_TRUE(quick.Running());
     Put(quick.Drive() / "BBS" / "SOME.BIN", Awkward(100'000, 7));
-    TelnetCaller caller(quick.Port());
-    ASSERT_TRUE(caller.LogOn("SYSOP", kSysopPassword));
-    caller.Send("S");
-    ASSERT_TRUE(caller.Expect("System password: "));
-    caller.Send(std::string(kSystemPassword) + "\r");
-    ASSERT_TRUE(caller.Expect(kShellPrompt));
-    caller.Send("d some.bin\r");
-    ASSERT_TRUE(caller.Expect("by ZMODEM."));
+    auto caller = testing::Call(quick);
+    caller->Send("d some.bin\r");
+    ASSERT_TRUE(caller->Expect("by ZMODEM."));
     // The caller's program stops answering; the host gives up on its own.
-    caller.RunProgram({"rz", "-b"}, quick.CallerFolder(), TelnetCaller::Stop::Silent, 20'000);
-    EXPECT_TRUE(caller.Expect("The transfer did not complete.", 20s));
-    EXPECT_TRUE(caller.Expect(kShellPrompt));
+    caller->RunProgram({"rz", "-b"}, quick.CallerFolder(), TelnetCaller::Stop::Silent, 20'000);
+    EXPECT_TRUE(caller->Expect("The transfer did not complete.", 20s));
+    EXPECT_TRUE(caller->Expect(kShellPrompt));
     EXPECT_NE(quick.Log().find("download C:\\BBS\\some.bin: 1 file, 0 bytes, not completed (no progress)"),
               std::string::npos)
         << quick.Log();
