@@ -32,6 +32,7 @@ public:
 
     bool Running() const { return port_ != 0; }
     uint16_t Port() const { return port_; }
+    const std::filesystem::path& Data() const { return data_; }
     std::filesystem::path Drive() const { return data_ / "drives" / "C"; }
     // The host's temporary folder (where transfers keep their files).
     std::filesystem::path HostTemp() const { return root_.Path() / "tmp"; }

@@ -184,6 +184,20 @@ TEST(Transfer, UploadReplacesAnExistingFileWhereConfigured) {
     EXPECT_EQ(Contents(host.Drive() / "BBS" / "KEEP.TXT"), "new contents");
 }
 
+TEST_F(TransferTest, LinesWithoutTelnetRefuseTransfers) {
+    ASSERT_TRUE(host.Running());
+    const fs::path screen = host.CallerFolder() / "screen.txt";
+    const char* binary = std::getenv("KESTO_BINARY");
+    std::string command = "printf 'd readme.txt\\ru\\rexit\\r' | '" + std::string(binary ? binary : "kesto") +
+                          "' run --data '" + host.Data().string() + "' 'C:\\BBS/S' > '" + screen.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string shown = Contents(screen);
+    size_t first = shown.find("File transfers need a telnet line.");
+    ASSERT_NE(first, std::string::npos) << shown;
+    EXPECT_NE(shown.find("File transfers need a telnet line.", first + 1), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ZMODEM"), std::string::npos) << shown;
+}
+
 TEST_F(TransferTest, CallerWhoDropsMidUploadLeavesNothingAndTheLineIsFree) {
     ASSERT_TRUE(host.Running());
     Put(Mine("big.bin"), Awkward(2'000'000, 6));

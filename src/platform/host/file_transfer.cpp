@@ -46,7 +46,7 @@ std::string Upper(std::string_view text) {
 
 // The last component of a DOS path.
 std::string_view LastName(std::string_view path) {
-    size_t cut = path.find_last_of("\\:");
+    size_t cut = path.find_last_of("\\/:");
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
@@ -267,15 +267,20 @@ RelayResult Relay(LineServices& line, PtyProcess& program, Scheduler::Ticks time
     return result;
 }
 
-// Runs the program on the line, binary both ways; nullopt when the line
-// cannot carry a transfer or the program cannot start (the caller is told).
+// True when the line can carry a transfer; the caller is told when not.
+bool CarriesTransfers(LineServices& line) {
+    term::Terminal* terminal = line.Line().terminal;
+    if (terminal != nullptr && terminal->CarriesBinary()) return true;
+    Tell(line, "File transfers need a telnet line.");
+    return false;
+}
+
+// Runs the program on the line, binary both ways; nullopt when the program
+// cannot start.
 std::optional<RelayResult> RunOnLine(LineServices& line, const std::vector<std::string>& argv, const fs::path& folder,
                                      Scheduler::Ticks timeoutTicks) {
     BinaryLine binary(line);
-    if (!binary.Binary()) {
-        Tell(line, "File transfers need a telnet line.");
-        return std::nullopt;
-    }
+    if (!binary.Binary()) return std::nullopt;
     PtyProcess program;
     if (std::string error = program.Start(argv, folder); !error.empty()) {
         line.GetHost().Log().Line(line.Number(), "transfer: " + error);
@@ -421,6 +426,7 @@ std::optional<std::string> UploadName(std::string_view clientName) {
 }
 
 void FileTransfer::Download(LineServices& line, std::string_view parameter) {
+    if (!CarriesTransfers(line)) return;
     std::optional<DownloadRequest> request = ParseDownload(parameter);
     if (!request) {
         Tell(line, "Nothing to send.");
@@ -453,7 +459,7 @@ void FileTransfer::Download(LineServices& line, std::string_view parameter) {
     if (names.empty()) return;
     Tell(line, "Sending " + std::to_string(names.size()) + (names.size() == 1 ? " file" : " files") + ", " +
                    std::to_string(bytes) + " bytes, by ZMODEM. Start your download now if it does not start.");
-    std::vector<std::string> argv{settings_.sendProgram, "-b", "-q"};
+    std::vector<std::string> argv{settings_.sendProgram, "-b", "-q", "--"};
     argv.insert(argv.end(), names.begin(), names.end());
     Outcome outcome = Outcome::Failed;
     try {
@@ -468,6 +474,7 @@ void FileTransfer::Download(LineServices& line, std::string_view parameter) {
 }
 
 void FileTransfer::Upload(LineServices& line, std::string_view parameter, UploadKind kind) {
+    if (!CarriesTransfers(line)) return;
     std::optional<std::string> target = ParseUpload(parameter, kind);
     if (!target) {
         Tell(line, "Nothing to receive.");

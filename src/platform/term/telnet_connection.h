@@ -43,6 +43,7 @@ public:
     void Close();
     // Binary: bytes pass untranslated both ways and binary mode is
     // negotiated for the transfer; Text: the line's own translation again.
+    bool CarriesBinary() const override { return true; }
     bool SetDataMode(DataMode mode) override;
     bool BinaryNegotiationSettled() const { return session_.BinaryNegotiationSettled(); }
 

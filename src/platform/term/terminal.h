@@ -29,6 +29,8 @@ public:
     // then waits before it sends more.
     virtual bool Backlogged() const { return false; }
     virtual bool Closed() const { return false; }
+    // True when the transport can pass binary data (SetDataMode).
+    virtual bool CarriesBinary() const { return false; }
     // Switches the data mode; false when the transport cannot pass binary
     // data (it then stays in text mode).
     virtual bool SetDataMode(DataMode mode) { return mode == DataMode::Text; }
