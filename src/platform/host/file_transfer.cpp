@@ -67,7 +67,8 @@ void Tell(LineServices& line, std::string text) {
 }
 
 // The few DOS calls the transfers make, for the line, through the DOS
-// stand-in: it resolves every path beneath its drive.
+// stand-in: it resolves every path beneath its drive. They are made straight
+// to it, so that a caller who has dropped still has his files closed.
 class LineDos {
 public:
     explicit LineDos(LineServices& line) : line_(line) {}
@@ -82,7 +83,7 @@ public:
         regs.bx = handle;
         regs.cx = length;
         regs.dsDx = buffer;
-        line_.DosCall(regs);
+        Call(regs);
         return regs.carry ? std::nullopt : std::optional<uint16_t>(std::min(regs.ax, length));
     }
     bool Write(uint16_t handle, const uint8_t* data, uint16_t length) {
@@ -90,13 +91,13 @@ public:
         regs.bx = handle;
         regs.cx = length;
         regs.dsDx = const_cast<uint8_t*>(data);
-        line_.DosCall(regs);
+        Call(regs);
         return !regs.carry && regs.ax == length;
     }
     void Close(uint16_t handle) {
         DosRegisters regs = Registers(DosFunction::CloseFile, 0);
         regs.bx = handle;
-        line_.DosCall(regs);
+        Call(regs);
     }
     // The attributes of what the path names; nullopt when nothing is there.
     std::optional<uint16_t> Attributes(const std::string& path) {
@@ -112,6 +113,7 @@ public:
     void Discard(uint16_t handle, const std::string& path) { Replace(ReplaceOp::Discard, handle, path); }
 
 private:
+    void Call(DosRegisters& regs) { line_.GetHost().Dos().Call(static_cast<uint8_t>(line_.Number()), regs); }
     static DosRegisters Registers(DosFunction function, uint8_t al) {
         DosRegisters regs;
         regs.SetAh(static_cast<uint8_t>(function));
@@ -121,14 +123,14 @@ private:
     DosRegisters Call(DosFunction function, uint8_t al, const std::string& path) {
         DosRegisters regs = Registers(function, al);
         regs.dsDx = reinterpret_cast<uint8_t*>(const_cast<char*>(path.c_str()));
-        line_.DosCall(regs);
+        Call(regs);
         return regs;
     }
     bool Replace(ReplaceOp op, uint16_t handle, const std::string& path) {
         DosRegisters regs = Registers(DosFunction::ReplaceFile, static_cast<uint8_t>(op));
         regs.bx = handle;
         regs.dsDx = reinterpret_cast<uint8_t*>(const_cast<char*>(path.c_str()));
-        line_.DosCall(regs);
+        Call(regs);
         return !regs.carry;
     }
 
@@ -190,20 +192,13 @@ const char* OutcomeText(Outcome outcome) {
     }
 }
 
-struct RelayResult {
-    Outcome outcome = Outcome::Failed;
-    uint64_t bytesToCaller = 0;
-    uint64_t bytesFromCaller = 0;
-};
-
 // Relays bytes between the program and the caller's line until the program
 // ends or no byte moves for the time-out. The line gives up the baton
 // whenever it waits, and after each turn's share of bytes.
-RelayResult Relay(LineServices& line, PtyProcess& program, Scheduler::Ticks timeoutTicks) {
+Outcome Relay(LineServices& line, PtyProcess& program, Scheduler::Ticks timeoutTicks) {
     Host& host = line.GetHost();
     HostLine& state = line.Line();
     term::Terminal& terminal = *state.terminal;
-    RelayResult result;
     std::vector<uint8_t> toProgram;
     std::vector<uint8_t> buffer(16 * 1024);
     Scheduler::Ticks lastProgress = host.GetScheduler().Now();
@@ -216,7 +211,6 @@ RelayResult Relay(LineServices& line, PtyProcess& program, Scheduler::Ticks time
         if (!toProgram.empty()) {
             size_t taken = program.Write(toProgram);
             toProgram.erase(toProgram.begin(), toProgram.begin() + static_cast<ptrdiff_t>(taken));
-            result.bytesFromCaller += taken;
             progress = progress || taken > 0;
         }
         const bool ended = program.Exited().has_value();
@@ -230,16 +224,12 @@ RelayResult Relay(LineServices& line, PtyProcess& program, Scheduler::Ticks time
             }
             sent += n;
         }
-        result.bytesToCaller += sent;
         progress = progress || sent > 0;
         if (ended && program.OutputEnded()) break;
 
         Scheduler::Ticks now = host.GetScheduler().Now();
         if (progress) lastProgress = now;
-        if (now - lastProgress >= timeoutTicks) {
-            result.outcome = Outcome::TimedOut;
-            return result;
-        }
+        if (now - lastProgress >= timeoutTicks) return Outcome::TimedOut;
         if (sent > 0 && (sent >= kBytesPerTurn || ended)) {
             line.Yield();
             continue;
@@ -257,14 +247,14 @@ RelayResult Relay(LineServices& line, PtyProcess& program, Scheduler::Ticks time
         };
         line.WaitUntil(ready, std::min(lastProgress + timeoutTicks - now, kExitCheckTicks));
     }
-    result.outcome = program.Exited() == 0 ? Outcome::Completed : Outcome::Failed;
+    const Outcome outcome = program.Exited() == 0 ? Outcome::Completed : Outcome::Failed;
     // The caller's program may send its last bytes again before it ends.
     for (int round = 0; round < kSettleRounds; ++round) {
         state.keys.clear();
         if (!line.WaitUntil([&state] { return !state.keys.empty(); }, kSettleTicks)) break;
     }
     state.keys.clear();
-    return result;
+    return outcome;
 }
 
 // True when the line can carry a transfer; the caller is told when not.
@@ -275,16 +265,15 @@ bool CarriesTransfers(LineServices& line) {
     return false;
 }
 
-// Runs the program on the line, binary both ways; nullopt when the program
-// cannot start.
-std::optional<RelayResult> RunOnLine(LineServices& line, const std::vector<std::string>& argv, const fs::path& folder,
-                                     Scheduler::Ticks timeoutTicks) {
+// Runs the program on the line, binary both ways.
+Outcome RunOnLine(LineServices& line, const std::vector<std::string>& argv, const fs::path& folder,
+                  Scheduler::Ticks timeoutTicks) {
     BinaryLine binary(line);
-    if (!binary.Binary()) return std::nullopt;
+    if (!binary.Binary()) return Outcome::Failed;
     PtyProcess program;
     if (std::string error = program.Start(argv, folder); !error.empty()) {
         line.GetHost().Log().Line(line.Number(), "transfer: " + error);
-        return std::nullopt;
+        return Outcome::Failed;
     }
     // Keys typed before the transfer are the shell's, not the protocol's.
     line.Line().keys.clear();
@@ -314,16 +303,24 @@ std::optional<uint64_t> CopyOut(LineServices& line, LineDos& dos, const std::str
     uint64_t size = 0;
     bool good = fd >= 0;
     std::vector<uint8_t> buffer(kChunkBytes);
-    while (good) {
-        std::optional<uint16_t> n = dos.Read(*handle, buffer.data(), kChunkBytes);
-        if (!n) good = false;
-        if (!good || *n == 0) break;
-        good = write(fd, buffer.data(), *n) == *n;
-        size += *n;
-        line.Yield();
+    auto closeBoth = [&] {
+        dos.Close(*handle);
+        if (fd >= 0) close(fd);
+    };
+    try {
+        while (good) {
+            std::optional<uint16_t> n = dos.Read(*handle, buffer.data(), kChunkBytes);
+            if (!n) good = false;
+            if (!good || *n == 0) break;
+            good = write(fd, buffer.data(), *n) == *n;
+            size += *n;
+            line.Yield();
+        }
+    } catch (const LineDropped&) {
+        closeBoth();
+        throw;
     }
-    dos.Close(*handle);
-    if (fd >= 0) close(fd);
+    closeBoth();
     if (!good) return std::nullopt;
     return size;
 }
@@ -336,14 +333,20 @@ bool Land(LineServices& line, LineDos& dos, const fs::path& from, const std::str
     std::optional<uint16_t> handle = dos.CreateReplacement(path);
     bool good = handle.has_value();
     std::vector<uint8_t> buffer(kChunkBytes);
-    while (good) {
-        ssize_t n = read(fd, buffer.data(), buffer.size());
-        if (n <= 0) {
-            good = n == 0;
-            break;
+    try {
+        while (good) {
+            ssize_t n = read(fd, buffer.data(), buffer.size());
+            if (n <= 0) {
+                good = n == 0;
+                break;
+            }
+            good = dos.Write(*handle, buffer.data(), static_cast<uint16_t>(n));
+            line.Yield();
         }
-        good = dos.Write(*handle, buffer.data(), static_cast<uint16_t>(n));
-        line.Yield();
+    } catch (const LineDropped&) {
+        close(fd);
+        dos.Discard(*handle, path);
+        throw;
     }
     close(fd);
     if (!handle) return false;
@@ -463,8 +466,7 @@ void FileTransfer::Download(LineServices& line, std::string_view parameter) {
     argv.insert(argv.end(), names.begin(), names.end());
     Outcome outcome = Outcome::Failed;
     try {
-        std::optional<RelayResult> result = RunOnLine(line, argv, folder.Path(), settings_.timeoutTicks);
-        if (result) outcome = result->outcome;
+        outcome = RunOnLine(line, argv, folder.Path(), settings_.timeoutTicks);
     } catch (const LineDropped&) {
         LogTransfer(line, "download", sent, bytes, "not completed (caller dropped)");
         throw;
@@ -497,8 +499,7 @@ void FileTransfer::Upload(LineServices& line, std::string_view parameter, Upload
     const std::vector<std::string> argv{settings_.receiveProgram, "-b", "-q", "-E", "-R", "-R"};
     Outcome outcome = Outcome::Failed;
     try {
-        std::optional<RelayResult> result = RunOnLine(line, argv, folder.Path(), settings_.timeoutTicks);
-        if (result) outcome = result->outcome;
+        outcome = RunOnLine(line, argv, folder.Path(), settings_.timeoutTicks);
     } catch (const LineDropped&) {
         LogTransfer(line, "upload", {}, 0, "not completed (caller dropped)");
         throw;
