@@ -20,18 +20,18 @@ namespace kesto::testing {
 
 namespace {
 
-const telnet_telopt_t kOptions[] = {
-    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
-    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {-1, 0, 0},
-};
-
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 }  // namespace
 
-TelnetCaller::TelnetCaller(uint16_t port) {
+TelnetCaller::TelnetCaller(uint16_t port, Binary binary)
+    : options_{
+          {TELNET_TELOPT_BINARY, TELNET_WONT, TELNET_DONT},
+          {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+          {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+          {-1, 0, 0},
+      } {
+    if (binary == Binary::Accepted) AcceptBinary();
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -44,7 +44,7 @@ TelnetCaller::TelnetCaller(uint16_t port) {
     }
     int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    telnet_ = telnet_init(kOptions, &TelnetCaller::OnEvent, 0, this);
+    telnet_ = telnet_init(options_, &TelnetCaller::OnEvent, 0, this);
     // A program that ends early must not take the test with it.
     signal(SIGPIPE, SIG_IGN);
 }
@@ -57,6 +57,11 @@ TelnetCaller::~TelnetCaller() {
 void TelnetCaller::HangUp() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+}
+
+void TelnetCaller::AcceptBinary() {
+    options_[0].us = TELNET_WILL;
+    options_[0].him = TELNET_DO;
 }
 
 void TelnetCaller::OnEvent(telnet_t*, telnet_event_t* event, void* selfPointer) {
@@ -82,6 +87,7 @@ void TelnetCaller::OnEvent(telnet_t*, telnet_event_t* event, void* selfPointer) 
             break;
         default: break;
     }
+    self.wasBinary_ = self.wasBinary_ || self.BinaryBothWays();
 }
 
 void TelnetCaller::WriteAll(const char* data, size_t size) {

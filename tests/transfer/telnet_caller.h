@@ -8,7 +8,6 @@
 #include <cstddef>  // libtelnet.h uses size_t without including it
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +19,9 @@ namespace kesto::testing {
 
 class TelnetCaller {
 public:
-    explicit TelnetCaller(uint16_t port);
+    // Refusing: binary mode is refused until AcceptBinary.
+    enum class Binary : uint8_t { Accepted, Refused };
+    explicit TelnetCaller(uint16_t port, Binary binary = Binary::Accepted);
     ~TelnetCaller();
     TelnetCaller(const TelnetCaller&) = delete;
     TelnetCaller& operator=(const TelnetCaller&) = delete;
@@ -34,16 +35,19 @@ public:
     bool LogOn(const std::string& name, const std::string& password);
 
     // Runs the program in folder with the connection as its terminal until it
-    // ends; its exit status. stopAfterBytes: the caller goes silent (Silent)
-    // or hangs up (HangUp) once that many bytes have come from the host.
+    // ends; its exit status (-1 when it did not exit by itself). With Silent
+    // or HangUp, once stopAfterBytes have passed either way the program is
+    // ended and the caller goes silent or hangs up.
     enum class Stop : uint8_t { Never, Silent, HangUp };
     int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder, Stop stop = Stop::Never,
                    uint64_t stopAfterBytes = 0);
 
-    // Called with each piece of data from the host while Expect waits.
-    bool Closed() const { return fd_ < 0; }
     void HangUp();
+    // Agrees to binary mode when the host asks for it next.
+    void AcceptBinary();
     bool BinaryBothWays() const { return binaryLocal_ && binaryRemote_; }
+    // True once binary mode has been in force both ways at some moment.
+    bool WasBinaryBothWays() const { return wasBinary_; }
 
 private:
     static void OnEvent(telnet_t*, telnet_event_t* event, void* self);
@@ -53,10 +57,13 @@ private:
 
     int fd_ = -1;
     telnet_t* telnet_ = nullptr;
+    // libtelnet reads the table it was given at every negotiation.
+    telnet_telopt_t options_[4];
     std::string received_;
     std::string* sink_ = nullptr;  // while a program runs: its input
     bool binaryLocal_ = false;
     bool binaryRemote_ = false;
+    bool wasBinary_ = false;
 };
 
 }  // namespace kesto::testing

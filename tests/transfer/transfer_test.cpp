@@ -96,6 +96,27 @@ TEST_F(TransferTest, DownloadSendsFilesByteExact) {
         << host.Log();
 }
 
+TEST_F(TransferTest, BinaryModeIsAskedForTheTransferAndTurnedOffAfter) {
+    ASSERT_TRUE(host.Running());
+    const std::string data = Awkward(50'000, 9);
+    Put(Bbs() / "DATA.BIN", data);
+    TelnetCaller caller(host.Port(), TelnetCaller::Binary::Refused);
+    ASSERT_TRUE(caller.LogOn("SYSOP", kSysopPassword));
+    EXPECT_FALSE(caller.WasBinaryBothWays());
+    caller.AcceptBinary();
+    caller.Send("S");
+    ASSERT_TRUE(caller.Expect("System password: "));
+    caller.Send(std::string(kSystemPassword) + "\r");
+    ASSERT_TRUE(caller.Expect(kShellPrompt));
+    caller.Send("d data.bin\r");
+    ASSERT_TRUE(caller.Expect("by ZMODEM."));
+    EXPECT_EQ(caller.RunProgram({"rz", "-b"}, host.CallerFolder()), 0);
+    EXPECT_TRUE(caller.Expect(kShellPrompt));
+    EXPECT_TRUE(caller.WasBinaryBothWays());
+    EXPECT_FALSE(caller.BinaryBothWays());
+    EXPECT_EQ(Contents(Mine("DATA.BIN")), data);
+}
+
 TEST_F(TransferTest, UploadStoresFilesUnderValidNamesByteExact) {
     ASSERT_TRUE(host.Running());
     const std::string data = Awkward(200'000, 3), other = Awkward(0, 4);

@@ -41,11 +41,10 @@ public:
     size_t Queued() const { return queue_.size() - sent_; }
     bool Closed() const override { return closed_; }
     void Close();
+    bool CarriesBinary() const override { return true; }
     // Binary: bytes pass untranslated both ways and binary mode is
     // negotiated for the transfer; Text: the line's own translation again.
-    bool CarriesBinary() const override { return true; }
     bool SetDataMode(DataMode mode) override;
-    bool BinaryNegotiationSettled() const { return session_.BinaryNegotiationSettled(); }
 
     // The character set is chosen once the terminal type is known (or the
     // caller is deemed not to tell).
