@@ -1,7 +1,7 @@
 // A 10 MiB ZMODEM download through the real host on a loopback telnet line
 // (sz on the host, rz on the caller's side), and the key-to-echo latency of
-// another line at the shell prompt meanwhile. Prints the download's
-// throughput and the echoes' median and worst. KESTO_BINARY names the
+// another line at the shell prompt meanwhile; then the same file uploaded.
+// Prints the throughputs and the echoes' median and worst. KESTO_BINARY names the
 // binary, else the kesto of the same build folder is used.
 #include <algorithm>
 #include <atomic>
@@ -77,9 +77,19 @@ int main() {
     }
     download.join();
 
+    std::filesystem::rename(host.CallerFolder() / "TEN.BIN", host.CallerFolder() / "up.bin");
+    downloader->Expect("C:\\BBS >");
+    downloader->Send("u\r");
+    downloader->Expect("Start your upload now.");
+    Clock::time_point start = Clock::now();
+    downloader->RunProgram({"sz", "-b", "up.bin"}, host.CallerFolder());
+    const double uploadSeconds = Ms(Clock::now() - start) / 1000;
+    downloader->Expect("UP.BIN received");
+
     std::sort(echoes.begin(), echoes.end());
     const double seconds = Ms(took) / 1000;
     std::printf("10 MiB download: %.2f s, %.1f MiB/s\n", seconds, 10 / seconds);
+    std::printf("10 MiB upload: %.2f s, %.1f MiB/s\n", uploadSeconds, 10 / uploadSeconds);
     if (!echoes.empty()) {
         std::printf("echo on another line meanwhile: %zu keys, median %.2f ms, worst %.2f ms\n", echoes.size(),
                     echoes[echoes.size() / 2], echoes.back());
