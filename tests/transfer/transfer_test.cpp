@@ -78,7 +78,7 @@ TEST_F(TransferTest, DownloadSendsFilesByteExact) {
     Put(Bbs() / "FIRST.BIN", first);
     Put(Bbs() / "SECOND.DAT", second);
     auto caller = Call();
-    caller->Send("d first.bin,second.dat\r");
+    caller->Send("d first.bin,*.dat\r");
     ASSERT_TRUE(caller->Expect("by ZMODEM."));
     EXPECT_EQ(caller->RunProgram({"rz", "-b"}, host.CallerFolder()), 0);
     auto said = caller->Expect(kShellPrompt);
@@ -90,7 +90,7 @@ TEST_F(TransferTest, DownloadSendsFilesByteExact) {
     caller->Send("cd files\r");
     EXPECT_TRUE(caller->Expect(kFilesPrompt));
     EXPECT_TRUE(Leftovers(host).empty());
-    EXPECT_NE(host.Log().find("download C:\\BBS\\first.bin C:\\BBS\\second.dat: 2 files, " +
+    EXPECT_NE(host.Log().find("download C:\\BBS\\first.bin C:\\BBS\\SECOND.DAT: 2 files, " +
                               std::to_string(first.size() + second.size()) + " bytes, completed"),
               std::string::npos)
         << host.Log();
@@ -165,6 +165,7 @@ TEST_F(TransferTest, UploadsAreRefusedWhereTheyMayNotLand) {
     };
     const Row rows[] = {
         {"confined caller above his home", "u ..\\above.txt\r", {}, "Access Denied!"},
+        {"confined caller downloading above his home", "d ..\\readme.txt\r", {}, "Access Denied!"},
         {"named upload onto an existing file", "u keep.txt\r", {}, "KEEP.TXT exists already; nothing received."},
         {"upload onto an existing file", "u\r", {"sz", "-b", "keep.txt"}, "KEEP.TXT exists already; not stored."},
         {"name with a path", "u\r", {"sz", "-b", "-f", "sub/inner.txt"}, "No file was received."},

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "frame/dos_functions.h"
+#include "frame/find_record.h"
 #include "platform/dos/dos_names.h"
 #include "platform/host/host.h"
 #include "platform/host/pty_process.h"
@@ -103,6 +104,23 @@ public:
     std::optional<uint16_t> Attributes(const std::string& path) {
         DosRegisters regs = Call(DosFunction::FileAttributes, static_cast<uint8_t>(AttributeOp::Get), path);
         return regs.carry ? std::nullopt : std::optional<uint16_t>(regs.cx);
+    }
+    // The names of the plain files a pattern matches, in directory order.
+    std::vector<std::string> Matches(const std::string& pattern) {
+        // The search lives in a transfer area of its own; the module names
+        // its own area again before each of its searches.
+        uint8_t record[find_record::kSize] = {};
+        DosRegisters area = Registers(DosFunction::SetTransferArea, 0);
+        area.dsDx = record;
+        Call(area);
+        std::vector<std::string> names;
+        DosRegisters regs = Call(DosFunction::FindFirst, 0, pattern);
+        while (!regs.carry) {
+            names.emplace_back(reinterpret_cast<const char*>(record + find_record::kName));
+            regs = Registers(DosFunction::FindNext, 0);
+            Call(regs);
+        }
+        return names;
     }
     // A temporary beside path that Commit puts in its place.
     std::optional<uint16_t> CreateReplacement(const std::string& path) {
@@ -441,10 +459,22 @@ void FileTransfer::Download(LineServices& line, std::string_view parameter) {
         return;
     }
     LineDos dos(line);
+    std::vector<std::string> paths;
+    for (const std::string& path : request->paths) {
+        std::string_view name = LastName(path);
+        if (name.find_first_of("*?") == std::string_view::npos) {
+            paths.push_back(path);
+            continue;
+        }
+        std::vector<std::string> found = dos.Matches(path);
+        if (found.empty()) Tell(line, Upper(name) + ": no such file.");
+        std::string within = path.substr(0, path.size() - name.size());
+        for (const std::string& match : found) paths.push_back(within + match);
+    }
     std::vector<std::string> sent;
     std::vector<std::string> names;
     uint64_t bytes = 0;
-    for (const std::string& path : request->paths) {
+    for (const std::string& path : paths) {
         std::string name = Upper(LastName(path));
         std::optional<uint16_t> attributes = dos.Attributes(path);
         std::optional<uint64_t> size;

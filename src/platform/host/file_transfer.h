@@ -35,7 +35,8 @@ struct TransferSettings {
 };
 
 // "DIR /NL /I:"NAME NAME ..."": the files to send as DOS paths, each name
-// taken from DIR unless it names its own drive or root.
+// taken from DIR unless it names its own drive or root. A name may be a
+// pattern ("*.ZIP"): it stands for the plain files it matches.
 struct DownloadRequest {
     std::vector<std::string> paths;
 };
