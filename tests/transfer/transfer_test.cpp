@@ -229,12 +229,15 @@ TEST_F(TransferTest, CallerWhoDropsMidUploadLeavesNothingAndTheLineIsFree) {
         ASSERT_TRUE(caller->Expect("Start your upload now."));
         caller->RunProgram({"sz", "-b", "big.bin"}, host.CallerFolder(), TelnetCaller::Stop::HangUp, 300'000);
     }
-    // The host notices, ends rz, and the line takes the next call.
-    auto again = Call();
+    // The host notices, ends rz and cleans up; the line takes the next call.
+    const std::string dropped = "line  1 upload (no file): 0 files, 0 bytes, not completed (caller dropped)";
+    for (int tries = 0; tries < 200 && host.Log().find("line  1 call ended") == std::string::npos; ++tries)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(host.Log().find(dropped), std::string::npos) << host.Log();
     EXPECT_FALSE(fs::exists(Bbs() / "BIG.BIN"));
     EXPECT_TRUE(Leftovers(host).empty());
-    EXPECT_NE(host.Log().find("upload (no file): 0 files, 0 bytes, not completed (caller dropped)"), std::string::npos)
-        << host.Log();
+    auto again = Call();
+    EXPECT_NE(host.Log().find("line  1 telnet connection", host.Log().find(dropped)), std::string::npos) << host.Log();
 }
 
 TEST_F(TransferTest, DownloadWithNoProgressEndsAfterTheTimeOut) {
