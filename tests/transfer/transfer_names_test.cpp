@@ -48,17 +48,12 @@ TEST(TransferNames, UploadNamesAreValidEightThreeNamesOrNothing) {
         std::optional<std::string> stored;
     };
     const Row rows[] = {
-        {"readme.txt", "README.TXT"},
-        {"a long name.text", "ALONGNAM.TEX"},
-        {"archive.tar.gz", "ARCHIVET.GZ"},
-        {"no-extension", "NO-EXTEN"},
-        {"sp\xE4t.doc", "SP_T.DOC"},
-        {"sub/file.txt", std::nullopt},
-        {"..\\up.txt", std::nullopt},
-        {"c:file.txt", std::nullopt},
-        {"con.txt", std::nullopt},
-        {".profile", "PROFILE"},
-        {"", std::nullopt},
+        {"readme.txt", "README.TXT"},      {"a long name.text", "ALONGNAM.TEX"},
+        {"archive.tar.gz", "ARCHIVET.GZ"}, {"no-extension", "NO-EXTEN"},
+        {"sp\xE4t.doc", "SP_T.DOC"},       {"sub/file.txt", std::nullopt},
+        {"..\\up.txt", std::nullopt},      {"c:file.txt", std::nullopt},
+        {"con.txt", std::nullopt},         {"esc\x1B[2J.txt", "ESC__2J.TXT"},
+        {".profile", "PROFILE"},           {"", std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.client);

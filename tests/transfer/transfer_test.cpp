@@ -156,6 +156,7 @@ TEST_F(TransferTest, UploadsAreRefusedWhereTheyMayNotLand) {
     fs::create_directories(Mine("sub"));
     Put(Mine("sub/inner.txt"), "inner");
     Put(Mine("up\\x.txt"), "backslash");
+    Put(Mine("up\\\x1B[2J.txt"), "escape");
     Put(Mine("keep.txt"), "new contents");
     struct Row {
         const char* name;
@@ -170,6 +171,10 @@ TEST_F(TransferTest, UploadsAreRefusedWhereTheyMayNotLand) {
         {"upload onto an existing file", "u\r", {"sz", "-b", "keep.txt"}, "KEEP.TXT exists already; not stored."},
         {"name with a path", "u\r", {"sz", "-b", "-f", "sub/inner.txt"}, "No file was received."},
         {"name with a DOS path", "u\r", {"sz", "-b", "up\\x.txt"}, "up\\x.txt: not a valid file name; not stored."},
+        {"refused name with a control byte, shown harmless",
+         "u\r",
+         {"sz", "-b", "up\\\x1B[2J.txt"},
+         "up\\?[2J.txt: not a valid file name; not stored."},
     };
     auto caller = Call('F');
     for (const Row& row : rows) {

@@ -60,6 +60,17 @@ std::optional<std::string_view> PathBefore(std::string_view parameter, std::stri
     return parameter.substr(0, blank);
 }
 
+// A name the client chose, safe to show: control bytes (which could move the
+// cursor or start an escape sequence) are shown as "?".
+std::string Printable(std::string_view name) {
+    std::string shown(name.substr(0, 64));
+    for (char& c : shown) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = '?';
+    }
+    return shown;
+}
+
 // A line of the host's own text for the caller, ended as a message.
 void Tell(LineServices& line, std::string text) {
     text.insert(text.begin(), '\r');
@@ -476,10 +487,13 @@ void FileTransfer::Download(LineServices& line, std::string_view parameter) {
     uint64_t bytes = 0;
     for (const std::string& path : paths) {
         std::string name = Upper(LastName(path));
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            Tell(line, name + ": a file of that name is sent already.");
+            continue;
+        }
         std::optional<uint16_t> attributes = dos.Attributes(path);
         std::optional<uint64_t> size;
-        if (attributes && (*attributes & kDirectoryAttribute) == 0 &&
-            std::find(names.begin(), names.end(), name) == names.end())
+        if (attributes && (*attributes & kDirectoryAttribute) == 0)
             size = CopyOut(line, dos, path, folder.Path() / name);
         if (!size) {
             Tell(line, name + ": no such file.");
@@ -543,14 +557,14 @@ void FileTransfer::Upload(LineServices& line, std::string_view parameter, Upload
         std::string path;
         if (kind == UploadKind::OneFile) {
             if (!stored.empty()) {
-                Tell(line, file.name + ": one file was asked for; not stored.");
+                Tell(line, Printable(file.name) + ": one file was asked for; not stored.");
                 continue;
             }
             path = *target;
         } else {
             std::optional<std::string> name = UploadName(file.name);
             if (!name) {
-                Tell(line, file.name + ": not a valid file name; not stored.");
+                Tell(line, Printable(file.name) + ": not a valid file name; not stored.");
                 continue;
             }
             path = JoinDosPath(*target, *name);
