@@ -28,14 +28,16 @@ class Tmux:
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", "t").split("\n")
 
-    def wait_for(self, text, timeout=10):
+    def wait_for(self, *texts, timeout=30):
+        """The screen once every text shows on it: a screen is drawn in
+        pieces, so wait for each part that is looked at."""
         deadline = time.time() + timeout
         while True:
             rows = self.screen()
-            if any(text in row for row in rows):
+            if all(any(text in row for row in rows) for text in texts):
                 return rows
             if time.time() > deadline:
-                raise AssertionError("no %r on the screen:\n%s" % (text, "\n".join(rows)))
+                raise AssertionError("no %r on the screen:\n%s" % (texts, "\n".join(rows)))
             time.sleep(0.1)
 
     def close(self):
@@ -78,7 +80,7 @@ class EditorOverTelnetTest(unittest.TestCase):
         t.wait_for("C:\\BBS >")
         t.type("EDIT NOTE.TXT")
         t.keys("Enter")
-        rows = t.wait_for("Mode: Insert")
+        rows = t.wait_for("Mode: Insert", "Hello from the test", "Line:     1")
         self.assertEqual(rows[0].rstrip(), " C:\\BBS\\NOTE.TXT" + " " * 46 + "Mode: Insert")
         self.assertEqual(rows[1], "Hello from the test" + " " * 60 + "<")
         self.assertEqual(rows[23].rstrip(),
@@ -87,8 +89,7 @@ class EditorOverTelnetTest(unittest.TestCase):
         # Down, End (Ctrl-P), then typing: the line grows where it is.
         t.keys("Down", "C-p")
         t.type(" - typed over telnet")
-        t.wait_for("Line:     2")
-        rows = t.wait_for("second line - typed over telnet")
+        rows = t.wait_for("Line:     2", "second line - typed over telnet")
         self.assertEqual(rows[2], "second line - typed over telnet" + " " * 48 + "<")
 
         t.keys("Escape")
