@@ -36,6 +36,8 @@ private:
     bool Log(const toml::node& node, const std::string& key);
     bool Server(const toml::node& node, const std::string& key);
     bool Transfer(const toml::node& node, const std::string& key);
+    bool Web(const toml::node& node, const std::string& key);
+    bool Strings(const toml::node& node, const std::string& key, std::vector<std::string>& out);
     bool Country(const toml::node& node, const std::string& key);
     bool Dos(const toml::node& node, const std::string& key);
     bool Drives(const toml::node& node, const std::string& key);
@@ -60,6 +62,7 @@ bool Loader::Root(const toml::table& root) {
         {"log", [this](Node n, Key k) { return Log(n, k); }},
         {"server", [this](Node n, Key k) { return Server(n, k); }},
         {"transfer", [this](Node n, Key k) { return Transfer(n, k); }},
+        {"web", [this](Node n, Key k) { return Web(n, k); }},
         {"country", [this](Node n, Key k) { return Country(n, k); }},
         {"dos", [this](Node n, Key k) { return Dos(n, k); }},
         {"drives", [this](Node n, Key k) { return Drives(n, k); }},
@@ -184,6 +187,44 @@ bool Loader::Transfer(const toml::node& node, const std::string& key) {
         {"replace_existing", [&](Node n, Key k) { return r_.Bool(n, k, t.replaceExisting); }},
     };
     return r_.Fields(node, key, fields);
+}
+
+bool Loader::Web(const toml::node& node, const std::string& key) {
+    WebConfig& w = c_.web;
+    const Field fields[] = {
+        {"listen",
+         [&](Node n, Key k) {
+             if (!r_.String(n, k, w.listen)) return false;
+             if (w.listen.empty()) return true;
+             const size_t colon = w.listen.rfind(':');
+             bool good = colon != std::string::npos && colon > 0 && colon + 1 < w.listen.size() &&
+                         w.listen.size() - colon - 1 <= 5;
+             unsigned port = 0;
+             for (size_t i = colon + 1; good && i < w.listen.size(); ++i) {
+                 const char d = w.listen[i];
+                 good = d >= '0' && d <= '9';
+                 port = port * 10 + unsigned(d - '0');
+             }
+             if (good && port >= 1 && port <= 65535) return true;
+             return r_.Fail(n.source(), k,
+                            "must be ADDRESS:PORT with a port from 1 to 65535, or empty (got \"" + w.listen + "\")");
+         }},
+        {"origins", [&](Node n, Key k) { return Strings(n, k, w.origins); }},
+        {"trusted_proxies", [&](Node n, Key k) { return Strings(n, k, w.trustedProxies); }},
+    };
+    return r_.Fields(node, key, fields);
+}
+
+bool Loader::Strings(const toml::node& node, const std::string& key, std::vector<std::string>& out) {
+    const toml::array* items = node.as_array();
+    if (items == nullptr) return r_.Fail(node.source(), key, "expected a list of strings");
+    out.clear();
+    for (size_t i = 0; i < items->size(); ++i) {
+        std::string item;
+        if (!r_.String(*items->get(i), key + "[" + std::to_string(i) + "]", item)) return false;
+        out.push_back(std::move(item));
+    }
+    return true;
 }
 
 bool Loader::Country(const toml::node& node, const std::string& key) {

@@ -59,6 +59,15 @@ struct TransferConfig {
     friend bool operator==(const TransferConfig&, const TransferConfig&) = default;
 };
 
+// The browser page and its WebSocket lines.
+struct WebConfig {
+    std::string listen = "127.0.0.1:8023";  // empty: no page
+    std::vector<std::string> origins;         // pages allowed to open a line besides the host's own
+    std::vector<std::string> trustedProxies;  // addresses whose X-Forwarded-For is believed
+
+    friend bool operator==(const WebConfig&, const WebConfig&) = default;
+};
+
 // The values of CountrySettings::dateOrder.
 enum DateOrder : uint8_t { MonthDayYear = 0, DayMonthYear = 1, YearMonthDay = 2 };
 
@@ -111,6 +120,7 @@ struct Config {
     LogConfig log;
     ServerConfig server;
     TransferConfig transfer;
+    WebConfig web;
     CountrySettings country;
     DosVersion dos;
     std::array<std::optional<DriveConfig>, 26> drives;  // A..Z

@@ -108,6 +108,17 @@ timeout_seconds = 60
 # An upload may replace a file of the same name.
 replace_existing = false
 
+[web]
+# Where browsers open the board's page (http://ADDRESS:PORT/); each page's
+# WebSocket is a line like a telnet call. Empty: no page.
+listen = "127.0.0.1:8023"
+# Pages on other origins allowed to open a line, e.g. "https://bbs.example.org"
+# when a reverse proxy serves the page under that name. The page's own origin
+# is always allowed.
+origins = []
+# Reverse proxies whose X-Forwarded-For names the caller's address in the log.
+trusted_proxies = []
+
 [country]
 date_order = "mdy"      # "mdy", "dmy" or "ymd"
 date_separator = "-"

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/host/password_hash.h"
 #include "platform/host/stats_texts.h"
 #include "platform/host/telnet_server.h"
+#include "platform/host/web_server.h"
 #include "platform/term/pc_keyboard.h"
 #include "platform/term/stdio_terminal.h"
 
@@ -95,6 +97,23 @@ private:
     bool ended_ = false;
 };
 
+// The page's files: installed beside the binary's share folder, or gathered
+// in the build folder next to it.
+std::filesystem::path WebRoot() {
+    std::error_code error;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    const std::filesystem::path installed = binary.parent_path() / "share" / "kesto" / "web";
+    if (std::filesystem::exists(installed / "index.html", error)) return installed;
+    return binary / "web";
+}
+
+// The browser's line: the page tells its window size as it connects.
+void ServeWebLine(host::FrontEnd& frontEnd, host::LineServices& line, host::WebConnection& connection) {
+    line.WaitUntil([&connection] { return connection.KnownWindowSize().has_value() || connection.Closed(); },
+                   kTerminalTypeWait);
+    frontEnd.ServeRemote(line);
+}
+
 }  // namespace
 
 int Serve(const ServeOptions& options) {
@@ -170,6 +189,33 @@ int Serve(const ServeOptions& options) {
                  telnet.address.c_str(), unsigned{server.Port()}, telnet.address.c_str(), unsigned{server.Port()},
                  console ? "; local console on line 0" : "; no local console");
 
+    // The page is an extra: when it cannot be served the telnet lines still are.
+    std::unique_ptr<host::WebServer> web;
+    const std::string webListen = options.webListen.value_or(config.web.listen);
+    if (!webListen.empty()) {
+        host::WebServerOptions webOptions;
+        if (!SplitListen(webListen, webOptions.address, webOptions.port)) {
+            std::fprintf(stderr, "kesto serve: --web-listen: expected ADDRESS:PORT, got %s\n", webListen.c_str());
+            return 2;
+        }
+        webOptions.lastLine = telnet.lastLine;
+        webOptions.root = WebRoot();
+        webOptions.origins = config.web.origins;
+        webOptions.trustedProxies = config.web.trustedProxies;
+        web = std::make_unique<host::WebServer>(
+            host, webOptions, [&frontEnd](host::LineServices& line, host::WebConnection& connection) {
+                ServeWebLine(frontEnd, line, connection);
+            });
+        if (std::string webError = web->Listen(); !webError.empty()) {
+            std::fprintf(stderr, "kesto serve: no web page: %s\r\n", webError.c_str());
+            host.Log().Host("no web page: " + webError);
+            web.reset();
+        } else {
+            std::fprintf(stderr, "KESTO host: web page on http://%s:%u/\r\n", webOptions.address.c_str(),
+                         unsigned{web->Port()});
+        }
+    }
+
     std::unique_ptr<term::StdioTerminal> consoleTerminal;
     std::unique_ptr<ConsoleInput> consoleInput;
     if (console) {
@@ -202,6 +248,7 @@ int Serve(const ServeOptions& options) {
         fds.push_back({host.GetScheduler().WakeFd(), POLLIN, 0});
         server.AddPollFds(fds);
         host.AddWatchedFds(fds);
+        if (web) web->AddPollFds(fds);
         int timeoutMs = maxWait ? static_cast<int>(*maxWait * 10) : 1000;
         if (consoleOpen && consoleInput->Pending() && timeoutMs > kEscapeTimeoutMs) timeoutMs = kEscapeTimeoutMs;
         if (stopping) timeoutMs = 0;
@@ -211,6 +258,7 @@ int Serve(const ServeOptions& options) {
         if (consoleTerminal) consoleTerminal->Flush();
         if (consoleOpen && (fds[0].revents != 0 || consoleInput->Pending())) consoleInput->Read();
         server.HandlePoll(fds);
+        if (web) web->HandlePoll(fds);
     };
     host.GetScheduler().persistent = true;
     host.Log().Host("serving");

@@ -11,6 +11,7 @@ namespace kesto::app {
 struct ServeOptions {
     std::filesystem::path dataDir = "kesto-data";
     std::optional<std::string> listen;
+    std::optional<std::string> webListen;
     std::optional<int> lines;
     bool noConsole = false;
 };

@@ -66,8 +66,10 @@ def run(data, optdata, keys, *flags, timeout=30):
 class Server:
     """`kesto serve` on a free loopback port, headless."""
 
-    def __init__(self, data, lines=None):
+    def __init__(self, data, lines=None, web=False):
         args = [BINARY, "serve", "--data", data.path, "--listen", "127.0.0.1:0", "--no-console"]
+        # The web page on a free port too, or none.
+        args += ["--web-listen", "127.0.0.1:0" if web else ""]
         if lines is not None:
             args += ["--lines", str(lines)]
         self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -78,6 +80,14 @@ class Server:
             self.process.kill()
             raise RuntimeError("kesto serve did not start: " + line)
         self.port = int(match.group(1))
+        self.web_port = None
+        if web:
+            line = self.process.stderr.readline()
+            match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+            if not match:
+                self.process.kill()
+                raise RuntimeError("kesto serve has no web page: " + line)
+            self.web_port = int(match.group(1))
 
     def stop(self):
         self.process.terminate()

@@ -1,0 +1,246 @@
+#include "platform/host/web_server.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/host/line_services.h"
+
+namespace kesto::host {
+
+namespace {
+
+constexpr WebAsset kAssets[] = {
+    {"/", "index.html", "text/html; charset=utf-8"},
+    {"/kesto.js", "kesto.js", "text/javascript; charset=utf-8"},
+    {"/kesto.css", "kesto.css", "text/css; charset=utf-8"},
+    {"/xterm.js", "xterm.js", "text/javascript; charset=utf-8"},
+    {"/xterm.css", "xterm.css", "text/css; charset=utf-8"},
+    {"/addon-fit.js", "addon-fit.js", "text/javascript; charset=utf-8"},
+    {"/pc.ttf", "pc.ttf", "font/ttf"},
+};
+
+constexpr int kSocketSendBuffer = 64 * 1024;
+
+// The page may load only what this host serves.
+constexpr char kSecurityHeaders[] =
+    "Content-Security-Policy: default-src 'self'; connect-src 'self' ws: wss:; style-src 'self' 'unsafe-inline'\r\n"
+    "X-Content-Type-Options: nosniff\r\nCache-Control: no-cache\r\n";
+
+std::string Response(std::string_view status, std::string_view type, std::string_view body, bool head = false) {
+    std::string out = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + std::string(type) +
+                      "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+                      kSecurityHeaders + "\r\n";
+    if (!head) out += body;
+    return out;
+}
+
+std::string ErrorResponse(std::string_view status) {
+    return Response(status, "text/plain; charset=utf-8", std::string(status) + "\n");
+}
+
+std::string PeerAddress(const sockaddr_in& peer) {
+    char text[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(peer.sin_port));
+}
+
+}  // namespace
+
+std::span<const WebAsset> WebAssets() { return kAssets; }
+
+WebServer::WebServer(Host& host, WebServerOptions options, LineProgram program)
+    : host_(host), options_(std::move(options)), program_(std::move(program)) {}
+
+WebServer::~WebServer() {
+    if (listenFd_ >= 0) close(listenFd_);
+}
+
+std::string WebServer::Listen() {
+    for (const WebAsset& asset : kAssets) {
+        std::ifstream in(options_.root / asset.file, std::ios::binary);
+        if (!in) return "the page's file " + (options_.root / asset.file).string() + " cannot be read";
+        std::ostringstream body;
+        body << in.rdbuf();
+        files_[std::string(asset.path)] = body.str();
+    }
+    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) return std::string("cannot open a socket: ") + std::strerror(errno);
+    int one = 1;
+    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(options_.port);
+    if (inet_pton(AF_INET, options_.address.c_str(), &address.sin_addr) != 1) {
+        return "not an IPv4 address: " + options_.address;
+    }
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, 64) != 0) {
+        return "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
+               std::strerror(errno);
+    }
+    fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
+    socklen_t length = sizeof address;
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    return {};
+}
+
+int WebServer::FreeLine() const {
+    for (int line = options_.firstLine; line <= options_.lastLine; ++line) {
+        if (lines_.count(line) == 0 && !host_.GetScheduler().IsRunning(line)) return line;
+    }
+    return -1;
+}
+
+void WebServer::Accept() {
+    for (;;) {
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (pending_.size() >= options_.maxPendingRequests) {
+            // A flood of connections that send nothing costs no more than this.
+            close(fd);
+            continue;
+        }
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        int sendBuffer = kSocketSendBuffer;
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+        pending_.push_back({std::make_unique<WebConnection>(fd, PeerAddress(peer), options_.maxQueuedBytes),
+                            host_.GetScheduler().Now() + options_.requestTimeoutTicks});
+    }
+}
+
+void WebServer::Answer(WebConnection& connection, const HttpRequest& request) {
+    const bool head = request.method == "HEAD";
+    if (request.method != "GET" && !head) return connection.Respond(ErrorResponse("405 Method Not Allowed"));
+    std::string_view path = request.target;
+    path = path.substr(0, path.find('?'));
+    auto file = files_.find(std::string(path));
+    if (file == files_.end()) return connection.Respond(ErrorResponse("404 Not Found"));
+    for (const WebAsset& asset : kAssets) {
+        if (asset.path == path) connection.Respond(Response("200 OK", asset.type, file->second, head));
+    }
+}
+
+void WebServer::StartLine(int line, std::unique_ptr<WebConnection> connection, const HttpRequest& request) {
+    WebConnection* raw = connection.get();
+    const std::string from = CallerAddress(raw->Peer(), request, options_.trustedProxies);
+    raw->Upgrade(request);
+    lines_[line] = std::move(connection);
+    host_.Log().Line(line, "web connection from " + from);
+    host_.StartLine(line, raw, [this, raw, line](LineServices& services) {
+        try {
+            program_(services, *raw);
+        } catch (const LineDropped&) {
+        }
+        raw->Close();
+        host_.Line(line).terminal = nullptr;
+        host_.Log().Line(line, "call ended");
+    });
+}
+
+void WebServer::ServiceRequest(Pending& pending) {
+    WebConnection& connection = *pending.connection;
+    if (connection.GetPhase() == WebConnection::Phase::Response) return connection.Flush();
+    RequestParse parse = connection.ReadRequest();
+    switch (parse.status) {
+        case ParseStatus::Incomplete: return;
+        case ParseStatus::Bad: return connection.Respond(ErrorResponse("400 Bad Request"));
+        case ParseStatus::TooLarge: return connection.Respond(ErrorResponse("431 Request Header Fields Too Large"));
+        case ParseStatus::Done: break;
+    }
+    const HttpRequest& request = parse.request;
+    std::string_view path = request.target;
+    if (path.substr(0, path.find('?')) != "/ws") return Answer(connection, request);
+    const auto key = request.Header("sec-websocket-key");
+    if (request.method != "GET" || !request.HeaderHasToken("upgrade", "websocket") ||
+        !request.HeaderHasToken("connection", "upgrade") || request.Header("sec-websocket-version") != "13" || !key ||
+        key->empty()) {
+        return connection.Respond(ErrorResponse("400 Bad Request"));
+    }
+    if (!OriginAllowed(request, options_.origins)) {
+        host_.Log().Host("web connection from " + connection.Peer() + " refused: origin " +
+                         std::string(request.Header("origin").value_or("")));
+        return connection.Respond(ErrorResponse("403 Forbidden"));
+    }
+    int line = FreeLine();
+    if (line < 0) {
+        host_.Log().Host("all lines busy: refused a web caller from " + connection.Peer());
+        return connection.Respond(ErrorResponse("503 Service Unavailable"));
+    }
+    StartLine(line, std::move(pending.connection), request);
+}
+
+void WebServer::AddPollFds(std::vector<pollfd>& fds) const {
+    if (listenFd_ >= 0) fds.push_back({listenFd_, POLLIN, 0});
+    for (const Pending& pending : pending_) {
+        const WebConnection& c = *pending.connection;
+        fds.push_back({c.Fd(), static_cast<short>(c.WantsWrite() ? POLLOUT : POLLIN), 0});
+    }
+    for (const auto& [line, connection] : lines_) {
+        if (connection->Closed()) continue;
+        short events = POLLIN;
+        if (connection->WantsWrite()) events = static_cast<short>(events | POLLOUT);
+        fds.push_back({connection->Fd(), events, 0});
+    }
+}
+
+void WebServer::ServiceLine(int line, WebConnection& connection, short revents) {
+    if (revents & POLLOUT) connection.Flush();
+    if (revents & (POLLIN | POLLHUP | POLLERR)) {
+        std::vector<uint8_t> keys = connection.ReadAvailable();
+        host_.DeliverBytes(line, keys);
+    }
+    if (connection.Closed()) {
+        host_.Log().Line(line, "connection closed");
+        host_.DropLine(line);
+    }
+}
+
+void WebServer::HandlePoll(const std::vector<pollfd>& fds) {
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (it->second->Closed() && !host_.GetScheduler().IsRunning(it->first)) {
+            it = lines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const pollfd& fd : fds) {
+        if (fd.revents == 0) continue;
+        if (fd.fd == listenFd_) {
+            Accept();
+            continue;
+        }
+        bool found = false;
+        for (Pending& pending : pending_) {
+            if (pending.connection && pending.connection->Fd() == fd.fd) {
+                ServiceRequest(pending);
+                found = true;
+                break;
+            }
+        }
+        if (found) continue;
+        for (auto& [line, connection] : lines_) {
+            if (connection->Fd() == fd.fd) {
+                ServiceLine(line, *connection, fd.revents);
+                break;
+            }
+        }
+    }
+    // Requests that became lines, were answered, or took too long go.
+    const Scheduler::Ticks now = host_.GetScheduler().Now();
+    std::erase_if(pending_,
+                  [now](const Pending& p) { return !p.connection || p.connection->Closed() || now >= p.deadline; });
+}
+
+}  // namespace kesto::host
