@@ -33,13 +33,16 @@
   term.loadAddon(fit);
   term.open(screen);
 
-  // The font size that makes 80x25 fill the window; the grid follows the
-  // window after that, so a wider window gives a wider line.
-  function fitScreen() {
-    const box = screen.getBoundingClientRect();
-    const size = Math.max(8, Math.floor(Math.min(box.width / (columns * 0.5625), box.height / rows)));
-    if (term.options.fontSize !== size) term.options.fontSize = size;
-    fit.fit();
+  // At first the largest font that shows 80x25 in the window; after that
+  // the grid follows the window at that size, so a wider window gives the
+  // caller a wider line.
+  function fitBoard() {
+    for (let size = 40; size >= 8; --size) {
+      term.options.fontSize = size;
+      const proposed = fit.proposeDimensions();
+      if (proposed && proposed.cols >= columns && proposed.rows >= rows) break;
+    }
+    term.resize(columns, rows);
   }
 
   const scheme = location.protocol === "https:" ? "wss:" : "ws:";
@@ -67,7 +70,7 @@
   });
   term.onResize(sendSize);
 
-  window.addEventListener("resize", fitScreen);
-  document.fonts.load('16px "PC"').finally(fitScreen);
+  window.addEventListener("resize", function () { fit.fit(); });
+  document.fonts.load('16px "PC"').finally(fitBoard);
   window.kesto = { term: term, socket: socket };
 })();

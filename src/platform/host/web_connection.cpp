@@ -107,7 +107,10 @@ void WebConnection::MessageCallback(wslay_event_context*, const wslay_event_on_m
     auto& c = *static_cast<WebConnection*>(self);
     const auto& m = *message;
     if (m.opcode == WSLAY_BINARY_FRAME) {
+        const size_t from = c.keys_.size();
         c.charset_.FromTerminal({m.msg, m.msg_length}, c.keys_);
+        // The browser's Backspace sends DEL; the module takes the PC's 0x08.
+        std::replace(c.keys_.begin() + static_cast<std::ptrdiff_t>(from), c.keys_.end(), uint8_t{0x7F}, uint8_t{0x08});
     } else if (m.opcode == WSLAY_TEXT_FRAME) {
         auto size = ParseSizeMessage({reinterpret_cast<const char*>(m.msg), m.msg_length});
         if (size) {

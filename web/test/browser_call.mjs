@@ -1,0 +1,95 @@
+// A call from a real browser: Debian's chromium, headless, driven by
+// playwright-core. Usage: node browser_call.mjs URL CHROMIUM SCREENSHOT_DIR
+// with the sysop's and the system password in KESTO_SYSOP_PASSWORD and
+// KESTO_SYSTEM_PASSWORD. Prints each step; exits 1 on the first failure.
+import { chromium } from "playwright-core";
+
+const [url, executablePath, shots] = process.argv.slice(2);
+const sysopPassword = process.env.KESTO_SYSOP_PASSWORD;
+const systemPassword = process.env.KESTO_SYSTEM_PASSWORD;
+
+const browser = await chromium.launch({
+  executablePath,
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync"],
+});
+let failed = false;
+try {
+  const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+  const requests = [];
+  page.on("request", (r) => requests.push(r.url()));
+
+  // The screen's text, as the DOM renderer shows it.
+  const screen = () => page.evaluate(() => {
+    const buffer = window.kesto.term.buffer.active;
+    const lines = [];
+    for (let y = 0; y < window.kesto.term.rows; ++y) lines.push(buffer.getLine(buffer.viewportY + y).translateToString(true));
+    return lines.join("\n");
+  });
+  const waitFor = async (text, what) => {
+    const deadline = Date.now() + 20000;
+    while (Date.now() < deadline) {
+      if ((await screen()).includes(text)) return;
+      await page.waitForTimeout(50);
+    }
+    throw new Error(`${what}: no ${JSON.stringify(text)} on the screen:\n${await screen()}`);
+  };
+  const size = () => page.evaluate(() => [window.kesto.term.cols, window.kesto.term.rows]);
+
+  await page.goto(url);
+  await waitFor("Name:", "the logon");
+  const [columns, rows] = await size();
+  console.log(`screen ${columns}x${rows}`);
+  if (columns !== 80 || rows !== 25) throw new Error(`the screen is ${columns}x${rows}, not 80x25`);
+  const rowsInPage = await page.locator(".xterm-rows > div").count();
+  if (rowsInPage !== 25) throw new Error(`the DOM renderer shows ${rowsInPage} rows`);
+
+  await page.keyboard.type("sysop");
+  await page.keyboard.press("Enter");
+  await waitFor("Password:", "the password");
+  await page.keyboard.type(sysopPassword);
+  await page.keyboard.press("Enter");
+  await waitFor("Choice:", "the menu");
+  await page.keyboard.type("S");
+  await waitFor("System password:", "the system password");
+  await page.keyboard.type(systemPassword);
+  await page.keyboard.press("Enter");
+  await waitFor("C:\\BBS >", "the shell");
+  console.log("logged on");
+
+  await page.keyboard.type("dirx");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.press("Enter");
+  await waitFor("bytes free", "DIR");
+  console.log("DIR typed with a Backspace listed the folder");
+  await page.screenshot({ path: `${shots}/web-shell.png` });
+
+  // A wider window gives a wider screen, and the host is told.
+  await page.setViewportSize({ width: 1600, height: 768 });
+  const deadline = Date.now() + 5000;
+  let wide = await size();
+  while (wide[0] <= 80 && Date.now() < deadline) {
+    await page.waitForTimeout(50);
+    wide = await size();
+  }
+  console.log(`resized to ${wide[0]}x${wide[1]}`);
+  if (wide[0] <= 80) throw new Error("the screen did not grow with the window");
+
+  await page.keyboard.type("exit");
+  await page.keyboard.press("Enter");
+  await waitFor("Choice:", "the menu again");
+  await page.keyboard.type("G");
+  await waitFor("Goodbye.", "the log-off");
+  await page.waitForFunction(() => window.kesto.socket.readyState === WebSocket.CLOSED, null, { timeout: 10000 });
+  console.log("logged off; the socket is closed");
+  await page.screenshot({ path: `${shots}/web-logoff.png` });
+
+  const foreign = requests.filter((r) => !r.startsWith(new URL(url).origin));
+  if (foreign.length) throw new Error(`the page asked another host: ${foreign.join(", ")}`);
+} catch (error) {
+  console.error(error.message);
+  failed = true;
+} finally {
+  await browser.close();
+}
+process.exit(failed ? 1 : 0);
