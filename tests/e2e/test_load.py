@@ -8,15 +8,16 @@ import unittest
 
 import kesto_e2e as k
 from telnet_client import Caller
+from ws_client import WebCaller
 
 LINES = 32
 SECONDS = 12
 
 
-def session(port):
+def session(connect):
     # Logons queue for the password check, two at a time; under the
     # sanitizers on a small machine that takes a while.
-    c = Caller(port, timeout=120)
+    c = connect()
     try:
         c.to_shell("sysop", k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD)
         c.send(b"dir\r")
@@ -37,10 +38,20 @@ def session(port):
 
 class LoadTest(unittest.TestCase):
     def test_thirty_two_callers_run_sessions_at_once(self):
+        self.run_callers(web=False)
+
+    def test_thirty_two_web_callers_run_sessions_at_once(self):
+        self.run_callers(web=True)
+
+    def run_callers(self, web):
         data = k.DataDir()
         # Every caller comes from the loopback address at once.
         data.set_server(unauthenticated_per_address=LINES)
-        server = k.Server(data, lines=LINES)
+        server = k.Server(data, lines=LINES, web=web)
+        if web:
+            connect = lambda: WebCaller(server.web_port, timeout=120)
+        else:
+            connect = lambda: Caller(server.port, timeout=120)
         try:
             start_rss = k.rss_kb(server.process.pid)
             results = {}
@@ -51,7 +62,7 @@ class LoadTest(unittest.TestCase):
                 deadline = time.time() + SECONDS
                 try:
                     while time.time() < deadline:
-                        outputs.append(session(server.port))
+                        outputs.append(session(connect))
                 except Exception as error:  # reported below
                     errors.append("caller %d: %s" % (index, error))
                 results[index] = outputs
@@ -74,8 +85,8 @@ class LoadTest(unittest.TestCase):
             first = normalise(all_outputs[0])
             for output in all_outputs:
                 self.assertEqual(normalise(output), first)
-            print("\nsessions: %d; RSS at start %d kB, with every line used %d kB, at end %d kB"
-                  % (len(all_outputs), start_rss, warm_rss, end_rss))
+            print("\n%s sessions: %d; RSS at start %d kB, with every line used %d kB, at end %d kB"
+                  % ("web" if web else "telnet", len(all_outputs), start_rss, warm_rss, end_rss))
             self.assertLess(end_rss, warm_rss + 8 * 1024)
         finally:
             server.stop()

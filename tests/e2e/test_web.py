@@ -41,11 +41,7 @@ def ended(sock, timeout=10):
 
 
 def shell(caller):
-    caller.log_on("sysop", k.SYSOP_PASSWORD)
-    caller.send(b"S")
-    caller.expect(b"System password: ")
-    caller.send(k.SYSTEM_PASSWORD.encode() + b"\r")
-    caller.expect(b"C:\\BBS >")
+    caller.to_shell("sysop", k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD)
 
 
 class WebTest(unittest.TestCase):

@@ -7,6 +7,8 @@ import socket
 import struct
 import time
 
+from telnet_client import Caller
+
 BINARY, TEXT, CLOSE, PING, PONG, CONTINUATION = 2, 1, 8, 9, 10, 0
 
 
@@ -51,13 +53,15 @@ def handshake(port, headers=None, path="/ws"):
     return sock, head
 
 
-class WebCaller:
-    """A caller on a WebSocket line, with the telnet caller's expect/send."""
+class WebCaller(Caller):
+    """A caller on a WebSocket line: the telnet caller's logon and expect,
+    over frames."""
 
     def __init__(self, port, timeout=30, columns=80, rows=25):
         self.sock, head = handshake(port)
         if not head.startswith(b"HTTP/1.1 101"):
             raise AssertionError("no upgrade: %r" % head)
+        self.sock.settimeout(timeout)
         self.timeout = timeout
         self.seen = b""
         self.buffer = b""
@@ -100,22 +104,7 @@ class WebCaller:
             if time.time() > deadline:
                 raise AssertionError("no %r in %r" % (text, self.seen[-400:]))
             got = self.read_frame()
-            if got is None:
+            if got is None or got[0] == CLOSE:
                 raise AssertionError("closed before %r; got %r" % (text, self.seen[-400:]))
             if got[0] == BINARY:
                 self.seen += got[1]
-            elif got[0] == CLOSE:
-                raise AssertionError("closed before %r; got %r" % (text, self.seen[-400:]))
-
-    def log_on(self, name, password):
-        self.expect(b"Name: ")
-        self.send(name.encode() + b"\r")
-        self.expect(b"Password: ")
-        self.send(password.encode() + b"\r")
-        self.expect(b"Choice: ")
-
-    def close(self):
-        try:
-            self.sock.close()
-        except OSError:
-            pass
