@@ -153,5 +153,42 @@ class WebTest(unittest.TestCase):
             telnet.close()
 
 
+class SilentBrowserTest(unittest.TestCase):
+    def test_a_browser_that_stops_reading_is_dropped_and_stalls_no_one(self):
+        data = k.DataDir()
+        config = data.path + "/kesto.toml"
+        with open(config) as f:
+            text = f.read()
+        with open(config, "w") as f:
+            f.write(text.replace("output_timeout_seconds = 60", "output_timeout_seconds = 5"))
+        server = k.Server(data, lines=2, web=True)
+        try:
+            silent, head = ws.handshake(server.web_port)
+            self.assertTrue(head.startswith(b"HTTP/1.1 101"), head)
+            silent.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            keys = b"sysop\r" + k.SYSOP_PASSWORD.encode() + b"\rS" + k.SYSTEM_PASSWORD.encode() + b"\r"
+            silent.sendall(ws.frame(ws.BINARY, keys) + ws.frame(ws.BINARY, b"dir\r" * 6000))
+            started = time.time()
+            other = Caller(server.port)
+            other.log_on("sysop", k.SYSOP_PASSWORD)
+            other.send(b"W")
+            other.expect(b"Choice: ")
+            self.assertLess(time.time() - started, 4.0, "the silent browser held the others up")
+            deadline = time.time() + 60
+            dropped = False
+            while time.time() < deadline and not dropped:
+                with open(data.path + "/kesto.log") as log:
+                    dropped = "the caller takes no output; hanging up" in log.read()
+                time.sleep(0.2)
+            self.assertTrue(dropped)
+            silent.close()
+            other.send(b"G")
+            other.expect(b"Goodbye.")
+            other.close()
+        finally:
+            server.stop()
+            data.remove()
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -184,7 +184,8 @@ bool WebConnection::Send(std::span<const uint8_t> bytes) {
 }
 
 bool WebConnection::Backlogged() const {
-    return phase_ == Phase::WebSocket && wslay_event_get_queued_msg_length(ws_) >= maxQueued_;
+    return phase_ == Phase::WebSocket && (wslay_event_get_queued_msg_length(ws_) >= maxQueued_ ||
+                                          wslay_event_get_queued_msg_count(ws_) >= kMaxQueuedWebMessages / 2);
 }
 
 }  // namespace kesto::host

@@ -25,8 +25,9 @@ namespace kesto::host {
 
 // A received message is at most this long; a longer one ends the connection.
 inline constexpr size_t kMaxWebMessageBytes = 64 * 1024;
-// Control replies (pongs, the close) the library may hold for a browser that
-// does not read; more means a flood, which ends the connection.
+// Messages the library may hold for a browser that does not read. The line
+// waits at half of them, as at its byte limit; the other half is room for
+// control replies (pongs, the close), and a flood beyond ends the connection.
 inline constexpr size_t kMaxQueuedWebMessages = 256;
 
 class WebConnection : public term::Terminal {
