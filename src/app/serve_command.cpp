@@ -202,6 +202,8 @@ int Serve(const ServeOptions& options) {
         webOptions.root = WebRoot();
         webOptions.origins = config.web.origins;
         webOptions.trustedProxies = config.web.trustedProxies;
+        webOptions.unauthenticatedPerAddress = telnet.unauthenticatedPerAddress;
+        webOptions.requestTimeoutTicks = telnet.firstByteTimeoutTicks;
         web = std::make_unique<host::WebServer>(
             host, webOptions, [&frontEnd](host::LineServices& line, host::WebConnection& connection) {
                 ServeWebLine(frontEnd, line, connection);

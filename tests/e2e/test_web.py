@@ -89,7 +89,7 @@ class WebTest(unittest.TestCase):
         finally:
             caller.close()
         with open(os.path.join(self.data.path, "kesto.log")) as log:
-            self.assertRegex(log.read(), r"web connection from 127\.0\.0\.1:\d+")
+            self.assertRegex(log.read(), r"web connection from 127\.0\.0\.1\n")
 
     def test_bad_input_ends_its_own_connection_and_nothing_else(self):
         def upgraded(headers=None):
@@ -163,11 +163,10 @@ class SilentBrowserTest(unittest.TestCase):
             f.write(text.replace("output_timeout_seconds = 60", "output_timeout_seconds = 5"))
         server = k.Server(data, lines=2, web=True)
         try:
-            silent, head = ws.handshake(server.web_port)
-            self.assertTrue(head.startswith(b"HTTP/1.1 101"), head)
-            silent.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-            keys = b"sysop\r" + k.SYSOP_PASSWORD.encode() + b"\rS" + k.SYSTEM_PASSWORD.encode() + b"\r"
-            silent.sendall(ws.frame(ws.BINARY, keys) + ws.frame(ws.BINARY, b"dir\r" * 6000))
+            # Logs on, then sends a long run of commands and reads no more.
+            silent = ws.WebCaller(server.web_port, receive_buffer=4096)
+            silent.to_shell("sysop", k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD)
+            silent.send(b"dir\r" * 6000)
             started = time.time()
             other = Caller(server.port)
             other.log_on("sysop", k.SYSOP_PASSWORD)

@@ -29,9 +29,13 @@ def frame(opcode, payload, fin=True, masked=True, length=None):
     return head + key + bytes(b ^ key[i % 4] for i, b in enumerate(payload))
 
 
-def handshake(port, headers=None, path="/ws"):
+def handshake(port, headers=None, path="/ws", receive_buffer=None):
     """Sends an upgrade request; returns the socket and the response head."""
-    sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+    sock = socket.socket()
+    if receive_buffer:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+    sock.settimeout(30)
+    sock.connect(("127.0.0.1", port))
     sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     fields = {
         "Host": "127.0.0.1:%d" % port,
@@ -57,8 +61,8 @@ class WebCaller(Caller):
     """A caller on a WebSocket line: the telnet caller's logon and expect,
     over frames."""
 
-    def __init__(self, port, timeout=30, columns=80, rows=25):
-        self.sock, head = handshake(port)
+    def __init__(self, port, timeout=30, columns=80, rows=25, receive_buffer=None):
+        self.sock, head = handshake(port, receive_buffer=receive_buffer)
         if not head.startswith(b"HTTP/1.1 101"):
             raise AssertionError("no upgrade: %r" % head)
         self.sock.settimeout(timeout)

@@ -84,9 +84,10 @@ TEST(WebRequest, OriginMustBeThePagesOwnOrAConfiguredOne) {
 TEST(WebRequest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
     const std::vector<std::string> proxies = {"10.0.0.5"};
     const HttpRequest forwarded = WithHeaders({{"x-forwarded-for", "1.2.3.4, 203.0.113.9"}});
-    EXPECT_EQ(CallerAddress("10.0.0.5:4711", forwarded, proxies), "203.0.113.9 via 10.0.0.5:4711");
-    EXPECT_EQ(CallerAddress("10.0.0.6:4711", forwarded, proxies), "10.0.0.6:4711");
-    EXPECT_EQ(CallerAddress("10.0.0.5:4711", WithHeaders({}), proxies), "10.0.0.5:4711");
+    EXPECT_EQ(CallerAddress("10.0.0.5", forwarded, proxies), "203.0.113.9");
+    EXPECT_EQ(CallerAddress("10.0.0.6", forwarded, proxies), "10.0.0.6");
+    EXPECT_EQ(CallerAddress("10.0.0.5", WithHeaders({}), proxies), "10.0.0.5");
+    EXPECT_EQ(CallerAddress("10.0.0.5", WithHeaders({{"x-forwarded-for", " "}}), proxies), "10.0.0.5");
 }
 
 TEST(WebRequest, SizeMessageTakesTwoNumbersInRange) {

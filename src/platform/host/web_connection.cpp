@@ -18,6 +18,11 @@ WebConnection::~WebConnection() {
 }
 
 void WebConnection::Close() {
+    // What the line said last (a goodbye) goes if the socket takes it now.
+    if (phase_ == Phase::WebSocket && !closing_) {
+        closing_ = true;
+        Flush();
+    }
     if (fd_ >= 0) {
         close(fd_);
         fd_ = -1;
@@ -47,11 +52,11 @@ void WebConnection::Respond(std::string response) {
     Flush();
 }
 
-void WebConnection::Upgrade(const HttpRequest& request) {
+void WebConnection::Upgrade(std::string_view acceptKey) {
     out_ =
         "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
         "Sec-WebSocket-Accept: " +
-        WebSocketAccept(*request.Header("sec-websocket-key")) + "\r\n\r\n";
+        std::string(acceptKey) + "\r\n\r\n";
     static const wslay_event_callbacks callbacks = {
         &WebConnection::RecvCallback,    &WebConnection::SendCallback, nullptr, nullptr, nullptr, nullptr,
         &WebConnection::MessageCallback,
@@ -63,8 +68,6 @@ void WebConnection::Upgrade(const HttpRequest& request) {
     wslay_event_config_set_max_recv_msg_length(ws_, kMaxWebMessageBytes);
     phase_ = Phase::WebSocket;
     Flush();
-    // Frames sent at once behind the request are in in_ already.
-    if (!in_.empty()) keys_ = ReadAvailable();
 }
 
 ssize_t WebConnection::RecvCallback(wslay_event_context* ctx, uint8_t* buf, size_t len, int, void* self) {
@@ -132,22 +135,31 @@ void WebConnection::CheckEnded() {
     if (ended || wslay_event_get_queued_msg_count(ws_) > kMaxQueuedWebMessages) Close();
 }
 
-std::vector<uint8_t> WebConnection::ReadAvailable() {
-    std::vector<uint8_t> keys = std::move(keys_);
-    keys_.clear();
-    if (phase_ != Phase::WebSocket) return keys;
-    if (wslay_event_recv(ws_) != 0) {
-        Close();
-    } else {
-        Flush();
+std::vector<uint8_t> WebConnection::ReadAvailable(size_t room) {
+    // Frames sent at once behind the request are in in_ already, so a read
+    // is made even when poll had nothing new.
+    if (phase_ == Phase::WebSocket && keys_.empty()) {
+        if (wslay_event_recv(ws_) != 0) {
+            Close();
+        } else {
+            Flush();
+        }
+        CheckEnded();
     }
-    keys.insert(keys.end(), keys_.begin(), keys_.end());
-    keys_.clear();
-    CheckEnded();
+    const size_t n = std::min(room, keys_.size());
+    std::vector<uint8_t> keys(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(n));
+    keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(n));
+    dataBytes_ += n;
     return keys;
 }
 
 void WebConnection::Flush() {
+    if (phase_ == Phase::WebSocket && !output_.empty()) {
+        wslay_event_msg message{WSLAY_BINARY_FRAME, output_.data(), output_.size()};
+        const bool queued = wslay_event_queue_msg(ws_, &message) == 0;
+        output_.clear();
+        if (!queued) return Close();
+    }
     while (fd_ >= 0 && !out_.empty()) {
         ssize_t n = send(fd_, out_.data(), out_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0) {
@@ -166,20 +178,14 @@ void WebConnection::Flush() {
 }
 
 bool WebConnection::WantsWrite() const {
-    if (!out_.empty()) return true;
+    if (!out_.empty() || !output_.empty()) return true;
     return phase_ == Phase::WebSocket && wslay_event_want_write(ws_) != 0;
 }
 
 bool WebConnection::Send(std::span<const uint8_t> bytes) {
     if (phase_ != Phase::WebSocket) return false;
-    scratch_.clear();
-    charset_.ToTerminal(bytes, scratch_);
-    wslay_event_msg message{WSLAY_BINARY_FRAME, scratch_.data(), scratch_.size()};
-    if (wslay_event_queue_msg(ws_, &message) != 0) {
-        Close();
-        return false;
-    }
-    Flush();
+    charset_.ToTerminal(bytes, output_);
+    if (output_.size() >= term::kTerminalFlushBytes) Flush();
     return phase_ != Phase::Closed;
 }
 

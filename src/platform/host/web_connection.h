@@ -49,15 +49,24 @@ public:
     RequestParse ReadRequest();
     // Answers the request with a whole response and closes after it is sent.
     void Respond(std::string response);
-    // Answers with the handshake and becomes a WebSocket.
-    void Upgrade(const HttpRequest& request);
+    // Answers with the handshake (the Sec-WebSocket-Accept value given) and
+    // becomes a WebSocket.
+    void Upgrade(std::string_view acceptKey);
 
-    // WebSocket phase: reads what arrived; returns the caller's keys (CP437).
-    std::vector<uint8_t> ReadAvailable();
-    void Flush();
+    // WebSocket phase: reads what arrived and returns the caller's keys
+    // (CP437), at most room of them. A message's keys beyond the room wait
+    // here, and nothing more is read until they are taken.
+    std::vector<uint8_t> ReadAvailable(size_t room);
+    bool WantsRead() const { return phase_ == Phase::WebSocket && keys_.empty(); }
+    bool HasKeysWaiting() const { return !keys_.empty(); }
+    // The caller's keys taken so far (a flood before logon is hung up).
+    size_t DataBytesReceived() const { return dataBytes_; }
     bool WantsWrite() const;
 
+    // Output is collected and goes as one message at Flush, or once enough
+    // has built up.
     bool Send(std::span<const uint8_t> bytes) override;
+    void Flush() override;
     bool Backlogged() const override;
     bool Closed() const override { return phase_ == Phase::Closed; }
     void Close();
@@ -81,8 +90,10 @@ private:
     std::string out_;  // the HTTP response not yet written
     wslay_event_context* ws_ = nullptr;
     term::LineCharset charset_{term::Charset::Utf8};
-    std::vector<uint8_t> keys_;
-    std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> keys_;    // received, not yet delivered
+    std::vector<uint8_t> output_;  // collected, not yet a message
+    size_t dataBytes_ = 0;
+    bool closing_ = false;
     std::optional<WebWindowSize> size_;
     bool resized_ = false;
 };

@@ -146,17 +146,14 @@ bool OriginAllowed(const HttpRequest& request, std::span<const std::string> orig
     return std::any_of(origins.begin(), origins.end(), [&](const std::string& o) { return Lower(o) == given; });
 }
 
-std::string CallerAddress(std::string_view peer, const HttpRequest& request,
+std::string CallerAddress(std::string_view peerAddress, const HttpRequest& request,
                           std::span<const std::string> trustedProxies) {
-    // The peer comes as ADDRESS:PORT; the proxies are named by address.
-    std::string_view peerAddress = peer.substr(0, peer.rfind(':'));
     bool trusted = std::find(trustedProxies.begin(), trustedProxies.end(), peerAddress) != trustedProxies.end();
     auto forwarded = request.Header("x-forwarded-for");
-    if (!trusted || !forwarded) return std::string(peer);
+    if (!trusted || !forwarded) return std::string(peerAddress);
     std::string_view list = *forwarded;
     std::string_view last = Trim(list.substr(list.rfind(',') + 1));
-    if (last.empty()) return std::string(peer);
-    return std::string(last) + " via " + std::string(peer);
+    return last.empty() ? std::string(peerAddress) : std::string(last);
 }
 
 std::optional<WebWindowSize> ParseSizeMessage(std::string_view text) {

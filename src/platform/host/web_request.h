@@ -51,9 +51,9 @@ std::string WebSocketAccept(std::string_view key);
 // other site can be riding on a visitor's browser with it.
 bool OriginAllowed(const HttpRequest& request, std::span<const std::string> origins);
 
-// The caller's address: the peer, or when the peer is a trusted proxy, the
-// last address X-Forwarded-For names (the one that proxy saw).
-std::string CallerAddress(std::string_view peer, const HttpRequest& request,
+// The caller's address: the peer's, or when the peer is a trusted proxy, the
+// last address its X-Forwarded-For names (the one that proxy saw).
+std::string CallerAddress(std::string_view peerAddress, const HttpRequest& request,
                           std::span<const std::string> trustedProxies);
 
 // The window size in a control message "size COLUMNS ROWS", or nothing.

@@ -50,7 +50,7 @@ std::string ErrorResponse(std::string_view status) {
 std::string PeerAddress(const sockaddr_in& peer) {
     char text[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    return std::string(text) + ":" + std::to_string(ntohs(peer.sin_port));
+    return text;
 }
 
 }  // namespace
@@ -93,6 +93,15 @@ std::string WebServer::Listen() {
     return {};
 }
 
+size_t WebServer::UnauthenticatedFrom(const std::string& address) const {
+    size_t count = 0;
+    for (int line = 0; line < kMaxLines; ++line) {
+        const HostLine& l = host_.Line(line);
+        if (l.peerAddress == address && !l.authenticated && host_.GetScheduler().IsRunning(line)) ++count;
+    }
+    return count;
+}
+
 int WebServer::FreeLine() const {
     for (int line = options_.firstLine; line <= options_.lastLine; ++line) {
         if (lines_.count(line) == 0 && !host_.GetScheduler().IsRunning(line)) return line;
@@ -132,21 +141,24 @@ void WebServer::Answer(WebConnection& connection, const HttpRequest& request) {
     }
 }
 
-void WebServer::StartLine(int line, std::unique_ptr<WebConnection> connection, const HttpRequest& request) {
+void WebServer::StartLine(int line, std::unique_ptr<WebConnection> connection, const std::string& address) {
     WebConnection* raw = connection.get();
-    const std::string from = CallerAddress(raw->Peer(), request, options_.trustedProxies);
-    raw->Upgrade(request);
     lines_[line] = std::move(connection);
-    host_.Log().Line(line, "web connection from " + from);
-    host_.StartLine(line, raw, [this, raw, line](LineServices& services) {
+    host_.Log().Line(line, "web connection from " + address +
+                               (address == raw->Peer() ? std::string() : " (through " + raw->Peer() + ")"));
+    host_.StartLine(line, raw, [this, raw, line, address](LineServices& services) {
+        services.Line().peerAddress = address;
         try {
             program_(services, *raw);
         } catch (const LineDropped&) {
         }
         raw->Close();
         host_.Line(line).terminal = nullptr;
+        host_.Line(line).peerAddress.clear();
         host_.Log().Line(line, "call ended");
     });
+    // Frames the browser sent behind its request are read at once.
+    ServiceLine(line, *raw, POLLIN);
 }
 
 void WebServer::ServiceRequest(Pending& pending) {
@@ -173,12 +185,18 @@ void WebServer::ServiceRequest(Pending& pending) {
                          std::string(request.Header("origin").value_or("")));
         return connection.Respond(ErrorResponse("403 Forbidden"));
     }
+    const std::string address = CallerAddress(connection.Peer(), request, options_.trustedProxies);
     int line = FreeLine();
     if (line < 0) {
-        host_.Log().Host("all lines busy: refused a web caller from " + connection.Peer());
+        host_.Log().Host("all lines busy: refused a web caller from " + address);
         return connection.Respond(ErrorResponse("503 Service Unavailable"));
     }
-    StartLine(line, std::move(pending.connection), request);
+    if (UnauthenticatedFrom(address) >= options_.unauthenticatedPerAddress) {
+        host_.Log().Host("web call from " + address + " refused: too many from there not yet logged on");
+        return connection.Respond(ErrorResponse("429 Too Many Requests"));
+    }
+    connection.Upgrade(WebSocketAccept(*key));
+    StartLine(line, std::move(pending.connection), address);
 }
 
 void WebServer::AddPollFds(std::vector<pollfd>& fds) const {
@@ -189,7 +207,7 @@ void WebServer::AddPollFds(std::vector<pollfd>& fds) const {
     }
     for (const auto& [line, connection] : lines_) {
         if (connection->Closed()) continue;
-        short events = POLLIN;
+        short events = connection->WantsRead() && host_.InputRoom(line) != 0 ? POLLIN : 0;
         if (connection->WantsWrite()) events = static_cast<short>(events | POLLOUT);
         fds.push_back({connection->Fd(), events, 0});
     }
@@ -197,9 +215,19 @@ void WebServer::AddPollFds(std::vector<pollfd>& fds) const {
 
 void WebServer::ServiceLine(int line, WebConnection& connection, short revents) {
     if (revents & POLLOUT) connection.Flush();
-    if (revents & (POLLIN | POLLHUP | POLLERR)) {
-        std::vector<uint8_t> keys = connection.ReadAvailable();
+    // A caller gone while his type-ahead is full: nothing more can be read,
+    // and poll would report the hang-up again at once.
+    if ((revents & (POLLHUP | POLLERR)) && host_.InputRoom(line) == 0) connection.Close();
+    if ((revents & (POLLIN | POLLHUP | POLLERR)) || connection.HasKeysWaiting()) {
+        std::vector<uint8_t> keys = connection.ReadAvailable(host_.InputRoom(line));
         host_.DeliverBytes(line, keys);
+        // Before logon a caller types a name and a password; more than a
+        // whole type-ahead is a flood.
+        if (!host_.Line(line).authenticated && connection.DataBytesReceived() > kTypeAheadKeys &&
+            !connection.Closed()) {
+            host_.Log().Line(line, "input flood before logon; hanging up");
+            connection.Close();
+        }
     }
     if (connection.Closed()) {
         host_.Log().Line(line, "connection closed");
@@ -236,6 +264,13 @@ void WebServer::HandlePoll(const std::vector<pollfd>& fds) {
                 break;
             }
         }
+    }
+    // Keys of a long message wait for type-ahead room; while they move, the
+    // loop comes round again at once.
+    for (auto& [line, connection] : lines_) {
+        if (!connection->HasKeysWaiting() || host_.InputRoom(line) == 0) continue;
+        ServiceLine(line, *connection, 0);
+        host_.GetScheduler().Notify();
     }
     // Requests that became lines, were answered, or took too long go.
     const Scheduler::Ticks now = host_.GetScheduler().Now();

@@ -29,6 +29,9 @@ struct WebServerOptions {
     std::vector<std::string> origins;  // allowed besides the page's own
     std::vector<std::string> trustedProxies;
     size_t maxQueuedBytes = 64 * 1024;
+    // Callers from one address not yet logged on, over every kind of line;
+    // more are refused.
+    uint32_t unauthenticatedPerAddress = 3;
     // Browsers still sending their request, and how long one may take.
     size_t maxPendingRequests = 64;
     Scheduler::Ticks requestTimeoutTicks = 1000;
@@ -66,8 +69,9 @@ private:
     void Accept();
     void ServiceRequest(Pending& pending);
     void Answer(WebConnection& connection, const HttpRequest& request);
-    void StartLine(int line, std::unique_ptr<WebConnection> connection, const HttpRequest& request);
+    void StartLine(int line, std::unique_ptr<WebConnection> connection, const std::string& address);
     int FreeLine() const;
+    size_t UnauthenticatedFrom(const std::string& address) const;
     void ServiceLine(int line, WebConnection& connection, short revents);
 
     Host& host_;
