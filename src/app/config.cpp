@@ -13,6 +13,19 @@
 namespace kesto::app {
 namespace {
 
+// ADDRESS:PORT with a port from 1 to 65535.
+bool IsListenAddress(std::string_view text) {
+    const size_t colon = text.rfind(':');
+    bool good = colon != std::string::npos && colon > 0 && colon + 1 < text.size() && text.size() - colon - 1 <= 5;
+    unsigned port = 0;
+    for (size_t i = colon + 1; good && i < text.size(); ++i) {
+        const char d = text[i];
+        good = d >= '0' && d <= '9';
+        port = port * 10 + unsigned(d - '0');
+    }
+    return good && port >= 1 && port <= 65535;
+}
+
 namespace fs = std::filesystem;
 using Field = ConfigReader::Field;
 using Node = const toml::node&;
@@ -151,16 +164,7 @@ bool Loader::Server(const toml::node& node, const std::string& key) {
         {"listen",
          [&](Node n, Key k) {
              if (!r_.String(n, k, s.listen)) return false;
-             const size_t colon = s.listen.rfind(':');
-             bool good = colon != std::string::npos && colon > 0 && colon + 1 < s.listen.size() &&
-                         s.listen.size() - colon - 1 <= 5;
-             unsigned port = 0;
-             for (size_t i = colon + 1; good && i < s.listen.size(); ++i) {
-                 const char d = s.listen[i];
-                 good = d >= '0' && d <= '9';
-                 port = port * 10 + unsigned(d - '0');
-             }
-             if (good && port >= 1 && port <= 65535) return true;
+             if (IsListenAddress(s.listen)) return true;
              return r_.Fail(n.source(), k,
                             "must be ADDRESS:PORT with a port from 1 to 65535 (got \"" + s.listen + "\")");
          }},
@@ -195,17 +199,7 @@ bool Loader::Web(const toml::node& node, const std::string& key) {
         {"listen",
          [&](Node n, Key k) {
              if (!r_.String(n, k, w.listen)) return false;
-             if (w.listen.empty()) return true;
-             const size_t colon = w.listen.rfind(':');
-             bool good = colon != std::string::npos && colon > 0 && colon + 1 < w.listen.size() &&
-                         w.listen.size() - colon - 1 <= 5;
-             unsigned port = 0;
-             for (size_t i = colon + 1; good && i < w.listen.size(); ++i) {
-                 const char d = w.listen[i];
-                 good = d >= '0' && d <= '9';
-                 port = port * 10 + unsigned(d - '0');
-             }
-             if (good && port >= 1 && port <= 65535) return true;
+             if (w.listen.empty() || IsListenAddress(w.listen)) return true;
              return r_.Fail(n.source(), k,
                             "must be ADDRESS:PORT with a port from 1 to 65535, or empty (got \"" + w.listen + "\")");
          }},

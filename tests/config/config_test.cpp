@@ -28,6 +28,7 @@ TEST(Config, AnEmptyFileGivesTheDefaults) {
     EXPECT_TRUE(c.host.mapLineContext);
     EXPECT_EQ(c.log.file, kDataDir / "kesto.log");
     EXPECT_EQ(c.server.listen, "127.0.0.1:2323");
+    EXPECT_EQ(c.web.listen, "127.0.0.1:8023");
     EXPECT_EQ(c.server.logonTimeoutSeconds, 60u);
     EXPECT_EQ(c.server.firstByteTimeoutSeconds, 10u);
     EXPECT_EQ(c.server.unauthenticatedPerAddress, 3u);
@@ -98,6 +99,11 @@ output_timeout_seconds = 30
 timeout_seconds = 15
 replace_existing = true
 
+[web]
+listen = ""
+origins = ["https://bbs.example.org"]
+trusted_proxies = ["127.0.0.1", "10.0.0.2"]
+
 [country]
 date_order = "ymd"
 date_separator = "."
@@ -156,6 +162,9 @@ optdata = "/X"
     EXPECT_EQ(c.server.outputTimeoutSeconds, 30u);
     EXPECT_EQ(c.transfer.timeoutSeconds, 15u);
     EXPECT_TRUE(c.transfer.replaceExisting);
+    EXPECT_EQ(c.web.listen, "");
+    EXPECT_EQ(c.web.origins, std::vector<std::string>{"https://bbs.example.org"});
+    EXPECT_EQ(c.web.trustedProxies, (std::vector<std::string>{"127.0.0.1", "10.0.0.2"}));
     EXPECT_EQ(c.country.dateOrder, DateOrder::YearMonthDay);
     EXPECT_EQ(c.country.dateSeparator, '.');
     EXPECT_EQ(c.country.timeSeparator, '.');
@@ -250,6 +259,13 @@ TEST(Config, FaultsNameTheLineAndTheKey) {
         {"listen on port 0", "[server]\nlisten = \"127.0.0.1:0\"\n",
          "kesto.toml:2: server.listen: must be ADDRESS:PORT with a port from 1 to 65535 (got "
          "\"127.0.0.1:0\")"},
+        {"web listen without a port", "[web]\nlisten = \"localhost\"\n",
+         "kesto.toml:2: web.listen: must be ADDRESS:PORT with a port from 1 to 65535, or empty (got "
+         "\"localhost\")"},
+        {"web origins not a list", "[web]\norigins = \"https://a\"\n",
+         "kesto.toml:2: web.origins: expected a list of strings"},
+        {"web proxy not a string", "[web]\ntrusted_proxies = [1]\n",
+         "kesto.toml:2: web.trusted_proxies[0]: expected a string, found an integer"},
         {"unknown printer", "[printers.LPT5]\nspool = \"none\"\n",
          "kesto.toml:1: printers.LPT5: unknown printer (PRN, LPT1 to LPT4)"},
         {"bad charset", "[charset]\nforce = \"latin1\"\n",
