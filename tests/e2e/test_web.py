@@ -151,6 +151,21 @@ class WebTest(unittest.TestCase):
         finally:
             bystander.close()
             telnet.close()
+        with open(os.path.join(self.data.path, "kesto.log")) as log:
+            self.assertIn("refused: its page is on another site, http://evil.example", log.read())
+
+    def test_callers_not_yet_logged_on_count_over_both_kinds_of_line(self):
+        # Three telnet callers at the name prompt use up the address's share.
+        waiting = [Caller(self.server.port) for _ in range(3)]
+        try:
+            for caller in waiting:
+                caller.expect(b"Name: ")
+            sock, head = ws.handshake(self.port)
+            sock.close()
+            self.assertTrue(head.startswith(b"HTTP/1.1 429"), head)
+        finally:
+            for caller in waiting:
+                caller.close()
 
 
 class SilentBrowserTest(unittest.TestCase):

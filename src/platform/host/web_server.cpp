@@ -18,6 +18,13 @@ namespace kesto::host {
 
 namespace {
 
+// The files of the page: the path asked for, the file, its content type.
+struct WebAsset {
+    std::string_view path;
+    std::string_view file;
+    std::string_view type;
+};
+
 constexpr WebAsset kAssets[] = {
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/kesto.js", "kesto.js", "text/javascript; charset=utf-8"},
@@ -29,6 +36,9 @@ constexpr WebAsset kAssets[] = {
 };
 
 constexpr int kSocketSendBuffer = 64 * 1024;
+constexpr Scheduler::Ticks kRefusalNoteTicks = 100;
+// What of a refused caller's Origin header the log shows.
+constexpr size_t kLoggedOriginBytes = 100;
 
 // The page may load only what this host serves.
 constexpr char kSecurityHeaders[] =
@@ -54,8 +64,6 @@ std::string PeerAddress(const sockaddr_in& peer) {
 }
 
 }  // namespace
-
-std::span<const WebAsset> WebAssets() { return kAssets; }
 
 WebServer::WebServer(Host& host, WebServerOptions options, LineProgram program)
     : host_(host), options_(std::move(options)), program_(std::move(program)) {}
@@ -100,6 +108,19 @@ size_t WebServer::UnauthenticatedFrom(const std::string& address) const {
         if (l.peerAddress == address && !l.authenticated && host_.GetScheduler().IsRunning(line)) ++count;
     }
     return count;
+}
+
+void WebServer::NoteRefusal(const std::string& text) {
+    const Scheduler::Ticks now = host_.GetScheduler().Now();
+    if (refusalNotedAt_ && now - *refusalNotedAt_ < kRefusalNoteTicks) {
+        ++refusalsUnnoted_;
+        return;
+    }
+    std::string more =
+        refusalsUnnoted_ == 0 ? std::string() : " (" + std::to_string(refusalsUnnoted_) + " more refused before)";
+    host_.Log().Host(text + more);
+    refusalNotedAt_ = now;
+    refusalsUnnoted_ = 0;
 }
 
 int WebServer::FreeLine() const {
@@ -181,18 +202,18 @@ void WebServer::ServiceRequest(Pending& pending) {
         return connection.Respond(ErrorResponse("400 Bad Request"));
     }
     if (!OriginAllowed(request, options_.origins)) {
-        host_.Log().Host("web connection from " + connection.Peer() + " refused: origin " +
-                         std::string(request.Header("origin").value_or("")));
+        NoteRefusal("web call from " + connection.Peer() + " refused: its page is on another site, " +
+                    std::string(request.Header("origin").value_or("").substr(0, kLoggedOriginBytes)));
         return connection.Respond(ErrorResponse("403 Forbidden"));
     }
     const std::string address = CallerAddress(connection.Peer(), request, options_.trustedProxies);
     int line = FreeLine();
     if (line < 0) {
-        host_.Log().Host("all lines busy: refused a web caller from " + address);
+        NoteRefusal("all lines busy: refused a web caller from " + address);
         return connection.Respond(ErrorResponse("503 Service Unavailable"));
     }
     if (UnauthenticatedFrom(address) >= options_.unauthenticatedPerAddress) {
-        host_.Log().Host("web call from " + address + " refused: too many from there not yet logged on");
+        NoteRefusal("web call from " + address + " refused: too many from there not yet logged on");
         return connection.Respond(ErrorResponse("429 Too Many Requests"));
     }
     connection.Upgrade(WebSocketAccept(*key));

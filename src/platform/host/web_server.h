@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,6 @@ struct WebServerOptions {
     size_t maxPendingRequests = 64;
     Scheduler::Ticks requestTimeoutTicks = 1000;
 };
-
-// The files of the page: the path asked for, the file, its content type.
-struct WebAsset {
-    std::string_view path;
-    std::string_view file;
-    std::string_view type;
-};
-std::span<const WebAsset> WebAssets();
 
 class WebServer {
 public:
@@ -72,6 +65,9 @@ private:
     void StartLine(int line, std::unique_ptr<WebConnection> connection, const std::string& address);
     int FreeLine() const;
     size_t UnauthenticatedFrom(const std::string& address) const;
+    // Refusals go into the log at most once a second, so that a flood of
+    // calls cannot flood the log as well.
+    void NoteRefusal(const std::string& text);
     void ServiceLine(int line, WebConnection& connection, short revents);
 
     Host& host_;
@@ -81,6 +77,8 @@ private:
     uint16_t port_ = 0;
     std::map<std::string, std::string> files_;  // by asset path: its whole response
     std::vector<Pending> pending_;
+    std::optional<Scheduler::Ticks> refusalNotedAt_;
+    size_t refusalsUnnoted_ = 0;
     std::map<int, std::unique_ptr<WebConnection>> lines_;
 };
 
