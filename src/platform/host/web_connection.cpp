@@ -72,6 +72,11 @@ void WebConnection::Upgrade(std::string_view acceptKey) {
 
 ssize_t WebConnection::RecvCallback(wslay_event_context* ctx, uint8_t* buf, size_t len, int, void* self) {
     auto& c = *static_cast<WebConnection*>(self);
+    if (c.pingsSinceMessage_ > kMaxPingsBetweenMessages) {
+        // A ping flood: nothing more is read, and the connection ends.
+        wslay_event_set_error(ctx, WSLAY_ERR_CALLBACK_FAILURE);
+        return -1;
+    }
     if (!c.in_.empty()) {
         size_t n = std::min(len, c.in_.size());
         std::copy_n(c.in_.begin(), n, buf);
@@ -109,6 +114,11 @@ ssize_t WebConnection::SendCallback(wslay_event_context* ctx, const uint8_t* dat
 void WebConnection::MessageCallback(wslay_event_context*, const wslay_event_on_msg_recv_arg* message, void* self) {
     auto& c = *static_cast<WebConnection*>(self);
     const auto& m = *message;
+    if (m.opcode == WSLAY_PING) {
+        ++c.pingsSinceMessage_;
+        return;
+    }
+    c.pingsSinceMessage_ = 0;
     if (m.opcode == WSLAY_BINARY_FRAME) {
         const size_t from = c.keys_.size();
         c.charset_.FromTerminal({m.msg, m.msg_length}, c.keys_);

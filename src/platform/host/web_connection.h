@@ -29,6 +29,9 @@ inline constexpr size_t kMaxWebMessageBytes = 64 * 1024;
 // waits at half of them, as at its byte limit; the other half is room for
 // control replies (pongs, the close), and a flood beyond ends the connection.
 inline constexpr size_t kMaxQueuedWebMessages = 256;
+// Browsers send no pings of their own; a client that sends more than this
+// between two messages is flooding the host with pongs to make.
+inline constexpr size_t kMaxPingsBetweenMessages = 100;
 
 class WebConnection : public term::Terminal {
 public:
@@ -94,6 +97,7 @@ private:
     std::vector<uint8_t> output_;  // collected, not yet a message
     size_t dataBytes_ = 0;
     bool closing_ = false;
+    size_t pingsSinceMessage_ = 0;
     std::optional<WebWindowSize> size_;
     bool resized_ = false;
 };
