@@ -1,5 +1,6 @@
 #include "termio/output.h"
 
+#include <array>
 #include <cstring>
 
 namespace kesto {
@@ -22,6 +23,13 @@ size_t TrimBlanks(const uint8_t* piece, size_t length) {
     return length;
 }
 
+// The bytes that end a piece of text on its way to the host.
+constexpr std::array<bool, 256> kPieceEnds = [] {
+    std::array<bool, 256> ends{};
+    for (uint8_t c : {kCr, kFormFeed, kPromptEnd, kMessageEnd}) ends[c] = true;
+    return ends;
+}();
+
 void PrintText(IoSession& s, const uint8_t* text) {
     SetCallback(s);
     uint8_t* staging = s.output.stagingBuffer;
@@ -29,6 +37,12 @@ void PrintText(IoSession& s, const uint8_t* text) {
     constexpr size_t kRoom = kStagingBufferSize - 2;
     size_t used = 0;
     for (const uint8_t* p = text;; ++p) {
+        // The bytes up to the next piece end go over a run at a time.
+        size_t run = 0;
+        while (run < kRoom - used && !kPieceEnds[p[run]]) ++run;
+        std::memcpy(staging + used, p, run);
+        used += run;
+        p += run;
         uint8_t c = *p;
         if (c == kCr || c == kFormFeed) {
             used = TrimBlanks(staging, used);
@@ -49,13 +63,11 @@ void PrintText(IoSession& s, const uint8_t* text) {
             s.host.PrintText(staging);
             return;
         }
-        if (used == kRoom) {
-            // A line longer than the staging buffer goes out in parts that
-            // keep the cursor on the line.
-            staging[used] = kPromptEnd;
-            s.host.PrintText(staging);
-            used = 0;
-        }
+        // A line longer than the staging buffer goes out in parts that keep
+        // the cursor on the line.
+        staging[used] = kPromptEnd;
+        s.host.PrintText(staging);
+        used = 0;
         staging[used++] = c;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/host/line_services.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,12 @@ namespace {
 constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
 constexpr uint8_t kBackspace = 0x08;
+// The bytes SendToTerminal stops at: the two text ends, CR and backspace.
+constexpr std::array<bool, 256> kSendStops = [] {
+    std::array<bool, 256> stops{};
+    for (uint8_t c : {uint8_t{0x00}, uint8_t{0x80}, kCr, kBackspace}) stops[c] = true;
+    return stops;
+}();
 // Printing gives other lines a turn after this many pieces.
 constexpr int kPiecesPerTurn = 8;
 // An idle caller is warned this long before the hang-up (or halfway, when
@@ -145,30 +152,31 @@ std::optional<uint8_t> LineServices::PeekKey() {
     return static_cast<uint8_t>(line_.keys.front().code);
 }
 
-void LineServices::SendToTerminal(const uint8_t* text, bool endLine) {
+void LineServices::SendToTerminal(const uint8_t* text) {
     if (aborting || line_.terminal == nullptr) return;
-    size_t length = PrintTextLength(text);
+    if (text[0] == 0x80) return;
     bool feeds = LineFeeds();
     std::string& bytes = sendBuffer_;
     bytes.clear();
-    for (size_t i = 0; i < length; ++i) {
-        size_t run = i;
-        while (run < length && text[run] != kBackspace && text[run] != kCr) ++run;
-        bytes.append(reinterpret_cast<const char*>(text + i), run - i);
-        if (run == length) break;
-        i = run;
-        // The host's backspace is destructive, as on the PC's own screen:
-        // the character it steps back over is erased.
-        if (text[i] == kBackspace) {
+    // One pass over the text: the bytes up to the next stop go over a run at
+    // a time.
+    for (const uint8_t* p = text;; ++p) {
+        const uint8_t* run = p;
+        while (!kSendStops[*run]) ++run;
+        bytes.append(reinterpret_cast<const char*>(p), static_cast<size_t>(run - p));
+        p = run;
+        if (*p == kBackspace) {
+            // The host's backspace is destructive, as on the PC's own
+            // screen: the character it steps back over is erased.
             bytes += "\b \b";
             continue;
         }
-        bytes += static_cast<char>(text[i]);
-        if (text[i] == kCr && feeds) bytes += static_cast<char>(kLf);
-    }
-    if (endLine) {
+        // A CR inside the text, or the 0x00 that ends an output line; a
+        // 0x80 leaves the line open.
+        if (*p == 0x80) break;
         bytes += static_cast<char>(kCr);
         if (feeds) bytes += static_cast<char>(kLf);
+        if (*p == 0x00) break;
     }
     if (bytes.empty()) return;
     host_.Perf().LineOutput(line_.number);
@@ -199,7 +207,7 @@ void LineServices::WaitWhileBacklogged() {
 void LineServices::PrintHostText(const uint8_t* text) {
     CheckOwnContext();
     ThrowIfDropped();
-    SendToTerminal(text, text[PrintTextLength(text)] == 0x00);
+    SendToTerminal(text);
 }
 
 void LineServices::OfferKeysToCallback() {
@@ -221,7 +229,7 @@ void LineServices::OfferKeysToCallback() {
 void LineServices::PrintText(const uint8_t* text) {
     CheckOwnContext();
     ThrowIfDropped();
-    SendToTerminal(text, text[PrintTextLength(text)] == 0x00);
+    SendToTerminal(text);
     if (++piecesSinceYield_ >= kPiecesPerTurn) {
         piecesSinceYield_ = 0;
         host_.GetScheduler().Yield(line_.number);

@@ -78,7 +78,7 @@ private:
     std::optional<Scheduler::Ticks> IdleDeadline() const;
     void CheckOwnContext();
     void WaitWhileBacklogged();
-    void SendToTerminal(const uint8_t* text, bool endLine);
+    void SendToTerminal(const uint8_t* text);
     void OfferKeysToCallback();
     // A DOS call on the userlog's handle, which the host serves itself.
     void ServeUserlog(DosRegisters& regs);

@@ -1,5 +1,9 @@
 #include "shell/copy/type_text.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "shell/loop/messages.h"
 #include "termio/host_text.h"
 #include "termio/keys.h"
@@ -58,9 +62,45 @@ TextResult Put(ShellSession& s, uint8_t c) {
     return result;
 }
 
+// The bytes TypeBytes looks at one by one: line ends, tabs, ^Z and the two
+// that cannot be sent. All others go into the line as they are.
+constexpr std::array<bool, 256> kSingleBytes = [] {
+    std::array<bool, 256> single{};
+    for (uint8_t c : {kLf, kTab, kCr, kFormFeed, kCtrlZ, kMessageEnd, kPromptEnd}) single[c] = true;
+    return single;
+}();
+
+// Copies the plain bytes from chunk[i] up to the next single one into the
+// line, printing it whenever it is full, as Put would byte by byte.
+TextResult PutRun(ShellSession& s, const uint8_t* chunk, size_t& i, size_t length) {
+    TextOutput& t = s.state.copy.text;
+    size_t end = i;
+    while (end < length && !kSingleBytes[chunk[end]]) ++end;
+    while (i < end) {
+        if (t.length >= kTextLineSize) {
+            TextResult result = Flush(s);
+            if (result != TextResult::GoOn) {
+                t.line[t.length++] = chunk[i++];
+                ++t.column;
+                return result;
+            }
+        }
+        size_t n = std::min(end - i, static_cast<size_t>(kTextLineSize - t.length));
+        std::memcpy(t.line + t.length, chunk + i, n);
+        t.length = static_cast<uint16_t>(t.length + n);
+        t.column = static_cast<uint8_t>(t.column + n);
+        i += n;
+    }
+    return TextResult::GoOn;
+}
+
 TextResult TypeBytes(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode) {
     TextOutput& t = s.state.copy.text;
     for (size_t i = 0; i < length; ++i) {
+        if (!kSingleBytes[chunk[i]]) {
+            if (TextResult result = PutRun(s, chunk, i, length); result != TextResult::GoOn) return result;
+            if (i == length) break;
+        }
         uint8_t c = chunk[i];
         TextResult result = TextResult::GoOn;
         if (c == kLf) continue;
