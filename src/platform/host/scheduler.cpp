@@ -180,10 +180,10 @@ bool Scheduler::IsDropped(int id) const {
 bool Scheduler::IsRunning(int id) const { return Find(id) != nullptr; }
 
 bool Scheduler::MayHandOffDirectly() const {
-    if (directTurns_ >= kDirectTurns) return false;
-    // On the real clock the loop also gets a turn every quarter millisecond,
-    // to read what callers typed.
-    return mode_ == ClockMode::Virtual || MonotonicNs() - loopTurnNs_ < kLoopTurnNs;
+    // On the virtual clock the loop gets a turn every kDirectTurns; on the
+    // real clock every quarter millisecond, to read what callers typed.
+    if (mode_ == ClockMode::Virtual) return directTurns_ < kDirectTurns;
+    return MonotonicNs() - loopTurnNs_ < kLoopTurnNs;
 }
 
 void Scheduler::At(Ticks tick, std::function<void()> fn) { events_.emplace(tick, std::move(fn)); }
