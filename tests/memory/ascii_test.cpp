@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -63,6 +64,24 @@ TEST(TextLength, EndsAtTheTerminatorOrTheMaximum) {
 TEST(TextLength, NullTextIsEmpty) {
     EXPECT_EQ(TextLength(nullptr), 0u);
     EXPECT_EQ(PrintTextLength(nullptr), 0u);
+}
+
+// Every byte value at every place of a printable text, against the plain
+// byte-by-byte reading; the word-at-a-time test must neither stop early nor
+// run past the first byte outside 0x20..0x7E.
+TEST(PrintableAsciiRun, StopsAtTheFirstByteOutsidePrintableAscii) {
+    for (size_t place = 0; place < 20; ++place) {
+        for (int value = 0; value < 256; ++value) {
+            uint8_t text[20];
+            for (size_t i = 0; i < sizeof text; ++i) text[i] = static_cast<uint8_t>('A' + i);
+            text[place] = static_cast<uint8_t>(value);
+            const bool printable = value >= 0x20 && value < 0x7F;
+            for (size_t length : {sizeof text, place + 1, place}) {
+                SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place << ", length " << length);
+                EXPECT_EQ(PrintableAsciiRun(text, length), printable ? length : std::min(place, length));
+            }
+        }
+    }
 }
 
 }  // namespace

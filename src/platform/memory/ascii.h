@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -38,6 +39,27 @@ constexpr size_t PrintTextLength(const uint8_t* text, size_t maxLength = kUnboun
     if (text == nullptr) return 0;
     size_t n = 0;
     while (n < maxLength && text[n] != 0x00 && text[n] != 0x80) ++n;
+    return n;
+}
+
+// How many bytes from text on, at most length, are printable ASCII (0x20 to
+// 0x7E). Output paths use it to skip the bytes that need nothing; it tests
+// eight at a time.
+inline size_t PrintableAsciiRun(const uint8_t* text, size_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = kOnes * 0x80;
+    size_t n = 0;
+    while (length - n >= 8) {
+        uint64_t word;
+        std::memcpy(&word, text + n, sizeof word);
+        // A byte below 0x20 borrows into its high bit; one of 0x7F or above
+        // has it set after adding one.
+        uint64_t below = (word - kOnes * 0x20) & ~word & kHighBits;
+        uint64_t above = (word | (word + kOnes)) & kHighBits;
+        if ((below | above) != 0) break;
+        n += 8;
+    }
+    while (n < length && text[n] >= 0x20 && text[n] < 0x7F) ++n;
     return n;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/memory/ascii.h"
+
 namespace kesto::term {
 namespace {
 
@@ -106,8 +108,7 @@ void AppendCp437AsUtf8(std::span<const uint8_t> text, std::vector<uint8_t>& out)
     size_t i = 0;
     while (i < text.size()) {
         // Printable ASCII is the same in both: copied a run at a time.
-        size_t run = i;
-        while (run < text.size() && text[run] >= 0x20 && text[run] < 0x7F) ++run;
+        size_t run = i + PrintableAsciiRun(text.data() + i, text.size() - i);
         out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
                    text.begin() + static_cast<std::ptrdiff_t>(run));
         if (run == text.size()) break;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/memory/ascii.h"
 #include "shell/loop/messages.h"
 #include "termio/host_text.h"
 #include "termio/keys.h"
@@ -75,7 +76,11 @@ constexpr std::array<bool, 256> kSingleBytes = [] {
 TextResult PutRun(ShellSession& s, const uint8_t* chunk, size_t& i, size_t length) {
     TextOutput& t = s.state.copy.text;
     size_t end = i;
-    while (end < length && !kSingleBytes[chunk[end]]) ++end;
+    for (;;) {
+        end += PrintableAsciiRun(chunk + end, length - end);
+        if (end == length || kSingleBytes[chunk[end]]) break;
+        ++end;
+    }
     while (i < end) {
         if (t.length >= kTextLineSize) {
             TextResult result = Flush(s);
