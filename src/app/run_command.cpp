@@ -13,6 +13,7 @@
 #include "platform/host/line_services.h"
 #include "platform/host/line_status.h"
 #include "platform/host/stats_texts.h"
+#include "platform/term/key_translation.h"
 #include "platform/term/pc_keyboard.h"
 #include "platform/term/stdio_terminal.h"
 
@@ -52,11 +53,12 @@ void ApplyCallerRecord(const RunOptions& options, host::Host& host, const UserRe
 }
 
 // Feeds standard input to the line; on the local console the terminal's key
-// sequences become PC keyboard codes first.
+// sequences become PC keyboard codes first, on a remote line the 0 and scan
+// code a remote PC terminal sends.
 class InputPump {
 public:
-    InputPump(host::Host& host, term::StdioTerminal& terminal, int line)
-        : host_(host), terminal_(terminal), line_(line), localConsole_(line == 0) {}
+    InputPump(host::Host& host, term::StdioTerminal& terminal, int line, term::KeyTranslation translation)
+        : host_(host), terminal_(terminal), line_(line), localConsole_(line == 0), translation_(translation) {}
 
     void Poll(std::optional<host::Scheduler::Ticks> maxWait) {
         if (ended_) {
@@ -82,7 +84,9 @@ public:
             if (keys_.empty() && keyboard_.Pending()) keyboard_.Timeout();
             while (auto key = keyboard_.Pop()) host_.DeliverKey(line_, *key);
         } else {
-            host_.DeliverBytes(line_, keys_);
+            translated_.clear();
+            term::TranslateKeys(translation_, keys_, translated_);
+            host_.DeliverBytes(line_, translated_);
         }
         if (!open) {
             ended_ = true;
@@ -95,9 +99,11 @@ private:
     term::StdioTerminal& terminal_;
     int line_;
     bool localConsole_;
+    term::KeyTranslation translation_;
     bool ended_ = false;
     term::PcKeyboard keyboard_;
     std::vector<uint8_t> keys_;
+    std::vector<uint8_t> translated_;
 };
 
 }  // namespace
@@ -131,8 +137,14 @@ int RunModuleOnTerminal(const RunOptions& options) {
     status.SetState(options.line, host::LineState::InModule);
     status.SetPort(options.line, static_cast<uint16_t>(options.line == 0 ? 0 : 1));
 
-    term::StdioTerminal terminal(STDIN_FILENO, STDOUT_FILENO, options.raw ? term::Charset::Cp437 : term::Charset::Utf8);
-    InputPump pump(host, terminal, options.line);
+    // On a terminal, the modern terminal's keys and screen clear are
+    // translated as on a telnet line; through pipes the bytes pass as typed.
+    const term::Charset charset = options.raw ? term::Charset::Cp437 : term::Charset::Utf8;
+    const bool onTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    term::StdioTerminal terminal(STDIN_FILENO, STDOUT_FILENO, charset,
+                                 onTerminal ? term::ScreenClearFor(charset) : term::ScreenClear::FormFeed);
+    InputPump pump(host, terminal, options.line,
+                   onTerminal ? term::KeyTranslationFor(charset) : term::KeyTranslation::None);
     host.GetScheduler().waitForIo = [&pump](std::optional<host::Scheduler::Ticks> maxWait) { pump.Poll(maxWait); };
 
     std::string optData = options.optData;

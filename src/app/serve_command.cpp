@@ -221,8 +221,9 @@ int Serve(const ServeOptions& options) {
     std::unique_ptr<term::StdioTerminal> consoleTerminal;
     std::unique_ptr<ConsoleInput> consoleInput;
     if (console) {
-        consoleTerminal = std::make_unique<term::StdioTerminal>(
-            STDIN_FILENO, STDOUT_FILENO, LocaleIsUtf8() ? term::Charset::Utf8 : term::Charset::Cp437);
+        const term::Charset charset = LocaleIsUtf8() ? term::Charset::Utf8 : term::Charset::Cp437;
+        consoleTerminal =
+            std::make_unique<term::StdioTerminal>(STDIN_FILENO, STDOUT_FILENO, charset, term::ScreenClearFor(charset));
         consoleInput = std::make_unique<ConsoleInput>(host, *consoleTerminal);
         host.StartLine(0, consoleTerminal.get(),
                        [&frontEnd](host::LineServices& line) { frontEnd.ServeConsole(line); });

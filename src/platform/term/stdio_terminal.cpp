@@ -40,8 +40,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-StdioTerminal::StdioTerminal(int inputFd, int outputFd, Charset charset)
-    : inputFd_(inputFd), outputFd_(outputFd), charset_(charset) {
+StdioTerminal::StdioTerminal(int inputFd, int outputFd, Charset charset, ScreenClear clear)
+    : inputFd_(inputFd), outputFd_(outputFd), charset_(charset), clear_(clear) {
     if (isatty(inputFd_) && tcgetattr(inputFd_, &savedMode) == 0) {
         struct termios raw = savedMode;
         cfmakeraw(&raw);
@@ -66,7 +66,9 @@ StdioTerminal::~StdioTerminal() {
 
 bool StdioTerminal::Send(std::span<const uint8_t> bytes) {
     if (failed_) return false;
-    charset_.ToTerminal(bytes, pending_);
+    cleared_.clear();
+    AppendWithScreenClear(clear_, bytes, cleared_);
+    charset_.ToTerminal(cleared_, pending_);
     if (pending_.size() >= kTerminalFlushBytes) Flush();
     return !failed_;
 }

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "platform/term/charset.h"
+#include "platform/term/screen_clear.h"
 #include "platform/term/terminal.h"
 
 namespace kesto::term {
 
 class StdioTerminal : public Terminal {
 public:
-    StdioTerminal(int inputFd, int outputFd, Charset charset);
+    StdioTerminal(int inputFd, int outputFd, Charset charset, ScreenClear clear = ScreenClear::FormFeed);
     ~StdioTerminal() override;
 
     // Output is collected and written at Flush, or once kFlushBytes have
@@ -33,9 +34,11 @@ private:
     int inputFd_;
     int outputFd_;
     LineCharset charset_;
+    ScreenClear clear_;
     bool rawMode_ = false;
     std::vector<uint8_t> pending_;
     bool failed_ = false;  // the output side is gone
+    std::vector<uint8_t> cleared_;
 };
 
 }  // namespace kesto::term

@@ -31,6 +31,8 @@ void TelnetConnection::SettleCharset() {
     std::optional<std::string_view> name;
     if (type) name = *type;
     charset_.emplace(ChooseCharset(setting_, name));
+    keys_ = KeyTranslationFor(charset_->Which());
+    clear_ = ScreenClearFor(charset_->Which());
 }
 
 bool TelnetConnection::SetDataMode(DataMode mode) {
@@ -55,8 +57,10 @@ bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
         return !closed_;
     }
     SettleCharset();
+    cleared_.clear();
+    AppendWithScreenClear(clear_, bytes, cleared_);
     scratch_.clear();
-    charset_->ToTerminal(bytes, scratch_);
+    charset_->ToTerminal(cleared_, scratch_);
     session_.SendData(scratch_);
     session_.MoveOutputTo(queue_);
     if (Queued() >= kTerminalFlushBytes && !socketFull_) Flush();
@@ -81,7 +85,9 @@ std::vector<uint8_t> TelnetConnection::ReadAvailable(size_t maxBytes) {
     if (mode_ == DataMode::Binary) {
         keys = std::move(data);
     } else if (charset_) {
-        charset_->FromTerminal(data, keys);
+        scratch_.clear();
+        charset_->FromTerminal(data, scratch_);
+        TranslateKeys(keys_, scratch_, keys);
     } else {
         keys = std::move(data);
     }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/term/charset.h"
+#include "platform/term/key_translation.h"
+#include "platform/term/screen_clear.h"
 #include "platform/term/telnet_session.h"
 #include "platform/term/terminal.h"
 
@@ -60,12 +62,16 @@ private:
     size_t maxQueued_;
     TelnetSession session_;
     std::optional<LineCharset> charset_;
+    // Chosen with the character set, by the same rule.
+    KeyTranslation keys_ = KeyTranslation::None;
+    ScreenClear clear_ = ScreenClear::FormFeed;
     std::vector<uint8_t> queue_;
     std::vector<uint8_t> scratch_;
     size_t sent_ = 0;  // bytes at the front of queue_ already written
     bool socketFull_ = false;
     uint64_t bytesReceived_ = 0;
     uint64_t dataBytesReceived_ = 0;  // the last write was refused; wait for POLLOUT
+    std::vector<uint8_t> cleared_;
     bool closed_ = false;
     DataMode mode_ = DataMode::Text;
 };

@@ -1,0 +1,31 @@
+#include "platform/term/screen_clear.h"
+
+#include <algorithm>
+
+namespace kesto::term {
+namespace {
+
+constexpr uint8_t kFormFeed = 0x0C;
+constexpr uint8_t kAnsiClear[] = {0x1B, '[', '2', 'J', 0x1B, '[', 'H'};
+
+}  // namespace
+
+ScreenClear ScreenClearFor(Charset charset) {
+    return charset == Charset::Utf8 ? ScreenClear::Ansi : ScreenClear::FormFeed;
+}
+
+void AppendWithScreenClear(ScreenClear clear, std::span<const uint8_t> text, std::vector<uint8_t>& out) {
+    if (clear == ScreenClear::FormFeed || std::ranges::find(text, kFormFeed) == text.end()) {
+        out.insert(out.end(), text.begin(), text.end());
+        return;
+    }
+    for (uint8_t byte : text) {
+        if (byte == kFormFeed) {
+            out.insert(out.end(), std::begin(kAnsiClear), std::end(kAnsiClear));
+        } else {
+            out.push_back(byte);
+        }
+    }
+}
+
+}  // namespace kesto::term
