@@ -31,7 +31,7 @@ bool ParseByte(const std::string& text, uint8_t& out) {
 
 void AddRunFlags(CLI::App& run, app::RunOptions& o, std::string& hostVersion, std::vector<std::string>& drives,
                  std::string& dateSeparator, std::string& timeSeparator) {
-    run.add_option("--data", o.dataDir, "data directory (default ./kesto-data)");
+    run.add_option("--data", o.dataDir, "data directory (default ./kesto-data, made on first use)");
     run.add_option("--line", o.line, "line number to run as; 0 is the local console")->check(CLI::Range(0, 96));
     run.add_flag("--raw", o.raw, "send CP437 bytes untranslated (for BBS terminals)");
     run.add_option("--width", o.width, "the caller's screen width")->check(CLI::Range(20, 255));
@@ -112,7 +112,8 @@ int RunCommandLine(int argc, char** argv) {
 
     app::ServeOptions serve;
     auto* serveCommand = app.add_subcommand("serve", "the host with its lines: local console and telnet");
-    serveCommand->add_option("--data", serve.dataDir, "data directory (default ./kesto-data)");
+    auto* serveData =
+        serveCommand->add_option("--data", serve.dataDir, "data directory (default ./kesto-data, made on first use)");
     serveCommand->add_option("--listen", serve.listen, "telnet address, ADDR:PORT (default from kesto.toml)");
     serveCommand->add_option("--web-listen", serve.webListen,
                              "web page address, ADDR:PORT, empty for none (default from kesto.toml)");
@@ -120,6 +121,8 @@ int RunCommandLine(int argc, char** argv) {
     serveCommand->add_flag("--no-console", serve.noConsole, "run without the local console (headless)");
 
     auto* standalone = app.add_subcommand("standalone", "start the module image as a stand-alone program");
+
+    app.set_version_flag("--version", std::string("kesto ") + KESTO_VERSION);
 
     try {
         app.parse(argc, argv);
@@ -144,8 +147,10 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (*runCommand) {
         if (!FinishRunOptions(run, hostVersion, drives, dateSeparator, timeSeparator)) return 2;
+        run.dataDirNamed = runCommand->get_option("--data")->count() > 0;
         return app::RunModuleOnTerminal(run);
     }
+    serve.dataDirNamed = serveData->count() > 0;
     return app::Serve(serve);
 }
 

@@ -1,6 +1,8 @@
 #include "app/data_dir.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -82,6 +84,31 @@ std::string WriteSampleTemplate(const fs::path& dir) {
     std::ofstream out(dir / "USER1.TMP", std::ios::binary | std::ios::trunc);
     out << kSampleTemplate;
     if (!out) return "cannot write " + (dir / "USER1.TMP").string();
+    return {};
+}
+
+// What would let the host start and then fail every caller: a missing drive
+// folder, a missing password file (nobody could log on), a log that cannot
+// be written. Empty when all is well.
+std::string CheckRunnable(const Config& config, const fs::path& dir) {
+    std::error_code ec;
+    for (size_t i = 0; i < config.drives.size(); ++i) {
+        const auto& drive = config.drives[i];
+        if (!drive || drive->notReady || fs::is_directory(drive->path, ec)) continue;
+        return std::string("drive ") + static_cast<char>('A' + i) + ": has no folder " + drive->path.string() +
+               " (see drives in " + (dir / kConfigFileName).string() + ")";
+    }
+    const fs::path passwords = dir / host::kPasswordFileName;
+    if (!fs::exists(passwords, ec)) {
+        return "no password file " + passwords.string() + ": nobody could log on (restore it from a backup)";
+    }
+    if (!config.log.file.empty()) {
+        std::FILE* log = std::fopen(config.log.file.c_str(), "a");
+        if (log == nullptr) {
+            return "cannot write the log " + config.log.file.string() + ": " + std::strerror(errno);
+        }
+        std::fclose(log);
+    }
     return {};
 }
 
@@ -172,10 +199,14 @@ host::HostOptions HostOptionsFrom(const Config& config, const fs::path& dataDir)
     return options;
 }
 
-DataDirResult OpenDataDir(const fs::path& dir) {
+DataDirResult OpenDataDir(const fs::path& dir, FirstUse firstUse) {
     DataDirResult result;
     if (!IsDataDir(dir)) {
         std::error_code ec;
+        if (firstUse == FirstUse::Refuse && !fs::exists(dir, ec)) {
+            result.error = "no data directory " + dir.string() + " (make one with: kesto init " + dir.string() + ")";
+            return result;
+        }
         if (fs::exists(dir, ec) && !fs::is_empty(dir, ec)) {
             result.error = dir.string() + " is not a KESTO data directory (no " + std::string(kConfigFileName) + ")";
             return result;
@@ -196,6 +227,8 @@ DataDirResult OpenDataDir(const fs::path& dir) {
         result.error = loaded.error;
         return result;
     }
+    result.error = CheckRunnable(*loaded.config, dir);
+    if (!result.error.empty()) return result;
     auto store = host::UserlogStore::Open(dir);
     if (!store) {
         result.error = store.error;

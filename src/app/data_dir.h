@@ -36,8 +36,14 @@ struct DataDirResult {
     explicit operator bool() const { return value.has_value(); }
 };
 
-// Opens a data directory, creating it with init's defaults on first use.
-DataDirResult OpenDataDir(const std::filesystem::path& dir);
+// Whether a missing data directory is made with init's defaults. Only the
+// default directory is; a named one that is missing is more likely a typo.
+enum class FirstUse : uint8_t { Create, Refuse };
+
+// Opens a data directory, checking that the host can run on it: the
+// configured drive folders and the password file exist and the log can be
+// written.
+DataDirResult OpenDataDir(const std::filesystem::path& dir, FirstUse firstUse);
 
 // The host's settings as the configuration gives them.
 host::HostOptions HostOptionsFrom(const Config& config, const std::filesystem::path& dataDir);

@@ -109,7 +109,7 @@ private:
 }  // namespace
 
 int RunModuleOnTerminal(const RunOptions& options) {
-    auto data = OpenDataDir(options.dataDir);
+    auto data = OpenDataDir(options.dataDir, options.dataDirNamed ? FirstUse::Refuse : FirstUse::Create);
     if (!data) {
         std::fprintf(stderr, "kesto: %s\n", data.error.c_str());
         return 2;

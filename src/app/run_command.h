@@ -15,6 +15,7 @@ namespace kesto::app {
 
 struct RunOptions {
     std::filesystem::path dataDir = "kesto-data";
+    bool dataDirNamed = false;  // --data given: a missing one is not made
     int line = 1;
     bool raw = false;  // CP437 bytes untranslated
     std::optional<int> width;

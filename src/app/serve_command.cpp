@@ -117,7 +117,7 @@ void ServeWebLine(host::FrontEnd& frontEnd, host::LineServices& line, host::WebC
 }  // namespace
 
 int Serve(const ServeOptions& options) {
-    auto data = OpenDataDir(options.dataDir);
+    auto data = OpenDataDir(options.dataDir, options.dataDirNamed ? FirstUse::Refuse : FirstUse::Create);
     if (!data) {
         std::fprintf(stderr, "kesto serve: %s\n", data.error.c_str());
         return 2;

@@ -10,6 +10,7 @@ namespace kesto::app {
 
 struct ServeOptions {
     std::filesystem::path dataDir = "kesto-data";
+    bool dataDirNamed = false;  // --data given: a missing one is not made
     std::optional<std::string> listen;
     std::optional<std::string> webListen;
     std::optional<int> lines;

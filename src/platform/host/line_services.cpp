@@ -323,7 +323,10 @@ bool LineServices::UserDataStore(UserDataOp op, uint8_t moduleId, uint8_t* buffe
     if (op == UserDataOp::Save) {
         uint16_t n = LoadLe16({buffer, 2}, 0);
         std::vector<uint8_t> block(buffer, buffer + 2 + n);
-        return host_.UserData().Save(line_.userRecord, moduleId, block);
+        if (host_.UserData().Save(line_.userRecord, moduleId, block)) return true;
+        host_.Log().Line(line_.number, "cannot save the user's stored settings (the shell's prompt) for record " +
+                                           std::to_string(line_.userRecord));
+        return false;
     }
     auto block = host_.UserData().Load(line_.userRecord, moduleId);
     if (!block) return false;
