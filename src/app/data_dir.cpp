@@ -4,16 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "app/demo_tree.h"
 #include "app/help_text.h"
+#include "app/password_entry.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/userlog_store.h"
 
@@ -28,37 +27,28 @@ bool IsDataDir(const fs::path& dir) {
     return fs::exists(dir / kConfigFileName, ec) || fs::exists(dir / host::kUserlogFileName, ec);
 }
 
-// Asks for a password on the terminal without echo; nothing when standard
-// input is not a terminal or the two entries differ.
-std::optional<std::string> AskPassword(const char* what) {
-    if (!isatty(STDIN_FILENO)) return std::nullopt;
-    struct termios saved;
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
-    struct termios quiet = saved;
-    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    std::string first, second;
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    std::fprintf(stderr, "%s: ", what);
-    std::getline(std::cin, first);
-    std::fprintf(stderr, "\nAgain: ");
-    std::getline(std::cin, second);
-    std::fprintf(stderr, "\n");
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    if (first.empty() || first != second) return std::nullopt;
-    return first;
-}
+struct ChosenPassword {
+    std::optional<std::string> cp437;  // as a line types it
+    bool generated = false;
+    std::string error;
+};
 
 // The given password, one typed on the terminal, or a generated one that is
 // printed once.
-std::optional<std::string> ChoosePassword(const std::optional<std::string>& given, const char* what, bool ask,
-                                          bool& generated) {
-    generated = false;
-    if (given) return given;
-    if (ask) {
-        if (auto typed = AskPassword(what)) return typed;
+ChosenPassword ChoosePassword(const std::optional<std::string>& given, const char* what, const char* flag,
+                              bool ask) {
+    if (given) {
+        PasswordText text = PasswordForLines(*given);
+        if (!text.cp437) return {std::nullopt, false, std::string(flag) + ": " + text.error};
+        return {text.cp437, false, {}};
     }
-    generated = true;
-    return host::GeneratePassword();
+    if (ask) {
+        AskedPassword typed = AskNewPassword(what);
+        if (typed.entry == Entry::Given) return {typed.cp437, false, {}};
+    }
+    auto generated = host::GeneratePassword();
+    if (!generated) return {std::nullopt, true, "cannot make a password (the random source failed)"};
+    return {generated, true, {}};
 }
 
 // The userlog editor's template 1 ("T", "1"): a standard set of limits and
@@ -117,18 +107,18 @@ std::string CheckRunnable(const Config& config, const fs::path& dir) {
 std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
     std::error_code ec;
     if (IsDataDir(dir)) return dir.string() + " already holds a KESTO data directory; nothing was changed";
+    ChosenPassword sysop =
+        ChoosePassword(options.sysopPassword, "Password for the SYSOP record", "--password", options.ask);
+    if (!sysop.cp437) return sysop.error;
+    ChosenPassword system = ChoosePassword(options.systemPassword, "System password (sysop shell on remote lines)",
+                                           "--system-password", options.ask);
+    if (!system.cp437) return system.error;
     fs::create_directories(dir, ec);
     if (ec) return "cannot create " + dir.string() + ": " + ec.message();
     // The data directory holds the password hashes and the log: the owner's only.
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
 
-    bool sysopGenerated = false, systemGenerated = false;
-    auto sysopPassword =
-        ChoosePassword(options.sysopPassword, "Password for the SYSOP record", options.ask, sysopGenerated);
-    auto systemPassword = ChoosePassword(options.systemPassword, "System password (sysop shell on remote lines)",
-                                         options.ask, systemGenerated);
-    if (!sysopPassword || !systemPassword) return "cannot make a password (the random source failed)";
-    auto systemHash = host::HashPassword(*systemPassword);
+    auto systemHash = host::HashPassword(*system.cp437);
     if (!systemHash) return "cannot hash the system password";
 
     {
@@ -156,14 +146,14 @@ std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
         help << kHelpText;
     }
     host::SysopSetup setup;
-    setup.password = *sysopPassword;
+    setup.password = *sysop.cp437;
     auto store = host::UserlogStore::Create(dir, setup);
     if (!store) return store.error;
 
     std::FILE* to = options.quiet ? stderr : stdout;
     std::fprintf(to, "KESTO data directory created in %s\n", dir.string().c_str());
-    if (sysopGenerated) std::fprintf(to, "SYSOP password (shown only now): %s\n", sysopPassword->c_str());
-    if (systemGenerated) std::fprintf(to, "System password (shown only now): %s\n", systemPassword->c_str());
+    if (sysop.generated) std::fprintf(to, "SYSOP password (shown only now): %s\n", sysop.cp437->c_str());
+    if (system.generated) std::fprintf(to, "System password (shown only now): %s\n", system.cp437->c_str());
     return {};
 }
 
