@@ -9,6 +9,7 @@
 #include "app/data_dir.h"
 #include "app/run_command.h"
 #include "app/serve_command.h"
+#include "app/user_command.h"
 #include "module/module.h"
 
 namespace kesto {
@@ -120,6 +121,26 @@ int RunCommandLine(int argc, char** argv) {
     serveCommand->add_option("--lines", serve.lines, "highest telnet line number")->check(CLI::Range(1, 96));
     serveCommand->add_flag("--no-console", serve.noConsole, "run without the local console (headless)");
 
+    app::UserCommandOptions user;
+    auto* userCommand = app.add_subcommand("user", "list the userlog, add a user, set a user's password");
+    userCommand->require_subcommand(1);
+    auto* userList = userCommand->add_subcommand("list", "the userlog's users with their levels");
+    auto* userAdd = userCommand->add_subcommand("add", "add a user (refused while the host runs)");
+    userAdd->add_option("NAME", user.name, "the user's name")->required();
+    userAdd->add_option("--level", user.level, "the user's privilege level (default 10)")->check(CLI::Range(0, 255));
+    auto* userPasswd = userCommand->add_subcommand("passwd", "set a user's password (refused while the host runs)");
+    userPasswd->add_option("NAME", user.name, "the user's name")->required();
+    for (CLI::App* command : {userList, userAdd, userPasswd}) {
+        command->add_option("--data", user.dataDir, "data directory (default ./kesto-data)");
+    }
+    for (CLI::App* command : {userAdd, userPasswd}) {
+        command->add_option("--password", user.password, "the password (else asked twice, or generated)");
+    }
+    auto* systemPasswordCommand =
+        app.add_subcommand("system-password", "set the system password (refused while the host runs)");
+    systemPasswordCommand->add_option("--data", user.dataDir, "data directory (default ./kesto-data)");
+    systemPasswordCommand->add_option("--password", user.password, "the password (else asked twice, or generated)");
+
     auto* standalone = app.add_subcommand("standalone", "start the module image as a stand-alone program");
 
     app.set_version_flag("--version", std::string("kesto ") + KESTO_VERSION);
@@ -145,6 +166,10 @@ int RunCommandLine(int argc, char** argv) {
         }
         return 0;
     }
+    if (*userList) return app::ListUsers(user);
+    if (*userAdd) return app::AddUserCommand(user);
+    if (*userPasswd) return app::SetUserPassword(user);
+    if (*systemPasswordCommand) return app::SetSystemPassword(user);
     if (*runCommand) {
         if (!FinishRunOptions(run, hostVersion, drives, dateSeparator, timeSeparator)) return 2;
         run.dataDirNamed = runCommand->get_option("--data")->count() > 0;

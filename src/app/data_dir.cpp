@@ -35,8 +35,7 @@ struct ChosenPassword {
 
 // The given password, one typed on the terminal, or a generated one that is
 // printed once.
-ChosenPassword ChoosePassword(const std::optional<std::string>& given, const char* what, const char* flag,
-                              bool ask) {
+ChosenPassword ChoosePassword(const std::optional<std::string>& given, const char* what, const char* flag, bool ask) {
     if (given) {
         PasswordText text = PasswordForLines(*given);
         if (!text.cp437) return {std::nullopt, false, std::string(flag) + ": " + text.error};

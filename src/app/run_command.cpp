@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include "app/data_dir.h"
+#include "app/data_dir_lock.h"
 #include "frame/caller_record.h"
 #include "platform/host/host.h"
 #include "platform/host/host_functions.h"
 #include "platform/host/line_services.h"
 #include "platform/host/line_status.h"
 #include "platform/host/stats_texts.h"
+#include "platform/host/window_size.h"
 #include "platform/term/key_translation.h"
 #include "platform/term/pc_keyboard.h"
 #include "platform/term/stdio_terminal.h"
@@ -114,6 +116,12 @@ int RunModuleOnTerminal(const RunOptions& options) {
         std::fprintf(stderr, "kesto: %s\n", data.error.c_str());
         return 2;
     }
+    std::string lockError;
+    auto lock = DataDirLock::Take(options.dataDir, DataDirLock::Mode::Host, lockError);
+    if (!lock) {
+        std::fprintf(stderr, "kesto: %s\n", lockError.c_str());
+        return 2;
+    }
     host::HostOptions hostOptions = data.value->hostOptions;
     ApplyFlags(options, hostOptions);
     hostOptions.clock = host::ClockMode::Real;
@@ -143,6 +151,8 @@ int RunModuleOnTerminal(const RunOptions& options) {
     const bool onTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     term::StdioTerminal terminal(STDIN_FILENO, STDOUT_FILENO, charset,
                                  onTerminal ? term::ScreenClearFor(charset) : term::ScreenClear::FormFeed);
+    host::ApplyWindowSize(CallerRecordView(host.Memory(), host.Map().CallerRecord(options.line)),
+                          terminal.KnownScreenSize());
     InputPump pump(host, terminal, options.line,
                    onTerminal ? term::KeyTranslationFor(charset) : term::KeyTranslation::None);
     host.GetScheduler().waitForIo = [&pump](std::optional<host::Scheduler::Ticks> maxWait) { pump.Poll(maxWait); };

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/data_dir.h"
+#include "app/data_dir_lock.h"
 #include "platform/host/front_end.h"
 #include "platform/host/host_functions.h"
 #include "platform/host/line_status.h"
@@ -120,6 +121,12 @@ int Serve(const ServeOptions& options) {
     auto data = OpenDataDir(options.dataDir, options.dataDirNamed ? FirstUse::Refuse : FirstUse::Create);
     if (!data) {
         std::fprintf(stderr, "kesto serve: %s\n", data.error.c_str());
+        return 2;
+    }
+    std::string lockError;
+    auto lock = DataDirLock::Take(options.dataDir, DataDirLock::Mode::Host, lockError);
+    if (!lock) {
+        std::fprintf(stderr, "kesto serve: %s\n", lockError.c_str());
         return 2;
     }
     Config& config = data.value->config;

@@ -5,6 +5,7 @@
 #include "frame/caller_record.h"
 #include "platform/host/host.h"
 #include "platform/host/password_hash.h"
+#include "platform/host/window_size.h"
 
 namespace kesto::host {
 
@@ -82,6 +83,10 @@ void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
         host.Memory().Write(host.Map().CallerRecord(line.Number()),
                             std::span<const uint8_t>(read.value->bytes.data(), caller::kRecordSize));
         WriteSecurityBlock(host, line.Number(), *read.value);
+    }
+    if (line.Line().terminal != nullptr) {
+        ApplyWindowSize(CallerRecordView(host.Memory(), host.Map().CallerRecord(line.Number())),
+                        line.Line().terminal->KnownScreenSize());
     }
     line.Line().userRecord = static_cast<uint16_t>(record);
     status_.SetState(line.Number(), LineState::LoggedOn);

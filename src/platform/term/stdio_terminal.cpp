@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,6 +72,12 @@ bool StdioTerminal::Send(std::span<const uint8_t> bytes) {
     charset_.ToTerminal(cleared_, pending_);
     if (pending_.size() >= kTerminalFlushBytes) Flush();
     return !failed_;
+}
+
+std::optional<ScreenSize> StdioTerminal::KnownScreenSize() const {
+    struct winsize size {};
+    if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+    return ScreenSize{size.ws_col, size.ws_row};
 }
 
 void StdioTerminal::Flush() {

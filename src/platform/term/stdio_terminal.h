@@ -29,6 +29,7 @@ public:
     // at end of input.
     bool Read(int timeoutMs, std::vector<uint8_t>& keys, int wakeFd = -1);
     bool InputIsTerminal() const { return rawMode_; }
+    std::optional<ScreenSize> KnownScreenSize() const override;
 
 private:
     int inputFd_;

@@ -48,6 +48,12 @@ bool TelnetConnection::SetDataMode(DataMode mode) {
     return true;
 }
 
+std::optional<ScreenSize> TelnetConnection::KnownScreenSize() const {
+    auto size = session_.KnownWindowSize();
+    if (!size) return std::nullopt;
+    return ScreenSize{size->columns, size->rows};
+}
+
 bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
     if (closed_) return false;
     if (mode_ == DataMode::Binary) {

@@ -54,6 +54,7 @@ public:
     bool CharsetSettled() const { return charset_.has_value(); }
     bool TerminalTypeSettled() const { return session_.TerminalTypeSettled(); }
     std::optional<WindowSize> KnownWindowSize() const { return session_.KnownWindowSize(); }
+    std::optional<ScreenSize> KnownScreenSize() const override;
     const std::optional<std::string>& TerminalType() const { return session_.KnownTerminalType(); }
 
 private:

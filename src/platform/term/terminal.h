@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kesto::term {
@@ -15,6 +16,12 @@ inline constexpr size_t kTerminalFlushBytes = 32 * 1024;
 // character set and line ends); Binary passes every byte unchanged both
 // ways, as a file transfer needs.
 enum class DataMode : uint8_t { Text, Binary };
+
+// The caller's window as the terminal tells it; 0 where it does not know.
+struct ScreenSize {
+    uint16_t columns = 0;
+    uint16_t rows = 0;
+};
 
 class Terminal {
 public:
@@ -34,6 +41,8 @@ public:
     // Switches the data mode; false when the transport cannot pass binary
     // data (it then stays in text mode).
     virtual bool SetDataMode(DataMode mode) { return mode == DataMode::Text; }
+    // The window size the terminal reported (telnet's NAWS, a pty's size).
+    virtual std::optional<ScreenSize> KnownScreenSize() const { return std::nullopt; }
 };
 
 }  // namespace kesto::term

@@ -1,0 +1,29 @@
+// A new caller's userlog record, made with the board's defaults and added
+// through the userlog's name index, so that it never takes a name or a
+// record number another user has. Used by `kesto user add` and by the logon
+// of a new caller.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/host/userlog_store.h"
+
+namespace kesto::host {
+
+struct NewUserDefaults {
+    uint8_t priv = 10;
+    std::array<uint8_t, 4> authFlags{};  // the A1..A4 bytes
+};
+
+// The record: the name, the privilege and flags, an ANSI terminal whose
+// width and length are taken from the terminal at each call (0 = auto).
+UserRecord MakeNewUserRecord(std::string_view name, const NewUserDefaults& defaults);
+
+// Adds the user with the password (as a line types it); the record number,
+// or why not ("NAME is already in the userlog").
+StoreValue<uint32_t> AddUser(UserlogStore& userlog, std::string_view name, std::string_view password,
+                             const NewUserDefaults& defaults);
+
+}  // namespace kesto::host
