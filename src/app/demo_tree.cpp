@@ -21,7 +21,7 @@ constexpr DemoFile kFiles[] = {
      "Welcome to the KESTO demo drive.\r\n"
      "\r\n"
      "This is drive C: of your board. Try DIR, CD FILES, TYPE README.TXT,\r\n"
-     "MD TEMP, REN, DEL and HELP at the prompt; EXIT leaves the shell.\r\n"},
+     "MD WORK, REN, DEL and HELP at the prompt; EXIT leaves the shell.\r\n"},
     {"BBS/NEWS.TXT",
      "Board news\r\n"
      "Item\tDate\tNote\r\n"

@@ -36,6 +36,9 @@ extern "C" void RequestStop(int) { stopRequested = true; }
 constexpr host::Scheduler::Ticks kTerminalTypeWait = 150;
 constexpr int kEscapeTimeoutMs = 50;
 
+constexpr uint8_t kShutdownNoticeText[] = "\r\n\r\nThe host is shutting down; goodbye.\r\n";
+constexpr std::span<const uint8_t> kShutdownNotice{kShutdownNoticeText, sizeof kShutdownNoticeText - 1};
+
 bool SplitListen(const std::string& text, std::string& address, uint16_t& port) {
     size_t colon = text.rfind(':');
     if (colon == std::string::npos) return false;
@@ -244,7 +247,13 @@ int Serve(const ServeOptions& options) {
         if (stopRequested && !stopping) {
             stopping = true;
             host.Log().Host("stopping: every line is dropped");
-            for (int line = 0; line < host::kMaxLines; ++line) host.DropLine(line);
+            for (int line = 0; line < host::kMaxLines; ++line) {
+                // Said straight to the terminal: the line's program is not asked.
+                if (term::Terminal* terminal = host.Line(line).terminal; terminal != nullptr && line != 0) {
+                    terminal->Send(kShutdownNotice);
+                }
+                host.DropLine(line);
+            }
         }
         if (stopping) {
             bool anyRunning = false;

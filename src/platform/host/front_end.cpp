@@ -1,6 +1,7 @@
 #include "platform/host/front_end.h"
 
 #include <cctype>
+#include <utility>
 
 #include "frame/caller_record.h"
 #include "platform/host/host.h"
@@ -27,6 +28,12 @@ void WriteSecurityBlock(Host& host, int line, const UserRecord& record) {
 FrontEnd::FrontEnd(UserlogStore& userlog, LineStatus& status, FrontEndOptions options)
     : userlog_(userlog), status_(status), options_(std::move(options)), guard_(options_.guard) {}
 
+std::optional<uint32_t> FrontEnd::LogonTimedOut(LineServices& line) {
+    line.Send("\r\nNo logon within the time allowed; goodbye.\r\n");
+    line.GetHost().Log().Line(line.Number(), "logon timed out");
+    return std::nullopt;
+}
+
 std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
     Host& host = line.GetHost();
     Scheduler& scheduler = host.GetScheduler();
@@ -41,10 +48,10 @@ std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
     for (int attempt = 0; attempt < options_.logonTries; ++attempt) {
         line.Send("\r\nName: ");
         auto name = line.ReadLine(kNameLength, false, remaining());
-        if (!name) return std::nullopt;
+        if (!name) return LogonTimedOut(line);
         line.Send("Password: ");
         auto password = line.ReadLine(kPasswordLength, true, remaining());
-        if (!password) return std::nullopt;
+        if (!password) return LogonTimedOut(line);
         // Repeated failures of this name or from this address wait before
         // the check, longer each time, and at last are refused for a while.
         LogonGuard::Verdict verdict = guard_.Check(*name, address, scheduler.Now());
@@ -96,7 +103,9 @@ void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
     l.authenticated = true;
     l.lastKeyTick = host.GetScheduler().Now();
     l.idleWarned = false;
-    host.Log().Line(line.Number(), "logged on as record " + std::to_string(record));
+    std::string name = "record " + std::to_string(record);
+    if (read) name = std::string(std::as_const(*read.value).View().Name()) + " (" + name + ")";
+    host.Log().Line(line.Number(), "logged on as " + name);
 }
 
 bool FrontEnd::Visible(const MenuItem& item, int line, uint8_t priv) const {

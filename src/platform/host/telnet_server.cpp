@@ -83,6 +83,21 @@ void TelnetServer::Refuse(int fd, std::string_view notice) {
     close(fd);
 }
 
+void TelnetServer::NoteRefusal(const std::string& what) {
+    // At most one note a second, so that a flood of calls cannot flood the
+    // log as well.
+    Scheduler::Ticks now = host_.GetScheduler().Now();
+    if (!refusalNotedAt_ || now - *refusalNotedAt_ >= kRefusalNoteTicks) {
+        std::string more =
+            refusalsUnnoted_ == 0 ? std::string() : " (" + std::to_string(refusalsUnnoted_) + " more refused before)";
+        host_.Log().Host(what + more);
+        refusalNotedAt_ = now;
+        refusalsUnnoted_ = 0;
+    } else {
+        ++refusalsUnnoted_;
+    }
+}
+
 void TelnetServer::Accept() {
     for (;;) {
         sockaddr_in peer{};
@@ -106,23 +121,12 @@ void TelnetServer::Accept() {
         std::string address = text;
         int line = FreeLine();
         if (line < 0) {
+            NoteRefusal("call from " + address + " refused: all lines busy");
             Refuse(fd, kAllLinesBusy);
             continue;
         }
         if (UnauthenticatedFrom(address) >= options_.unauthenticatedPerAddress) {
-            // At most one note a second, so that a flood of calls cannot
-            // flood the log as well.
-            Scheduler::Ticks now = host_.GetScheduler().Now();
-            if (!refusalNotedAt_ || now - *refusalNotedAt_ >= kRefusalNoteTicks) {
-                std::string more = refusalsUnnoted_ == 0
-                                       ? std::string()
-                                       : " (" + std::to_string(refusalsUnnoted_) + " more refused before)";
-                host_.Log().Host("call from " + address + " refused: too many from there not yet logged on" + more);
-                refusalNotedAt_ = now;
-                refusalsUnnoted_ = 0;
-            } else {
-                ++refusalsUnnoted_;
-            }
+            NoteRefusal("call from " + address + " refused: too many from there not yet logged on");
             Refuse(fd, kTooManyFromAddress);
             continue;
         }
