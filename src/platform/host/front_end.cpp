@@ -28,10 +28,9 @@ void WriteSecurityBlock(Host& host, int line, const UserRecord& record) {
 FrontEnd::FrontEnd(UserlogStore& userlog, LineStatus& status, FrontEndOptions options)
     : userlog_(userlog), status_(status), options_(std::move(options)), guard_(options_.guard) {}
 
-std::optional<uint32_t> FrontEnd::LogonTimedOut(LineServices& line) {
-    line.Send("\r\nNo logon within the time allowed; goodbye.\r\n");
+void FrontEnd::LogonTimedOut(LineServices& line) {
     line.GetHost().Log().Line(line.Number(), "logon timed out");
-    return std::nullopt;
+    line.Send("\r\nNo logon within the time allowed; goodbye.\r\n");
 }
 
 std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
@@ -44,14 +43,23 @@ std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
     };
     const std::string& address = line.Line().peerAddress;
     const std::string from = address.empty() ? std::string() : " from " + address;
+    // A caller who lets the logon time run out is told so before the line
+    // goes (the line is dropped when the time is up).
+    auto read = [&](size_t maxLength, bool secret) {
+        try {
+            return line.ReadLine(maxLength, secret, remaining());
+        } catch (const LineDropped&) {
+            if (scheduler.Now() >= deadline) LogonTimedOut(line);
+            throw;
+        }
+    };
     line.Send("\r\nKESTO host, line " + std::to_string(line.Number()) + "\r\n");
     for (int attempt = 0; attempt < options_.logonTries; ++attempt) {
         line.Send("\r\nName: ");
-        auto name = line.ReadLine(kNameLength, false, remaining());
-        if (!name) return LogonTimedOut(line);
+        auto name = read(kNameLength, false);
         line.Send("Password: ");
-        auto password = line.ReadLine(kPasswordLength, true, remaining());
-        if (!password) return LogonTimedOut(line);
+        auto password = read(kPasswordLength, true);
+        if (!name || !password) return std::nullopt;
         // Repeated failures of this name or from this address wait before
         // the check, longer each time, and at last are refused for a while.
         LogonGuard::Verdict verdict = guard_.Check(*name, address, scheduler.Now());

@@ -53,7 +53,7 @@ public:
 
 private:
     std::optional<uint32_t> LogOn(LineServices& line);
-    std::optional<uint32_t> LogonTimedOut(LineServices& line);
+    void LogonTimedOut(LineServices& line);
     void TakeCaller(LineServices& line, uint32_t record);
     void MenuLoop(LineServices& line);
     void ShowMenu(LineServices& line, uint8_t priv) const;

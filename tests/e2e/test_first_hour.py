@@ -1,0 +1,226 @@
+"""A new sysop's first hour through the real binary: start-up faults, kesto
+init's passwords, users from the command line, what the log records and what
+callers are told."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import kesto_e2e as k
+from telnet_client import Caller
+
+
+def kesto(*args, stdin=subprocess.DEVNULL):
+    return subprocess.run([k.BINARY, *args], stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True, timeout=60)
+
+
+def set_setting(data, section, key, value):
+    path = os.path.join(data.path, "kesto.toml")
+    with open(path) as f:
+        text = f.read()
+    text = re.sub(r"(\[%s\][^\[]*?)^%s = .*$" % (re.escape(section), key),
+                  lambda m: m.group(1) + "%s = %s" % (key, value), text, count=1, flags=re.M | re.S)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def log_text(data):
+    with open(os.path.join(data.path, "kesto.log"), encoding="latin-1") as f:
+        return f.read()
+
+
+class StartUpFaultTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+
+    def tearDown(self):
+        self.data.remove()
+
+    def assertRefused(self, result, text):
+        self.assertNotEqual(result.returncode, 0)
+        self.assertNotIn(result.returncode, (-6, 134), "aborted")
+        lines = result.stderr.strip().splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertIn(text, lines[0])
+
+    def serve(self, *extra):
+        return kesto("serve", "--data", self.data.path, "--no-console", "--listen", "127.0.0.1:0", *extra)
+
+    def test_faults_stop_serve_and_run_with_one_line(self):
+        log = os.path.join(self.data.path, "kesto.log")
+        drive = self.data.drive()
+        passwords = os.path.join(self.data.path, "userlog.pwd")
+        cases = [
+            ("unwritable log", lambda: (os.path.exists(log) and os.remove(log), os.mkdir(log)),
+             lambda: os.rmdir(log), "cannot write the log"),
+            ("missing drive C", lambda: os.rename(drive, drive + ".gone"),
+             lambda: os.rename(drive + ".gone", drive), "drive C: has no folder"),
+            ("missing password file", lambda: os.rename(passwords, passwords + ".gone"),
+             lambda: os.rename(passwords + ".gone", passwords), "no password file"),
+        ]
+        for name, breaks, mends, text in cases:
+            with self.subTest(name):
+                breaks()
+                try:
+                    self.assertRefused(self.serve(), text)
+                    self.assertRefused(kesto("run", "--data", self.data.path, "C:\\BBS/S"), text)
+                finally:
+                    mends()
+
+    def test_listen_address_fault(self):
+        result = kesto("serve", "--data", self.data.path, "--no-console", "--listen", "300.1.2.3:23")
+        self.assertRefused(result, "not an IPv4 address")
+
+    def test_a_mistyped_data_directory_is_not_made(self):
+        missing = os.path.join(self.data.root, "nope")
+        for command in ("serve", "run"):
+            with self.subTest(command):
+                result = kesto(command, "--data", missing, *(["C:\\BBS/S"] if command == "run" else []))
+                self.assertRefused(result, "kesto init " + missing)
+                self.assertFalse(os.path.exists(missing))
+
+    def test_version(self):
+        result = kesto("--version")
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(result.stdout, r"^kesto \d+\.\d+\.\d+\n$")
+
+
+class InitPasswordTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="kesto-e2e-")
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_passwords_a_line_cannot_take_are_refused(self):
+        cases = [("short", "seven77", "shorter than 8"),
+                 ("outside CP437", "パスワードです", "cannot send"),
+                 ("control", "tab\there123", "control character")]
+        for name, password, text in cases:
+            with self.subTest(name):
+                path = os.path.join(self.root, name)
+                result = kesto("init", path, "--password", password, "--system-password", "syspw1234")
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("--password: ", result.stderr)
+                self.assertIn(text, result.stderr)
+                self.assertFalse(os.path.exists(path))
+
+    def test_a_non_ascii_password_from_init_logs_on_from_a_utf8_terminal(self):
+        path = os.path.join(self.root, "data")
+        password = "ÄÖ-ümlaut"
+        kesto("init", path, "--password", password, "--system-password", "syspw1234")
+        data = k.DataDir.__new__(k.DataDir)
+        data.root, data.path = self.root, path
+        server = k.Server(data)
+        try:
+            caller = Caller(server.port)
+            caller.expect(b"Name: ")
+            caller.send(b"sysop\r")
+            caller.expect(b"Password: ")
+            caller.send(password.encode("utf-8") + b"\r")
+            caller.expect(b"Choice: ")
+            caller.close()
+        finally:
+            server.stop()
+
+
+class UsersFromTheCommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+
+    def tearDown(self):
+        self.data.remove()
+
+    def test_add_list_log_on_and_reset_the_sysop_password(self):
+        added = kesto("user", "add", "alice", "--level", "20", "--password", "alice-pw-1", "--data", self.data.path)
+        self.assertEqual(added.returncode, 0, added.stderr)
+        self.assertIn("Added alice as record 1, level 20.", added.stdout)
+        again = kesto("user", "add", "ALICE", "--password", "alice-pw-1", "--data", self.data.path)
+        self.assertEqual(again.returncode, 2)
+        self.assertIn("already in the userlog", again.stderr)
+        listed = kesto("user", "list", "--data", self.data.path)
+        self.assertRegex(listed.stdout, r"\n\s+0  SYSOP\s+255  set\n\s+1  ALICE\s+20  set\n")
+        reset = kesto("user", "passwd", "sysop", "--password", "new-sysop-9", "--data", self.data.path)
+        self.assertEqual(reset.returncode, 0, reset.stderr)
+        system = kesto("system-password", "--password", "new-system-9", "--data", self.data.path)
+        self.assertEqual(system.returncode, 0, system.stderr)
+
+        server = k.Server(self.data)
+        try:
+            alice = Caller(server.port)
+            alice.log_on("alice", "alice-pw-1")
+            sysop = Caller(server.port)
+            sysop.log_on("sysop", "new-sysop-9")
+            sysop.send(b"S")
+            sysop.expect(b"System password: ")
+            sysop.send(b"new-system-9\r")
+            sysop.expect(b">")
+            # While the host runs, the userlog is its own.
+            busy = kesto("user", "passwd", "alice", "--password", "other-pw-1", "--data", self.data.path)
+            self.assertEqual(busy.returncode, 2)
+            self.assertIn("a KESTO host is running", busy.stderr)
+            for c in (alice, sysop):
+                c.close()
+        finally:
+            server.stop()
+
+
+class LogAndCallerMessagesTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+
+    def tearDown(self):
+        self.data.remove()
+
+    def test_the_log_tells_who_called_and_never_a_password(self):
+        server = k.Server(self.data, lines=1)
+        try:
+            caller = Caller(server.port)
+            caller.log_on("sysop", k.SYSOP_PASSWORD)
+            busy = Caller(server.port)
+            busy.expect(b"All lines are busy")
+            busy.close()
+            caller.send(b"S")
+            caller.expect(b"System password: ")
+            caller.send(b"not-the-one-7\r")
+            caller.expect(b"Wrong password.")
+            caller.close()
+            wrong = Caller(server.port)
+            wrong.expect(b"Name: ")
+            wrong.send(b"sysop\r")
+            wrong.expect(b"Password: ")
+            wrong.send(b"guess-pw-42\r")
+            wrong.expect(b"Logon failed.")
+            wrong.close()
+        finally:
+            server.stop()
+        log = log_text(self.data)
+        self.assertRegex(log, r"telnet connection from 127\.0\.0\.1:\d+")
+        self.assertIn("all lines busy: refused a caller from 127.0.0.1:", log)
+        self.assertIn("logged on as SYSOP (record 0)", log)
+        self.assertIn("wrong system password", log)
+        for secret in (k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD, "not-the-one-7", "guess-pw-42"):
+            self.assertNotIn(secret, log)
+
+    def test_idle_at_name_and_host_shutdown_are_told(self):
+        set_setting(self.data, "server", "logon_timeout_seconds", "1")
+        server = k.Server(self.data)
+        try:
+            idle = Caller(server.port)
+            idle.expect(b"Name: ")
+            idle.expect(b"No logon within the time allowed; goodbye.", timeout=10)
+            on = Caller(server.port)
+            on.log_on("sysop", k.SYSOP_PASSWORD)
+        finally:
+            server.stop()
+        on.expect(b"The host is shutting down; goodbye.")
+        self.assertIn("logon timed out", log_text(self.data))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
