@@ -1,0 +1,121 @@
+"""Backspace, the function keys and the screen clear over a real telnet
+client in a terminal (tmux), as a sysop on a Linux terminal meets them."""
+import os
+import subprocess
+import time
+import unittest
+
+import kesto_e2e as k
+
+SESSION = "kesto-e2e-%d" % os.getpid()
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", SESSION, *args], check=True, stdout=subprocess.PIPE, text=True).stdout
+
+
+def screen():
+    return tmux("capture-pane", "-p", "-t", SESSION)
+
+
+def wait_for(text, timeout=15):
+    deadline = time.time() + timeout
+    while True:
+        shown = screen()
+        if text in shown:
+            return shown
+        if time.time() > deadline:
+            raise AssertionError("no %r on the screen:\n%s" % (text, shown))
+        time.sleep(0.1)
+
+
+def wait_until(check, what, timeout=15):
+    deadline = time.time() + timeout
+    while not check(screen()):
+        if time.time() > deadline:
+            raise AssertionError("no %s on the screen:\n%s" % (what, screen()))
+        time.sleep(0.1)
+    return screen()
+
+
+def cleared(shown):
+    # CLS shows the shell's heading and one prompt on an empty screen.
+    rows = [row for row in shown.splitlines() if row]
+    return len(rows) == 3 and rows[0] == HEADING and rows[2] == "C:\\BBS >"
+
+
+HEADING = None
+
+
+def keys(*names):
+    tmux("send-keys", "-t", SESSION, *names)
+
+
+def type_text(text):
+    tmux("send-keys", "-t", SESSION, "-l", text)
+
+
+class TelnetTerminalTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.data = k.DataDir()
+        cls.server = k.Server(cls.data)
+        tmux("-f", "/dev/null", "new-session", "-d", "-s", SESSION, "-x", "80", "-y", "24",
+             "env TERM=xterm telnet 127.0.0.1 %d" % cls.server.port)
+        wait_for("Name:")
+        type_text("sysop\r")
+        wait_for("Password:")
+        type_text(k.SYSOP_PASSWORD + "\r")
+        wait_for("Choice:")
+        type_text("S")
+        wait_for("System password:")
+        type_text(k.SYSTEM_PASSWORD + "\r")
+        global HEADING
+        HEADING = wait_for("C:\\BBS >").splitlines()[0]
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["tmux", "-L", SESSION, "kill-server"], stderr=subprocess.DEVNULL)
+        cls.server.stop()
+        cls.data.remove()
+
+    def clear(self):
+        type_text("CLS\r")
+        wait_until(cleared, "cleared screen")
+
+    def test_backspace_edits_the_command(self):
+        self.clear()
+        type_text("verxx")
+        keys("BSpace", "BSpace")
+        type_text("\r")
+        shown = wait_for("Version")
+        self.assertNotIn("Invalid or Unsupported Command", shown)
+        self.assertNotIn("\u2302", shown)
+        self.assertIn("C:\\BBS >ver\n", shown)
+
+    def test_f3_repeats_the_last_command_and_f5_keeps_it(self):
+        self.clear()
+        type_text("ECHO one\r")
+        wait_for("\none")
+        keys("F3")
+        type_text("\r")
+        time.sleep(0.5)
+        self.assertEqual(screen().count("\none"), 2)
+        # F5 takes the typed line as the template without running it.
+        type_text("ECHO two")
+        keys("F5")
+        keys("F3")
+        type_text("\r")
+        wait_for("\ntwo")
+
+    def test_cls_clears_the_screen_of_an_xterm(self):
+        type_text("DIR\r")
+        wait_for("README")
+        # On an xterm a bare form feed only moves down a line; the prompt
+        # stands alone at the top only if the screen was really cleared.
+        type_text("CLS\r")
+        wait_until(cleared, "cleared screen")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
