@@ -59,6 +59,8 @@ class TelnetTerminalTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.data = k.DataDir()
+        with open(os.path.join(cls.data.drive(), "BBS", "LONG.TXT"), "w", newline="\r\n") as f:
+            f.write("".join("line %02d\n" % n for n in range(1, 61)))
         cls.server = k.Server(cls.data)
         tmux("-f", "/dev/null", "new-session", "-d", "-s", SESSION, "-x", "80", "-y", "24",
              "env TERM=xterm telnet 127.0.0.1 %d" % cls.server.port)
@@ -115,6 +117,20 @@ class TelnetTerminalTest(unittest.TestCase):
         # stands alone at the top only if the screen was really cleared.
         type_text("CLS\r")
         wait_until(cleared, "cleared screen")
+
+    def test_each_page_of_type_p_starts_on_a_cleared_screen(self):
+        self.clear()
+        type_text("TYPE LONG.TXT /P\r")
+        wait_for("-more-")
+        type_text(" ")
+        # The next page starts at the top, not under "-more-" and the page
+        # before it.
+        shown = wait_until(lambda s: "-more-" in s and "line 01" not in s, "second page")
+        rows = shown.splitlines()
+        self.assertRegex(rows[0], r"^line \d\d$")
+        self.assertNotIn("-more-", "\n".join(rows[:-2]))
+        keys("C-c")
+        wait_until(lambda s: s.rstrip().endswith("C:\\BBS >"), "prompt after ^C")
 
 
 if __name__ == "__main__":
