@@ -42,6 +42,9 @@ TEST_F(FindFiles, WildcardsMatchAsInDos) {
         {"question marks in the extension", "C:\\*.?", {"README", "B.C"}},
         {"lower case pattern", "c:\\*.doc", {"ABC.DOC"}},
         {"a plain name", "C:\\README", {"README"}},
+        {"an over-long name is cut to 8", "C:\\LONGFILEXYZ.TXT", {"LONGFILE.TXT"}},
+        {"an over-long extension is cut to 3", "C:\\A.TXTX", {"A.TXT"}},
+        {"a star after the cut", "C:\\LONGFILEXYZ*.*", {"LONGFILE.TXT"}},
         {"in a subdirectory", "C:\\SUB\\*.*", {"X.TXT"}},
     };
     for (const Row& row : rows) {
@@ -62,7 +65,7 @@ TEST_F(FindFiles, FailuresCarryDosErrors) {
         {"a pattern in a directory name", "C:\\S*\\*.*", 3},
         {"nothing to match", "C:\\", 3},
         {"unmapped drive", "Q:\\*.*", 15},
-        {"name too long", "C:\\ABCDEFGHI.TXT", 3},
+        {"an over-long name is cut, then not found", "C:\\ABCDEFGHI.TXT", 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -18,10 +18,14 @@ std::string_view Trimmed(const char* chars, size_t length) {
     return std::string_view(chars, length);
 }
 
+// What a part longer than its field does.
+enum class Overlong : uint8_t { Refused, Cut };
+
 // Copies one part of a name or pattern into its blank-padded field. A "*"
 // (patterns only) fills the rest of the field with "?" and the characters
-// after it are ignored, as DOS does.
-bool FillField(std::string_view part, char* field, size_t width, bool pattern) {
+// after it are ignored, as DOS does. DOS cuts a search pattern's over-long
+// part to its field (ABCDEFGHIJ.TXTX searches for ABCDEFGH.TXT).
+bool FillField(std::string_view part, char* field, size_t width, bool pattern, Overlong overlong) {
     size_t out = 0;
     for (size_t i = 0; i < part.size(); ++i) {
         char c = part[i];
@@ -34,21 +38,23 @@ bool FillField(std::string_view part, char* field, size_t width, bool pattern) {
             return true;
         }
         bool valid = IsNameChar(static_cast<uint8_t>(c)) || (pattern && c == '?');
-        if (!valid || out == width) return false;
-        field[out++] = AsciiUpper(c);
+        if (!valid || (out == width && overlong == Overlong::Refused)) return false;
+        if (out < width) field[out++] = AsciiUpper(c);
     }
     return true;
 }
 
-std::optional<Name83> Parse(std::string_view text, bool pattern) {
+std::optional<Name83> Parse(std::string_view text, bool pattern, Overlong overlong = Overlong::Refused) {
     if (text.empty() || text.front() == '.') return std::nullopt;
     size_t dot = text.find('.');
     std::string_view base = text.substr(0, dot);
     std::string_view extension = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
     if (extension.find('.') != std::string_view::npos) return std::nullopt;
     Name83 name = Name83::Blank();
-    if (!FillField(base, name.chars.data(), kNameLength, pattern)) return std::nullopt;
-    if (!FillField(extension, name.chars.data() + kNameLength, kExtensionLength, pattern)) return std::nullopt;
+    if (!FillField(base, name.chars.data(), kNameLength, pattern, overlong)) return std::nullopt;
+    if (!FillField(extension, name.chars.data() + kNameLength, kExtensionLength, pattern, overlong)) {
+        return std::nullopt;
+    }
     return name;
 }
 
@@ -118,6 +124,8 @@ bool IsNameChar(uint8_t c) {
 std::optional<Name83> ParseName(std::string_view text) { return Parse(text, false); }
 
 std::optional<Name83> ParsePattern(std::string_view text) { return Parse(text, true); }
+
+std::optional<Name83> ParseSearchPattern(std::string_view text) { return Parse(text, true, Overlong::Cut); }
 
 bool Matches(const Name83& pattern, const Name83& name) {
     for (size_t i = 0; i < pattern.chars.size(); ++i) {

@@ -45,6 +45,11 @@ std::optional<Name83> ParseName(std::string_view text);
 // fills the rest of the name or extension with "?", as DOS does.
 std::optional<Name83> ParsePattern(std::string_view text);
 
+// The pattern of a find-first: as ParsePattern, but a name or extension
+// longer than 8 or 3 characters is cut to that length, as DOS does when it
+// parses a search.
+std::optional<Name83> ParseSearchPattern(std::string_view text);
+
 // DOS matching: "?" matches any character, blanks included.
 bool Matches(const Name83& pattern, const Name83& name);
 

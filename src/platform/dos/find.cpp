@@ -135,7 +135,7 @@ DosError FindFirst(DosState& dos, uint8_t line, const uint8_t* text, uint16_t se
     Result<Drive*> drive = dos.drives.Get(path->drive);
     if (!drive.Ok()) return drive.Error();
     if (path->NamesDirectory()) return DosError::PathNotFound;
-    std::optional<Name83> pattern = ParsePattern(path->last);
+    std::optional<Name83> pattern = ParseSearchPattern(path->last);
     if (!pattern) return DosError::PathNotFound;
     Result<OpenDirectory> directory = dos.resolver.Directory(**drive, path->directories);
     if (!directory.Ok()) return directory.Error();
