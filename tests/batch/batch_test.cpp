@@ -267,6 +267,13 @@ TEST(Batch, CtrlCAsksWhetherToTerminate) {
     }
 }
 
+TEST(Batch, CtrlCAndYUnderEchoOffShowOnePrompt) {
+    DosShell shell;
+    TypeWhileReading(shell, 2, "\x03Y");
+    std::string out = RunBatch(shell, "ECHO OFF\r\nECHO ONE\r\nECHO TWO\r\n", "run", "");
+    EXPECT_THAT(out, ::testing::EndsWith("\rTerminate batch file (Y/N)? Y\rC:\\ >"));
+}
+
 TEST(Batch, AGotoLoopRunsUntilCtrlCAndY) {
     DosShell shell;
     TypeWhileReading(shell, 40, "\x03y");

@@ -14,9 +14,14 @@ namespace kesto {
 // terminate the batch file).
 void BatchBreakCheck(ShellSession& s);
 
-// The next line of the running batch file, placed in lineBuffer; nothing
-// when the file has ended (batchActive is then clear).
-std::optional<uint8_t> ReadBatchLine(ShellSession& s);
+// The next line of the running batch file, placed in lineBuffer: its
+// length, or nothing when the file has ended (batchActive is then clear).
+// A file ended by ^C and Y has shown the fresh prompt already.
+struct BatchLine {
+    std::optional<uint8_t> length;
+    bool promptShown = false;
+};
+BatchLine ReadBatchLine(ShellSession& s);
 
 // Tries to start the batch file that the command line names (its name in
 // commandName or, for a path, the line itself); false when none starts.

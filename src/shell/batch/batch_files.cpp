@@ -83,7 +83,7 @@ bool StartBatchFile(ShellSession& s) {
     return true;
 }
 
-std::optional<uint8_t> ReadBatchLine(ShellSession& s) {
+BatchLine ReadBatchLine(ShellSession& s) {
     ShellState& sh = s.state.shell;
     uint8_t* line = s.input.lineBuffer;
     for (;;) {
@@ -97,22 +97,22 @@ std::optional<uint8_t> ReadBatchLine(ShellSession& s) {
                 // The prompt shown before the question is gone from view;
                 // the caller types the next command after a fresh one.
                 ShowPrompt(s);
-                return std::nullopt;
+                return {std::nullopt, true};
             }
         }
         // Each line is read from the file as it now is.
         ForgetBatchBlock(s);
         BuiltLine built = BuildBatchLine(s, line, Parameters::Expand);
-        if (built.end == LineEnd::Failed) return Failed(s, built.error);
+        if (built.end == LineEnd::Failed) return {Failed(s, built.error)};
         if (built.end == LineEnd::EndOfFile) {
             EndBatchFile(s);
-            return std::nullopt;
+            return {};
         }
         // Label lines are neither run nor shown.
         if (built.length > 0 && line[0] == ':') continue;
         if (!sh.echoOff) PrintData(s, line);
         s.host.Yield();
-        return built.length;
+        return {built.length};
     }
 }
 

@@ -33,9 +33,11 @@ Next NextRound(ShellSession& s, Next entry) {
     if (!sh.echoOff) ShowPrompt(s);
     if (sh.batchActive) {
         bool echoWasOff = sh.echoOff;
-        if (std::optional<uint8_t> length = ReadBatchLine(s)) return ExecuteLine(s, *length);
-        // No prompt was shown under ECHO OFF: show one now.
-        if (echoWasOff) return Next::Continue;
+        BatchLine line = ReadBatchLine(s);
+        if (line.length) return ExecuteLine(s, *line.length);
+        // No prompt was shown under ECHO OFF: show one now, unless the
+        // batch file's end at ^C and Y has.
+        if (echoWasOff && !line.promptShown) return Next::Continue;
     }
     if (sh.oneShot) return Next::Exit;
     std::optional<uint8_t> length = InputCommandLine(s, sh.echoOff ? Echo::Off : Echo::On);
