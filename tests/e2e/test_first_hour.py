@@ -178,10 +178,16 @@ class LogAndCallerMessagesTest(unittest.TestCase):
         self.data.remove()
 
     def test_the_log_tells_who_called_and_never_a_password(self):
-        server = k.Server(self.data, lines=1)
+        server = k.Server(self.data, lines=2)
         try:
             caller = Caller(server.port)
             caller.log_on("sysop", k.SYSOP_PASSWORD)
+            wrong = Caller(server.port)
+            wrong.expect(b"Name: ")
+            wrong.send(b"sysop\r")
+            wrong.expect(b"Password: ")
+            wrong.send(b"guess-pw-42\r")
+            wrong.expect(b"Logon failed.")
             busy = Caller(server.port)
             busy.expect(b"All lines are busy")
             busy.close()
@@ -189,14 +195,8 @@ class LogAndCallerMessagesTest(unittest.TestCase):
             caller.expect(b"System password: ")
             caller.send(b"not-the-one-7\r")
             caller.expect(b"Wrong password.")
-            caller.close()
-            wrong = Caller(server.port)
-            wrong.expect(b"Name: ")
-            wrong.send(b"sysop\r")
-            wrong.expect(b"Password: ")
-            wrong.send(b"guess-pw-42\r")
-            wrong.expect(b"Logon failed.")
-            wrong.close()
+            for c in (caller, wrong):
+                c.close()
         finally:
             server.stop()
         log = log_text(self.data)
