@@ -222,5 +222,24 @@ class LogAndCallerMessagesTest(unittest.TestCase):
         self.assertIn("logon timed out", log_text(self.data))
 
 
+class ShellFaultTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+        self.bbs = os.path.join(self.data.drive(), "BBS")
+
+    def tearDown(self):
+        self.data.remove()
+
+    def test_find_cuts_an_over_long_pattern_to_8_3(self):
+        for name in ("ALPHA.TXT", "ABCDEFGH.TXT"):
+            with open(os.path.join(self.bbs, name), "w") as f:
+                f.write("x")
+        for pattern, found in (("ALPHA.TXTX", b"ALPHA    TXT"), ("ABCDEFGHIJ.*", b"ABCDEFGH TXT"),
+                               ("ABCDEFGH.TXTX", b"ABCDEFGH TXT")):
+            with self.subTest(pattern):
+                result = k.run(self.data, "C:\\BBS/S", ("FIND %s\r" % pattern).encode())
+                self.assertIn(found, result.stdout)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
