@@ -51,6 +51,7 @@ private:
     bool Transfer(const toml::node& node, const std::string& key);
     bool Web(const toml::node& node, const std::string& key);
     bool Strings(const toml::node& node, const std::string& key, std::vector<std::string>& out);
+    bool Logon(const toml::node& node, const std::string& key);
     bool Country(const toml::node& node, const std::string& key);
     bool Dos(const toml::node& node, const std::string& key);
     bool Drives(const toml::node& node, const std::string& key);
@@ -76,6 +77,7 @@ bool Loader::Root(const toml::table& root) {
         {"server", [this](Node n, Key k) { return Server(n, k); }},
         {"transfer", [this](Node n, Key k) { return Transfer(n, k); }},
         {"web", [this](Node n, Key k) { return Web(n, k); }},
+        {"logon", [this](Node n, Key k) { return Logon(n, k); }},
         {"country", [this](Node n, Key k) { return Country(n, k); }},
         {"dos", [this](Node n, Key k) { return Dos(n, k); }},
         {"drives", [this](Node n, Key k) { return Drives(n, k); }},
@@ -154,6 +156,26 @@ bool Loader::Host(const toml::node& node, const std::string& key) {
 bool Loader::Log(const toml::node& node, const std::string& key) {
     const Field fields[] = {
         {"file", [&](Node n, Key k) { return Path(n, k, c_.log.file); }},
+    };
+    return r_.Fields(node, key, fields);
+}
+
+bool Loader::Logon(const toml::node& node, const std::string& key) {
+    LogonConfig& l = c_.logon;
+    const Field fields[] = {
+        {"new_users", [&](Node n, Key k) { return r_.Bool(n, k, l.newUsers); }},
+        {"new_user_level", [&](Node n, Key k) { return r_.Number<uint8_t>(n, k, 0, 255, l.newUserLevel); }},
+        {"new_user_flags",
+         [&](Node n, Key k) {
+             const toml::array* flags = n.as_array();
+             if (flags == nullptr || flags->size() != l.newUserFlags.size()) {
+                 return r_.Fail(n.source(), k, "must be four numbers, the A1 to A4 flag bytes");
+             }
+             for (size_t i = 0; i < flags->size(); ++i) {
+                 if (!r_.Number<uint8_t>(*flags->get(i), k, 0, 255, l.newUserFlags[i])) return false;
+             }
+             return true;
+         }},
     };
     return r_.Fields(node, key, fields);
 }

@@ -68,6 +68,15 @@ struct WebConfig {
     friend bool operator==(const WebConfig&, const WebConfig&) = default;
 };
 
+// Callers who make their own account: "NEW" at "Name:".
+struct LogonConfig {
+    bool newUsers = false;
+    uint8_t newUserLevel = 10;
+    std::array<uint8_t, 4> newUserFlags{};  // the A1 to A4 authorization bytes
+
+    friend bool operator==(const LogonConfig&, const LogonConfig&) = default;
+};
+
 // The values of CountrySettings::dateOrder.
 enum DateOrder : uint8_t { MonthDayYear = 0, DayMonthYear = 1, YearMonthDay = 2 };
 
@@ -121,6 +130,7 @@ struct Config {
     ServerConfig server;
     TransferConfig transfer;
     WebConfig web;
+    LogonConfig logon;
     CountrySettings country;
     DosVersion dos;
     std::array<std::optional<DriveConfig>, 26> drives;  // A..Z

@@ -149,6 +149,14 @@ spool = "none"
 fault = false
 spool_limit = 10485760
 
+[logon]
+# new_users = true lets a caller type NEW at "Name:" to make an account: a
+# name and a password (twice); the record gets the level and the A1 to A4
+# flag bytes below.
+new_users = false
+new_user_level = 10
+new_user_flags = [0, 0, 0, 0]
+
 [charset]
 # "auto" (ask the caller's terminal), "cp437" (send PC characters as they
 # are) or "utf8" (translate them).

@@ -180,6 +180,8 @@ int Serve(const ServeOptions& options) {
     // Made now, so that the first failed logon takes no longer than others.
     host::StandInPasswordHash();
     frontOptions.stopHost = [] { stopRequested = true; };
+    frontOptions.newUsers = config.logon.newUsers;
+    frontOptions.newUserDefaults = {config.logon.newUserLevel, config.logon.newUserFlags};
     host::FrontEnd frontEnd(*userlog.value, status, frontOptions);
 
     host::TelnetServer server(host, telnet, [&frontEnd](host::LineServices& line, term::TelnetConnection& connection) {

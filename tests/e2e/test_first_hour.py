@@ -23,7 +23,7 @@ def set_setting(data, section, key, value):
     path = os.path.join(data.path, "kesto.toml")
     with open(path) as f:
         text = f.read()
-    text = re.sub(r"(\[%s\][^\[]*?)^%s = .*$" % (re.escape(section), key),
+    text = re.sub(r"(\[%s\][^\[]*?)^%s = [^\n]*$" % (re.escape(section), key),
                   lambda m: m.group(1) + "%s = %s" % (key, value), text, count=1, flags=re.M | re.S)
     with open(path, "w") as f:
         f.write(text)
@@ -168,6 +168,43 @@ class UsersFromTheCommandLineTest(unittest.TestCase):
                 c.close()
         finally:
             server.stop()
+
+    def test_a_new_caller_makes_an_account_when_the_board_allows_it(self):
+        def sign_up(port):
+            caller = Caller(port)
+            caller.expect(b"Name: ")
+            caller.send(b"NEW\r")
+            return caller
+
+        closed = k.Server(self.data)
+        try:
+            caller = sign_up(closed.port)
+            caller.expect(b"Password: ")  # an ordinary name while new users are off
+            caller.close()
+        finally:
+            closed.stop()
+        set_setting(self.data, "logon", "new_users", "true")
+        set_setting(self.data, "logon", "new_user_level", "15")
+        server = k.Server(self.data)
+        try:
+            caller = sign_up(server.port)
+            caller.expect(b"Your name: ")
+            caller.send(b"Bob Newman\r")
+            caller.expect(b"characters): ")
+            caller.send(b"bobs-pw-11\r")
+            caller.expect(b"Password again: ")
+            caller.send(b"bobs-pw-11\r")
+            caller.expect(b"Choice: ")
+            caller.close()
+            again = Caller(server.port)
+            again.log_on("bob newman", "bobs-pw-11")
+            again.close()
+        finally:
+            server.stop()
+        listed = kesto("user", "list", "--data", self.data.path)
+        self.assertRegex(listed.stdout, r"\n\s+1  BOB NEWMAN\s+15  set\n")
+        self.assertIn("new user Bob Newman added as record 1", log_text(self.data))
+        self.assertNotIn("bobs-pw-11", log_text(self.data))
 
 
 class LogAndCallerMessagesTest(unittest.TestCase):

@@ -14,6 +14,13 @@ namespace {
 
 constexpr size_t kNameLength = 30;
 constexpr size_t kPasswordLength = 32;
+constexpr size_t kPasswordShortest = 8;
+
+std::string Folded(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folded;
+}
 
 // The values in force for this logon: Priv, A1, A2, A3, A4.
 void WriteSecurityBlock(Host& host, int line, const UserRecord& record) {
@@ -57,6 +64,12 @@ std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
     for (int attempt = 0; attempt < options_.logonTries; ++attempt) {
         line.Send("\r\nName: ");
         auto name = read(kNameLength, false);
+        if (options_.newUsers && name && Folded(*name) == "NEW") {
+            if (auto added = NewCaller(line, [&](size_t length, bool secret) { return *read(length, secret); })) {
+                return added;
+            }
+            continue;
+        }
         line.Send("Password: ");
         auto password = read(kPasswordLength, true);
         if (!name || !password) return std::nullopt;
@@ -89,6 +102,34 @@ std::optional<uint32_t> FrontEnd::LogOn(LineServices& line) {
     }
     line.Send("Too many tries; goodbye.\r\n");
     return std::nullopt;
+}
+
+std::optional<uint32_t> FrontEnd::NewCaller(LineServices& line, const std::function<std::string(size_t, bool)>& read) {
+    line.Send("New caller: choose a name and a password.\r\nYour name: ");
+    std::string name = read(kNameMaxLength, false);
+    if (name.empty() || Folded(name) == "NEW" || userlog_.FindByName(name)) {
+        line.Send("That name cannot be used.\r\n");
+        return std::nullopt;
+    }
+    line.Send("Password (8 or more characters): ");
+    std::string password = read(kPasswordLength, true);
+    if (password.size() < kPasswordShortest) {
+        line.Send("That password is too short.\r\n");
+        return std::nullopt;
+    }
+    line.Send("Password again: ");
+    if (read(kPasswordLength, true) != password) {
+        line.Send("The two entries differ.\r\n");
+        return std::nullopt;
+    }
+    StoreValue<uint32_t> added = AddUser(userlog_, name, password, options_.newUserDefaults);
+    if (!added) {
+        line.GetHost().Log().Line(line.Number(), "cannot add a new user: " + added.error);
+        line.Send("That name cannot be used.\r\n");
+        return std::nullopt;
+    }
+    line.GetHost().Log().Line(line.Number(), "new user " + name + " added as record " + std::to_string(*added.value));
+    return added.value;
 }
 
 void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {

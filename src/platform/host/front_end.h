@@ -12,6 +12,7 @@
 #include "platform/host/line_services.h"
 #include "platform/host/line_status.h"
 #include "platform/host/logon_guard.h"
+#include "platform/host/new_user.h"
 #include "platform/host/userlog_store.h"
 
 namespace kesto::host {
@@ -37,6 +38,9 @@ struct FrontEndOptions {
     // up; 0: never.
     uint32_t idleTimeoutTicks = 60000;
     LogonGuardPolicy guard;
+    // "NEW" at "Name:" makes an account with these defaults.
+    bool newUsers = false;
+    NewUserDefaults newUserDefaults;
     // Stops the whole host; offered on the local console after a log-off.
     std::function<void()> stopHost;
 };
@@ -54,6 +58,7 @@ public:
 private:
     std::optional<uint32_t> LogOn(LineServices& line);
     void LogonTimedOut(LineServices& line);
+    std::optional<uint32_t> NewCaller(LineServices& line, const std::function<std::string(size_t, bool)>& read);
     void TakeCaller(LineServices& line, uint32_t record);
     void MenuLoop(LineServices& line);
     void ShowMenu(LineServices& line, uint8_t priv) const;
