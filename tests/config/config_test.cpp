@@ -47,6 +47,7 @@ TEST(Config, AnEmptyFileGivesTheDefaults) {
         }
     }
     for (const PrinterConfig& p : c.printers) EXPECT_FALSE(p.spool);
+    EXPECT_FALSE(c.logon.newUsers);
     EXPECT_EQ(c.charset, CharsetForce::Auto);
     EXPECT_EQ(c.systemPasswordHash, "");
     ASSERT_EQ(c.menu.size(), 6u);
@@ -129,6 +130,11 @@ fault = true
 [printers.PRN]
 spool = "none"
 
+[logon]
+new_users = true
+new_user_level = 20
+new_user_flags = [1, 2, 3, 255]
+
 [charset]
 force = "cp437"
 
@@ -186,6 +192,9 @@ optdata = "/X"
     EXPECT_EQ(lpt2.spool, kDataDir / "spool/lpt2.txt");
     EXPECT_TRUE(lpt2.fault);
     EXPECT_FALSE(c.printers[size_t(Printer::Prn)].spool);
+    EXPECT_TRUE(c.logon.newUsers);
+    EXPECT_EQ(c.logon.newUserLevel, 20);
+    EXPECT_EQ(c.logon.newUserFlags, (std::array<uint8_t, 4>{1, 2, 3, 255}));
     EXPECT_EQ(c.charset, CharsetForce::Cp437);
     EXPECT_EQ(c.systemPasswordHash, "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$aGFzaA");
 
@@ -268,6 +277,8 @@ TEST(Config, FaultsNameTheLineAndTheKey) {
          "kesto.toml:2: web.trusted_proxies[0]: expected a string, found an integer"},
         {"unknown printer", "[printers.LPT5]\nspool = \"none\"\n",
          "kesto.toml:1: printers.LPT5: unknown printer (PRN, LPT1 to LPT4)"},
+        {"new user flags not four", "[logon]\nnew_user_flags = [1, 2]\n",
+         "kesto.toml:2: logon.new_user_flags: must be four numbers, the A1 to A4 flag bytes"},
         {"bad charset", "[charset]\nforce = \"latin1\"\n",
          "kesto.toml:2: charset.force: must be \"auto\", \"cp437\" or \"utf8\" (got \"latin1\")"},
         {"a clear system password", "[system]\npassword_hash = \"hunter2\"\n",
