@@ -1,5 +1,6 @@
 """Backspace, the function keys and the screen clear over a real telnet
-client in a terminal (tmux), as a sysop on a Linux terminal meets them."""
+client in a terminal (tmux), as a sysop on a Linux terminal meets them, and
+Backspace in kesto run on a terminal."""
 import os
 import subprocess
 import time
@@ -131,6 +132,27 @@ class TelnetTerminalTest(unittest.TestCase):
         self.assertNotIn("-more-", "\n".join(rows[:-2]))
         keys("C-c")
         wait_until(lambda s: s.rstrip().endswith("C:\\BBS >"), "prompt after ^C")
+
+
+class RunOnATerminalTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+
+    def tearDown(self):
+        subprocess.run(["tmux", "-L", SESSION, "kill-server"], stderr=subprocess.DEVNULL)
+        self.data.remove()
+
+    def test_backspace_and_f3_as_a_remote_line(self):
+        tmux("-f", "/dev/null", "new-session", "-d", "-s", SESSION, "-x", "80", "-y", "24",
+             "env TERM=xterm %s run --data %s --line 1 'C:\\BBS/S'; sleep 30" % (k.BINARY, self.data.path))
+        wait_for("C:\\BBS >")
+        type_text("verxx")
+        keys("BSpace", "BSpace")
+        type_text("\r")
+        wait_for("Version")
+        keys("F3")
+        type_text("\r")
+        wait_until(lambda s: s.count(">ver\n") == 2, "VER run twice")
 
 
 if __name__ == "__main__":
