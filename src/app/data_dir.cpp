@@ -27,29 +27,6 @@ bool IsDataDir(const fs::path& dir) {
     return fs::exists(dir / kConfigFileName, ec) || fs::exists(dir / host::kUserlogFileName, ec);
 }
 
-struct ChosenPassword {
-    std::optional<std::string> cp437;  // as a line types it
-    bool generated = false;
-    std::string error;
-};
-
-// The given password, one typed on the terminal, or a generated one that is
-// printed once.
-ChosenPassword ChoosePassword(const std::optional<std::string>& given, const char* what, const char* flag, bool ask) {
-    if (given) {
-        PasswordText text = PasswordForLines(*given);
-        if (!text.cp437) return {std::nullopt, false, std::string(flag) + ": " + text.error};
-        return {text.cp437, false, {}};
-    }
-    if (ask) {
-        AskedPassword typed = AskNewPassword(what);
-        if (typed.entry == Entry::Given) return {typed.cp437, false, {}};
-    }
-    auto generated = host::GeneratePassword();
-    if (!generated) return {std::nullopt, true, "cannot make a password (the random source failed)"};
-    return {generated, true, {}};
-}
-
 // The userlog editor's template 1 ("T", "1"): a standard set of limits and
 // rights, with the syntax explained in its comment lines. CR LF line ends,
 // as DOS editors write them.
@@ -106,11 +83,11 @@ std::string CheckRunnable(const Config& config, const fs::path& dir) {
 std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
     std::error_code ec;
     if (IsDataDir(dir)) return dir.string() + " already holds a KESTO data directory; nothing was changed";
-    ChosenPassword sysop =
-        ChoosePassword(options.sysopPassword, "Password for the SYSOP record", "--password", options.ask);
+    const Asking asking = options.ask ? Asking::OnTerminal : Asking::Never;
+    ChosenPassword sysop = ChoosePassword(options.sysopPassword, "Password for the SYSOP record", "--password", asking);
     if (!sysop.cp437) return sysop.error;
     ChosenPassword system = ChoosePassword(options.systemPassword, "System password (sysop shell on remote lines)",
-                                           "--system-password", options.ask);
+                                           "--system-password", asking);
     if (!system.cp437) return system.error;
     fs::create_directories(dir, ec);
     if (ec) return "cannot create " + dir.string() + ": " + ec.message();

@@ -35,6 +35,14 @@ std::optional<DataDirLock> DataDirLock::Take(const std::filesystem::path& dataDi
 
 DataDirLock::DataDirLock(DataDirLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
+DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
 DataDirLock::~DataDirLock() {
     if (fd_ >= 0) close(fd_);
 }

@@ -21,7 +21,7 @@ public:
     static std::optional<DataDirLock> Take(const std::filesystem::path& dataDir, Mode mode, std::string& error);
 
     DataDirLock(DataDirLock&& other) noexcept;
-    DataDirLock& operator=(DataDirLock&&) = delete;
+    DataDirLock& operator=(DataDirLock&& other) noexcept;
     DataDirLock(const DataDirLock&) = delete;
     ~DataDirLock();
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/host/password_hash.h"
 #include "platform/term/cp437.h"
 
 namespace kesto::app {
@@ -79,6 +80,22 @@ AskedPassword AskNewPassword(const char* what) {
         }
         return {Entry::Given, *text.cp437};
     }
+}
+
+ChosenPassword ChoosePassword(const std::optional<std::string>& given, const char* what, std::string_view flag,
+                              Asking asking) {
+    if (given) {
+        PasswordText text = PasswordForLines(*given);
+        if (!text.cp437) return {std::nullopt, false, std::string(flag) + ": " + text.error};
+        return {text.cp437, false, {}};
+    }
+    if (asking == Asking::OnTerminal) {
+        AskedPassword typed = AskNewPassword(what);
+        if (typed.entry == Entry::Given) return {typed.cp437, false, {}};
+    }
+    auto generated = host::GeneratePassword();
+    if (!generated) return {std::nullopt, false, "cannot make a password (the random source failed)"};
+    return {generated, true, {}};
 }
 
 }  // namespace kesto::app

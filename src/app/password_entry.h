@@ -33,4 +33,17 @@ struct AskedPassword {
 // caller (who then generates one).
 AskedPassword AskNewPassword(const char* what);
 
+struct ChosenPassword {
+    std::optional<std::string> cp437;  // as a line types it
+    bool generated = false;            // to be shown once
+    std::string error;
+};
+
+enum class Asking : uint8_t { OnTerminal, Never };
+
+// The given password (flag names it in an error), one asked on a terminal,
+// or a generated one.
+ChosenPassword ChoosePassword(const std::optional<std::string>& given, const char* what, std::string_view flag,
+                              Asking asking);
+
 }  // namespace kesto::app

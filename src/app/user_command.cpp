@@ -36,61 +36,63 @@ std::optional<DataDirLock> LockDataDir(const char* command, const fs::path& dir)
     return lock;
 }
 
-struct NewPassword {
-    std::optional<std::string> cp437;
-    bool generated = false;
-    std::string error;
-};
-
-// The given password, one asked twice on a terminal, or a generated one.
-NewPassword ChooseNewPassword(const std::optional<std::string>& given, const char* what) {
-    if (given) {
-        PasswordText text = PasswordForLines(*given);
-        if (!text.cp437) return {std::nullopt, false, "--password: " + text.error};
-        return {text.cp437, false, {}};
-    }
-    AskedPassword typed = AskNewPassword(what);
-    if (typed.entry == Entry::Given) return {typed.cp437, false, {}};
-    auto generated = host::GeneratePassword();
-    if (!generated) return {std::nullopt, false, "cannot make a password (the random source failed)"};
-    return {generated, true, {}};
+ChosenPassword ChooseNewPassword(const std::optional<std::string>& given, const std::string& what) {
+    return ChoosePassword(given, what.c_str(), "--password", Asking::OnTerminal);
 }
 
-void ShowGenerated(const NewPassword& password, const std::string& whose) {
+// The userlog, locked against a running host; nothing after saying why.
+struct OpenUserlog {
+    std::optional<DataDirLock> lock;
+    std::optional<host::UserlogStore> store;
+    explicit operator bool() const { return store.has_value(); }
+};
+
+OpenUserlog OpenLocked(const char* command, const fs::path& dir) {
+    OpenUserlog open;
+    open.lock = LockDataDir(command, dir);
+    if (!open.lock) return open;
+    auto store = host::UserlogStore::Open(dir);
+    if (!store) {
+        Fail(command, store.error);
+        return open;
+    }
+    open.store = std::move(*store.value);
+    return open;
+}
+
+void ShowGenerated(const ChosenPassword& password, const std::string& whose) {
     if (password.generated) std::printf("%s password (shown only now): %s\n", whose.c_str(), password.cp437->c_str());
 }
 
 }  // namespace
 
 int ListUsers(const UserCommandOptions& options) {
-    auto lock = LockDataDir("user list", options.dataDir);
-    if (!lock) return 2;
-    auto store = host::UserlogStore::Open(options.dataDir);
-    if (!store) return Fail("user list", store.error);
+    OpenUserlog userlog = OpenLocked("user list", options.dataDir);
+    if (!userlog) return 2;
+    host::UserlogStore& store = *userlog.store;
     std::printf("%6s  %-31s %5s  %s\n", "record", "name", "level", "password");
-    for (uint32_t record = 0; record < store.value->RecordCount(); ++record) {
-        auto read = store.value->ReadRecord(record);
+    for (uint32_t record = 0; record < store.RecordCount(); ++record) {
+        auto read = store.ReadRecord(record);
         if (!read) return Fail("user list", read.error);
         const ConstUserRecordView v = std::as_const(*read.value).View();
         if (v.Name().empty()) continue;
         std::printf("%6u  %-31.*s %5u  %s%s\n", record, static_cast<int>(v.Name().size()), v.Name().data(),
-                    unsigned{v.Priv()}, store.value->HasPassword(record) ? "set" : "none",
+                    unsigned{v.Priv()}, store.HasPassword(record) ? "set" : "none",
                     v.Has(StatusFlag::Deleted) ? "  (deleted)" : "");
     }
     return 0;
 }
 
 int AddUserCommand(const UserCommandOptions& options) {
-    auto lock = LockDataDir("user add", options.dataDir);
-    if (!lock) return 2;
-    auto store = host::UserlogStore::Open(options.dataDir);
-    if (!store) return Fail("user add", store.error);
-    if (store.value->FindByName(options.name)) return Fail("user add", options.name + " is already in the userlog");
-    NewPassword password = ChooseNewPassword(options.password, ("Password for " + options.name).c_str());
+    OpenUserlog userlog = OpenLocked("user add", options.dataDir);
+    if (!userlog) return 2;
+    host::UserlogStore& store = *userlog.store;
+    if (store.FindByName(options.name)) return Fail("user add", options.name + " is already in the userlog");
+    ChosenPassword password = ChooseNewPassword(options.password, "Password for " + options.name);
     if (!password.cp437) return Fail("user add", password.error);
     host::NewUserDefaults defaults;
     if (options.level) defaults.priv = static_cast<uint8_t>(*options.level);
-    auto added = host::AddUser(*store.value, options.name, *password.cp437, defaults);
+    auto added = host::AddUser(store, options.name, *password.cp437, defaults);
     if (!added) return Fail("user add", added.error);
     std::printf("Added %s as record %u, level %u.\n", options.name.c_str(), *added.value, unsigned{defaults.priv});
     ShowGenerated(password, options.name);
@@ -98,15 +100,14 @@ int AddUserCommand(const UserCommandOptions& options) {
 }
 
 int SetUserPassword(const UserCommandOptions& options) {
-    auto lock = LockDataDir("user passwd", options.dataDir);
-    if (!lock) return 2;
-    auto store = host::UserlogStore::Open(options.dataDir);
-    if (!store) return Fail("user passwd", store.error);
-    auto record = store.value->FindByName(options.name);
+    OpenUserlog userlog = OpenLocked("user passwd", options.dataDir);
+    if (!userlog) return 2;
+    host::UserlogStore& store = *userlog.store;
+    auto record = store.FindByName(options.name);
     if (!record) return Fail("user passwd", "no user " + options.name + " in the userlog");
-    NewPassword password = ChooseNewPassword(options.password, ("New password for " + options.name).c_str());
+    ChosenPassword password = ChooseNewPassword(options.password, "New password for " + options.name);
     if (!password.cp437) return Fail("user passwd", password.error);
-    auto set = store.value->SetPassword(*record, *password.cp437);
+    auto set = store.SetPassword(*record, *password.cp437);
     if (!set) return Fail("user passwd", set.error);
     std::printf("The password of %s (record %u) is changed.\n", options.name.c_str(), *record);
     ShowGenerated(password, options.name);
@@ -144,7 +145,7 @@ int SetSystemPassword(const UserCommandOptions& options) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return Fail("system-password", "cannot read " + file.string());
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    NewPassword password = ChooseNewPassword(options.password, "New system password");
+    ChosenPassword password = ChooseNewPassword(options.password, "New system password");
     if (!password.cp437) return Fail("system-password", password.error);
     auto hash = host::HashPassword(*password.cp437);
     if (!hash) return Fail("system-password", "cannot hash the password");
