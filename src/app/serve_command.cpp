@@ -251,7 +251,7 @@ int Serve(const ServeOptions& options) {
             host.Log().Host("stopping: every line is dropped");
             for (int line = 0; line < host::kMaxLines; ++line) {
                 // Said straight to the terminal: the line's program is not asked.
-                if (term::Terminal* terminal = host.Line(line).terminal; terminal != nullptr && line != 0) {
+                if (term::Terminal* terminal = host.Line(line).terminal; terminal != nullptr) {
                     terminal->Send(kShutdownNotice);
                 }
                 host.DropLine(line);
