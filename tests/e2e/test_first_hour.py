@@ -90,6 +90,26 @@ class StartUpFaultTest(unittest.TestCase):
         self.assertRegex(result.stdout, r"^kesto \d+\.\d+\.\d+\n$")
 
 
+class InstallTest(unittest.TestCase):
+    def test_cmake_install_puts_the_program_man_page_and_unit_in_place(self):
+        prefix = tempfile.mkdtemp(prefix="kesto-install-")
+        try:
+            build = os.path.dirname(os.path.abspath(k.BINARY))
+            subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True,
+                           stdout=subprocess.DEVNULL, timeout=120)
+            installed = subprocess.run([os.path.join(prefix, "bin", "kesto"), "--version"],
+                                       stdout=subprocess.PIPE, text=True, check=True)
+            self.assertTrue(installed.stdout.startswith("kesto "))
+            with open(os.path.join(prefix, "share", "man", "man1", "kesto.1")) as f:
+                page = f.read()
+            self.assertIn(".TH KESTO 1", page)
+            self.assertIn("kesto user add NAME", page)
+            with open(os.path.join(prefix, "share", "kesto", "kesto.service")) as f:
+                self.assertIn("ExecStart=/usr/local/bin/kesto serve", f.read())
+        finally:
+            shutil.rmtree(prefix, ignore_errors=True)
+
+
 class InitPasswordTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="kesto-e2e-")
