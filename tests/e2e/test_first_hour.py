@@ -264,6 +264,15 @@ class LogAndCallerMessagesTest(unittest.TestCase):
         for secret in (k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD, "not-the-one-7", "guess-pw-42"):
             self.assertNotIn(secret, log)
 
+    def test_a_prompt_that_cannot_be_saved_is_logged(self):
+        userdata = os.path.join(self.data.path, "userdata")
+        shutil.rmtree(userdata, ignore_errors=True)
+        with open(userdata, "w") as blocker:
+            blocker.write("not a folder")
+        result = k.run(self.data, "C:\\BBS/S", b"PROMPT $p$g\rEXIT\r")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("cannot save the user's stored settings", log_text(self.data))
+
     def test_idle_at_name_and_host_shutdown_are_told(self):
         set_setting(self.data, "server", "logon_timeout_seconds", "1")
         server = k.Server(self.data)
