@@ -227,6 +227,43 @@ class UsersFromTheCommandLineTest(unittest.TestCase):
         self.assertNotIn("bobs-pw-11", log_text(self.data))
 
 
+class WindowSizeTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+
+    def tearDown(self):
+        self.data.remove()
+
+    def lines_per_page(self, name, password, rows):
+        server = k.Server(self.data)
+        try:
+            caller = Caller(server.port)
+            # The client's window: IAC WILL NAWS, then its size.
+            caller.send(bytes([255, 251, 31, 255, 250, 31, 0, 100, 0, rows, 255, 240]))
+            caller.log_on(name, password)
+            caller.send(b"F")
+            caller.expect(b"FILES >")
+            caller.send(b"TYPE LONG.TXT /P\r")
+            page = caller.expect(b"-more-")
+            caller.close()
+            return page.count(b"row ")
+        finally:
+            server.stop()
+
+    def test_a_caller_at_auto_gets_the_window_size_for_the_call(self):
+        with open(os.path.join(self.data.drive(), "BBS", "FILES", "LONG.TXT"), "w", newline="\r\n") as f:
+            f.write("".join("row %02d\n" % n for n in range(1, 81)))
+        kesto("user", "add", "carol", "--password", "carol-pw-1", "--data", self.data.path)
+        # A 40-row window pages 39 lines for carol, whose record says auto;
+        # the SYSOP's record says 24 rows, and that stays.
+        self.assertEqual(self.lines_per_page("carol", "carol-pw-1", 40), 39)
+        self.assertEqual(self.lines_per_page("sysop", k.SYSOP_PASSWORD, 40), 23)
+        # Nothing of the window went into the stored record.
+        with open(os.path.join(self.data.path, "userlog.dat"), "rb") as f:
+            record = f.read()[512:1024]
+        self.assertEqual((record[0x3F], record[0xA9]), (0, 0))
+
+
 class LogAndCallerMessagesTest(unittest.TestCase):
     def setUp(self):
         self.data = k.DataDir()
