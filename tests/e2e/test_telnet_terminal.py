@@ -60,9 +60,12 @@ class TelnetTerminalTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.data = k.DataDir()
+        cls.addClassCleanup(cls.data.remove)
         with open(os.path.join(cls.data.drive(), "BBS", "LONG.TXT"), "w", newline="\r\n") as f:
             f.write("".join("line %02d\n" % n for n in range(1, 61)))
         cls.server = k.Server(cls.data)
+        cls.addClassCleanup(cls.server.stop)
+        cls.addClassCleanup(subprocess.run, ["tmux", "-L", SESSION, "kill-server"], stderr=subprocess.DEVNULL)
         tmux("-f", "/dev/null", "new-session", "-d", "-s", SESSION, "-x", "80", "-y", "24",
              "env TERM=xterm telnet 127.0.0.1 %d" % cls.server.port)
         wait_for("Name:")
@@ -75,12 +78,6 @@ class TelnetTerminalTest(unittest.TestCase):
         type_text(k.SYSTEM_PASSWORD + "\r")
         global HEADING
         HEADING = wait_for("C:\\BBS >").splitlines()[0]
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run(["tmux", "-L", SESSION, "kill-server"], stderr=subprocess.DEVNULL)
-        cls.server.stop()
-        cls.data.remove()
 
     def clear(self):
         type_text("CLS\r")
