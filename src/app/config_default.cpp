@@ -159,7 +159,10 @@ new_user_flags = [0, 0, 0, 0]
 
 [charset]
 # "auto" (ask the caller's terminal), "cp437" (send PC characters as they
-# are) or "utf8" (translate them).
+# are) or "utf8" (translate them). The UTF-8 terminals (xterm, linux, screen,
+# tmux ...) also get their keys translated (DEL is Backspace, function and
+# editing keys become PC keys) and a screen clear as the ANSI clear, since a
+# form feed does not clear them.
 force = "auto"
 
 [system]
