@@ -149,12 +149,12 @@ TEST(KeyTranslation, BbsTerminalsGetTheirBytesAsTyped) {
 }
 
 TEST(ScreenClear, FormFeedBecomesAnsiClearWhereTheTerminalNeedsIt) {
-    const std::string text = "a\fb";
+    const std::string text = "a\fb\f";
     const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-    std::vector<uint8_t> modern, bbs;
-    term::AppendWithScreenClear(term::ScreenClearFor(term::Charset::Utf8), bytes, modern);
-    term::AppendWithScreenClear(term::ScreenClearFor(term::Charset::Cp437), bytes, bbs);
-    EXPECT_EQ(std::string(modern.begin(), modern.end()), "a\x1b[2J\x1b[Hb");
+    std::vector<uint8_t> scratch;
+    auto modern = term::WithScreenClear(term::ScreenClearFor(term::Charset::Utf8), bytes, scratch);
+    EXPECT_EQ(std::string(modern.begin(), modern.end()), "a\x1b[2J\x1b[Hb\x1b[2J\x1b[H");
+    auto bbs = term::WithScreenClear(term::ScreenClearFor(term::Charset::Cp437), bytes, scratch);
     EXPECT_EQ(std::string(bbs.begin(), bbs.end()), text);
 }
 

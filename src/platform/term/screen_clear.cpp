@@ -14,18 +14,18 @@ ScreenClear ScreenClearFor(Charset charset) {
     return charset == Charset::Utf8 ? ScreenClear::Ansi : ScreenClear::FormFeed;
 }
 
-void AppendWithScreenClear(ScreenClear clear, std::span<const uint8_t> text, std::vector<uint8_t>& out) {
-    if (clear == ScreenClear::FormFeed || std::ranges::find(text, kFormFeed) == text.end()) {
-        out.insert(out.end(), text.begin(), text.end());
-        return;
-    }
+std::span<const uint8_t> WithScreenClear(ScreenClear clear, std::span<const uint8_t> text,
+                                         std::vector<uint8_t>& scratch) {
+    if (clear == ScreenClear::FormFeed || std::ranges::find(text, kFormFeed) == text.end()) return text;
+    scratch.clear();
     for (uint8_t byte : text) {
         if (byte == kFormFeed) {
-            out.insert(out.end(), std::begin(kAnsiClear), std::end(kAnsiClear));
+            scratch.insert(scratch.end(), std::begin(kAnsiClear), std::end(kAnsiClear));
         } else {
-            out.push_back(byte);
+            scratch.push_back(byte);
         }
     }
+    return scratch;
 }
 
 }  // namespace kesto::term

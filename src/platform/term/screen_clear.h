@@ -19,7 +19,9 @@ enum class ScreenClear : uint8_t {
 // The terminal types that get UTF-8 (and a forced UTF-8) do not clear on FF.
 ScreenClear ScreenClearFor(Charset charset);
 
-// Appends module output (CP437) with each form feed as the terminal clears.
-void AppendWithScreenClear(ScreenClear clear, std::span<const uint8_t> text, std::vector<uint8_t>& out);
+// Module output (CP437) with each form feed as the terminal clears: the
+// text itself when nothing changes, else its changed copy in scratch.
+std::span<const uint8_t> WithScreenClear(ScreenClear clear, std::span<const uint8_t> text,
+                                         std::vector<uint8_t>& scratch);
 
 }  // namespace kesto::term

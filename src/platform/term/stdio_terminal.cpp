@@ -67,9 +67,7 @@ StdioTerminal::~StdioTerminal() {
 
 bool StdioTerminal::Send(std::span<const uint8_t> bytes) {
     if (failed_) return false;
-    cleared_.clear();
-    AppendWithScreenClear(clear_, bytes, cleared_);
-    charset_.ToTerminal(cleared_, pending_);
+    charset_.ToTerminal(WithScreenClear(clear_, bytes, cleared_), pending_);
     if (pending_.size() >= kTerminalFlushBytes) Flush();
     return !failed_;
 }

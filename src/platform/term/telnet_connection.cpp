@@ -63,10 +63,8 @@ bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
         return !closed_;
     }
     SettleCharset();
-    cleared_.clear();
-    AppendWithScreenClear(clear_, bytes, cleared_);
     scratch_.clear();
-    charset_->ToTerminal(cleared_, scratch_);
+    charset_->ToTerminal(WithScreenClear(clear_, bytes, cleared_), scratch_);
     session_.SendData(scratch_);
     session_.MoveOutputTo(queue_);
     if (Queued() >= kTerminalFlushBytes && !socketFull_) Flush();
