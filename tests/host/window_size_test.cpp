@@ -37,5 +37,20 @@ TEST(WindowSize, FillsOnlyWhatTheCallerLeftAtAuto) {
     }
 }
 
+TEST(WindowSize, ComesOutOfTheRecordBeforeItIsStored) {
+    auto memory = std::make_unique<HostMemory>();
+    CallerRecordView live(*memory, FarPtr{0, 0x1000});
+    live.SetWidth(0);
+    live.SetMore(0);
+    const AppliedWindowSize applied = ApplyWindowSize(live, term::ScreenSize{100, 40});
+    UserRecord stored;
+    const UserRecordView v = stored.View();
+    v.SetWidth(100);  // as the call left it
+    v.SetMore(30);    // the caller chose 31 lines during the call
+    RemoveWindowSize(v, applied);
+    EXPECT_EQ(v.Width(), 0);
+    EXPECT_EQ(v.More(), 30);
+}
+
 }  // namespace
 }  // namespace kesto::host

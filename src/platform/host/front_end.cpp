@@ -141,8 +141,9 @@ void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
         WriteSecurityBlock(host, line.Number(), *read.value);
     }
     if (line.Line().terminal != nullptr) {
-        ApplyWindowSize(CallerRecordView(host.Memory(), host.Map().CallerRecord(line.Number())),
-                        line.Line().terminal->KnownScreenSize());
+        windowSizes_[static_cast<size_t>(line.Number())] =
+            ApplyWindowSize(CallerRecordView(host.Memory(), host.Map().CallerRecord(line.Number())),
+                            line.Line().terminal->KnownScreenSize());
     }
     line.Line().userRecord = static_cast<uint16_t>(record);
     status_.SetState(line.Number(), LineState::LoggedOn);
@@ -234,6 +235,7 @@ void FrontEnd::LogOff(LineServices& line) {
 void FrontEnd::ReturnCaller(Host& host, int line) {
     UserRecord live;
     host.Memory().Read(host.Map().CallerRecord(line), live.bytes);
+    RemoveWindowSize(live.View(), std::exchange(windowSizes_[static_cast<size_t>(line)], {}));
     const uint32_t record = host.Line(line).userRecord;
     if (StoreResult written = userlog_.WriteRecord(record, live); !written) {
         host.Log().Line(line, "cannot write the caller's record back: " + written.error);

@@ -3,6 +3,7 @@
 // with its OPTDATA text, runs a host function, or logs the caller off.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/host/logon_guard.h"
 #include "platform/host/new_user.h"
 #include "platform/host/userlog_store.h"
+#include "platform/host/window_size.h"
 
 namespace kesto::host {
 
@@ -72,6 +74,8 @@ private:
     LineStatus& status_;
     FrontEndOptions options_;
     LogonGuard guard_;
+    // Per line: the window size a caller at auto got for the call.
+    std::array<AppliedWindowSize, kMaxLines> windowSizes_{};
 };
 
 }  // namespace kesto::host

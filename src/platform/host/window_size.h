@@ -1,15 +1,27 @@
 // A caller whose stored screen width or length (More) is 0, "auto", gets the
 // terminal's window size for this call: written into the line's caller
-// record in host memory, never into the userlog.
+// record in host memory, and taken out again before that record goes back
+// to the userlog.
 #pragma once
 
 #include <optional>
 
 #include "frame/caller_record.h"
 #include "platform/term/terminal.h"
+#include "userlog/user_record.h"
 
 namespace kesto::host {
 
-void ApplyWindowSize(CallerRecordView record, std::optional<term::ScreenSize> size);
+// What ApplyWindowSize filled in.
+struct AppliedWindowSize {
+    std::optional<uint8_t> width;
+    std::optional<uint8_t> more;
+};
+
+AppliedWindowSize ApplyWindowSize(CallerRecordView record, std::optional<term::ScreenSize> size);
+
+// Puts auto back where the record to be stored still holds the window's
+// value; a value the caller changed during the call stays.
+void RemoveWindowSize(const UserRecordView& record, const AppliedWindowSize& applied);
 
 }  // namespace kesto::host
