@@ -5,9 +5,7 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
-import time
 import unittest
 
 import kesto_e2e as k
