@@ -69,11 +69,10 @@ std::string CheckRunnable(const Config& config, const fs::path& dir) {
         return "no password file " + passwords.string() + ": nobody could log on (restore it from a backup)";
     }
     if (!config.log.file.empty()) {
-        std::FILE* log = std::fopen(config.log.file.c_str(), "a");
-        if (log == nullptr) {
-            return "cannot write the log " + config.log.file.string() + ": " + std::strerror(errno);
-        }
-        std::fclose(log);
+        // Made as the host makes it: the owner's only.
+        int log = open(config.log.file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (log < 0) return "cannot write the log " + config.log.file.string() + ": " + std::strerror(errno);
+        close(log);
     }
     return {};
 }

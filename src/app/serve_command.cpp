@@ -253,6 +253,7 @@ int Serve(const ServeOptions& options) {
                 // Said straight to the terminal: the line's program is not asked.
                 if (term::Terminal* terminal = host.Line(line).terminal; terminal != nullptr) {
                     terminal->Send(kShutdownNotice);
+                    terminal->Flush();
                 }
                 host.DropLine(line);
             }

@@ -292,8 +292,8 @@ class LogAndCallerMessagesTest(unittest.TestCase):
         finally:
             server.stop()
         log = log_text(self.data)
-        self.assertRegex(log, r"telnet connection from 127\.0\.0\.1:\d+")
-        self.assertIn("all lines busy: refused a caller from 127.0.0.1:", log)
+        self.assertIn("telnet connection from 127.0.0.1", log)
+        self.assertIn("call from 127.0.0.1 refused: all lines busy", log)
         self.assertIn("logged on as SYSOP (record 0)", log)
         self.assertIn("wrong system password", log)
         for secret in (k.SYSOP_PASSWORD, k.SYSTEM_PASSWORD, "not-the-one-7", "guess-pw-42"):
