@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint16_t kPassTicks = 99;
 constexpr uint8_t kCtrlB = 0x02;
+constexpr uint8_t kCtrlS = 0x13;
 constexpr uint8_t kConsoleTerminalMode = 6;
 constexpr const char* kSingleLineRefusal = "The remote console cannot be used on VORN single line!";
 
@@ -69,6 +70,18 @@ void RunKey(ConsoleSession& s, KeyCode key) {
     if (IsExtended(key)) {
         switch (key) {
             case keys::kF1: ToggleHelp(s); return;
+            case keys::kF2: ToggleLineControl(s); return;
+            case keys::kF3:
+                if (s.state.lineControlMode != 0) KillSelectedLine(s);
+                return;
+            case keys::kF5: UpSelectedLine(s); return;
+            case keys::kF6: DownSelectedLine(s); return;
+            case keys::kHome: MoveSelection(s, SelectionMove::Home); return;
+            case keys::kEnd: MoveSelection(s, SelectionMove::End); return;
+            case keys::kUp: MoveSelection(s, SelectionMove::Up); return;
+            case keys::kDown: MoveSelection(s, SelectionMove::Down); return;
+            case keys::kLeft: MoveSelection(s, SelectionMove::Left); return;
+            case keys::kRight: MoveSelection(s, SelectionMove::Right); return;
             case keys::kF7: ToggleFreeze(s); return;
             case keys::kF8: ResetStatistics(s); return;
             case keys::kF9: ChoosePanel(s); return;
@@ -82,6 +95,15 @@ void RunKey(ConsoleSession& s, KeyCode key) {
         case keys::kCtrlR: ChangeGroup(s, GroupStep::Back); return;
         case keys::kCtrlC: ChangeGroup(s, GroupStep::Forward); return;
         case kCtrlB: Repaint(s); return;
+        case 'K': KillSelectedLine(s); return;
+        case 'D': DownSelectedLine(s); return;
+        case 'U': UpSelectedLine(s); return;
+        case keys::kCtrlW: MoveSelection(s, SelectionMove::Home); return;
+        case keys::kCtrlP: MoveSelection(s, SelectionMove::End); return;
+        case keys::kCtrlE: MoveSelection(s, SelectionMove::Up); return;
+        case keys::kCtrlX: MoveSelection(s, SelectionMove::Down); return;
+        case kCtrlS: MoveSelection(s, SelectionMove::Left); return;
+        case keys::kCtrlD: MoveSelection(s, SelectionMove::Right); return;
         default: return;
     }
 }

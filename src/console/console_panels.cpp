@@ -179,8 +179,7 @@ void DrawBottomPanel(ConsoleSession& s) {
     w.Text("\x1b[17;1H\x1b[0m");
     for (int i = 0; i < 7; ++i) w.Text("\x1b[K\x1b[B");
     if (st.lineControlMode != 0) {
-        // FIXME: line control mode draws its own help here; the mode is not
-        // part of this build yet, so nothing sets it.
+        LineControlHelp(w);
     } else if (st.helpShown != 0) {
         HelpPanel(w);
     } else if (st.panelMode == static_cast<uint8_t>(PanelMode::Overview)) {

@@ -71,4 +71,18 @@ void DrawOverviewFigures(ConsoleSession& s);
 void DrawQuantaList(ConsoleSession& s);
 void ChoosePanel(ConsoleSession& s);
 
+// console_line_control.cpp
+void ToggleLineControl(ConsoleSession& s);
+enum class SelectionMove : uint8_t { Home, End, Up, Down, Left, Right };
+// The selection after a move inside the shown group first..last.
+uint8_t MovedSelection(uint8_t selected, uint8_t first, uint8_t last, uint8_t highest, SelectionMove move);
+void MoveSelection(ConsoleSession& s, SelectionMove move);
+// Writes the kill (or another request value) for a line; the caller switches
+// back to its own line's context afterwards.
+void KillLine(ConsoleSession& s, uint8_t line, uint8_t request);
+void KillSelectedLine(ConsoleSession& s);
+void DownSelectedLine(ConsoleSession& s);
+void UpSelectedLine(ConsoleSession& s);
+void LineControlHelp(ScreenWriter& w);
+
 }  // namespace kesto

@@ -4,6 +4,7 @@
 
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
+#include "platform/host/line_control.h"
 #include "platform/host/line_services.h"
 #include "platform/host/stats_texts.h"
 #include "platform/host/userlog_dos.h"
@@ -61,6 +62,9 @@ Host::Host(HostOptions options)
     // A line's output goes out in one piece when it lets the others run.
     scheduler_.onHandOff = [this](int line) {
         if (term::Terminal* terminal = Line(line).terminal) terminal->Flush();
+        // What the line just wrote into the line table takes effect before
+        // any other line runs.
+        ApplyLineRequests(*this);
     };
     scheduler_.onTurnEnd = [this](int line, uint64_t ns) { perf_.LineRan(line, ns); };
 }

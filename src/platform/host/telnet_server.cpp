@@ -1,5 +1,7 @@
 #include "platform/host/telnet_server.h"
 
+#include "platform/host/line_control.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/host/line_control.h"
 #include "platform/host/line_services.h"
 
 namespace kesto::host {
@@ -62,7 +65,8 @@ std::string TelnetServer::Listen() {
 
 int TelnetServer::FreeLine() const {
     for (int line = options_.firstLine; line <= options_.lastLine; ++line) {
-        if (connections_.count(line) == 0 && !host_.GetScheduler().IsRunning(line)) return line;
+        if (connections_.count(line) == 0 && !host_.GetScheduler().IsRunning(line) && TakesCalls(host_, line))
+            return line;
     }
     return -1;
 }
