@@ -169,6 +169,7 @@ int Serve(const ServeOptions& options) {
     transfer.timeoutTicks = config.transfer.timeoutSeconds * 100;
     transfer.replaceExisting = config.transfer.replaceExisting;
     host::HostFunctions functions(options.dataDir / "KESTO.HLP", config.server.textFolder, transfer);
+    functions.stopHost = [] { stopRequested = true; };
     host.hostFunctions = [&functions](host::LineServices& line, uint16_t function, std::string_view parameter) {
         return functions.Run(line, function, parameter);
     };
@@ -249,6 +250,9 @@ int Serve(const ServeOptions& options) {
         if (stopRequested && !stopping) {
             stopping = true;
             host.Log().Host("stopping: every line is dropped");
+            // Bit 1: the host goes down for an event outside the system.
+            FarPtr flags = host.Map().ShutdownFlags();
+            host.Memory().SetByte(flags, static_cast<uint8_t>(host.Memory().Byte(flags) | 0x02));
             for (int line = 0; line < host::kMaxLines; ++line) {
                 // Said straight to the terminal: the line's program is not asked.
                 if (term::Terminal* terminal = host.Line(line).terminal; terminal != nullptr) {

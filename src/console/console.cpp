@@ -15,6 +15,7 @@ namespace {
 constexpr uint16_t kPassTicks = 99;
 constexpr uint8_t kCtrlB = 0x02;
 constexpr uint8_t kCtrlS = 0x13;
+constexpr KeyCode kAltF3 = keys::Extended(0x6A);
 constexpr uint8_t kConsoleTerminalMode = 6;
 constexpr const char* kSingleLineRefusal = "The remote console cannot be used on VORN single line!";
 
@@ -31,6 +32,8 @@ void DrawScreen(ConsoleSession& s) {
     DrawLineNumbers(s);
 }
 
+}  // namespace
+
 void Repaint(ConsoleSession& s) {
     MarkFiguresUnsent(s);
     for (BarFigure& f : s.state.stats.top) f.computed = 0;
@@ -40,6 +43,8 @@ void Repaint(ConsoleSession& s) {
     DrawScreen(s);
     ComputeFigures(s);
 }
+
+namespace {
 
 void ToggleHelp(ConsoleSession& s) {
     s.state.helpShown = s.state.helpShown != 0 ? 0 : 1;
@@ -72,7 +77,18 @@ void RunKey(ConsoleSession& s, KeyCode key) {
             case keys::kF1: ToggleHelp(s); return;
             case keys::kF2: ToggleLineControl(s); return;
             case keys::kF3:
-                if (s.state.lineControlMode != 0) KillSelectedLine(s);
+                if (s.state.lineControlMode != 0) {
+                    KillSelectedLine(s);
+                } else {
+                    ShutdownMenu(s);
+                }
+                return;
+            case keys::kF4:
+                if (s.state.lineControlMode == 0) SendMessage(s);
+                return;
+            case keys::kF10: DebugDump(s); return;
+            case kAltF3:
+                if (s.state.lineControlMode == 0) ImmediateShutdown(s);
                 return;
             case keys::kF5: UpSelectedLine(s); return;
             case keys::kF6: DownSelectedLine(s); return;
@@ -98,6 +114,9 @@ void RunKey(ConsoleSession& s, KeyCode key) {
         case 'K': KillSelectedLine(s); return;
         case 'D': DownSelectedLine(s); return;
         case 'U': UpSelectedLine(s); return;
+        case 'S':
+            if (s.state.lineControlMode == 0) ShutdownMenu(s);
+            return;
         case keys::kCtrlW: MoveSelection(s, SelectionMove::Home); return;
         case keys::kCtrlP: MoveSelection(s, SelectionMove::End); return;
         case keys::kCtrlE: MoveSelection(s, SelectionMove::Up); return;
@@ -149,14 +168,14 @@ bool ConsolePass(ConsoleSession& s) {
     ComputeFigures(s);
     DrawFigures(s);
     DrawOverviewFigures(s);
+    CheckShutdownComplete(s);
     if (entering) PrintConst(s, "\x1b[u\x1b[0;1;36m\x80");
 
     s.host.SetTimer(kPassTicks);
     s.host.WaitForEvent(EventCode::KeyOrTimer);
     if (!s.host.PeekKey()) {
         if (st.messageCountdown != 0 && --st.messageCountdown == 0) RestoreStatusLine(s);
-        // FIXME: the host's external shutdown flags are read here once the
-        // shutdown commands are part of the console.
+        CheckHostShutdown(s);
         return true;
     }
     if (st.messageCountdown != 0) RestoreStatusLine(s);
@@ -175,6 +194,7 @@ bool ConsolePass(ConsoleSession& s) {
 namespace {
 
 void Leave(ConsoleSession& s) {
+    if (s.state.shutdownPending != 0) CancelShutdown(s);
     ReleaseLock(s.shared.statsSamplerLock, s.OwnLine());
     s.host.SetTerminalMode(0);
     SetActivity(s, "");
@@ -194,6 +214,10 @@ void StartInput(ConsoleSession& s, uint8_t row, uint8_t column, uint8_t maxLengt
     w.Send();
     while (st.inputEnded == 0)
         if (!ConsolePass(s)) break;
+}
+
+void AbortConsole(ConsoleSession& s) {
+    if (s.state.shutdownPending != 0 && s.state.shutdownRunning != 1) CancelShutdown(s);
 }
 
 void RunConsole(ConsoleSession& s) {

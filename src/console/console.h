@@ -8,5 +8,8 @@ namespace kesto {
 
 // The whole console; returns when the operator leaves it with Esc.
 void RunConsole(ConsoleSession& s);
+// When the line's invocation is aborted: a shutdown that is only pending is
+// cancelled, so the other lines do not stay marked down.
+void AbortConsole(ConsoleSession& s);
 
 }  // namespace kesto

@@ -195,6 +195,10 @@ void DrawBottomPanel(ConsoleSession& s) {
     } else if (st.panelMode == static_cast<uint8_t>(PanelMode::LinePerformance)) {
         PerformancePanel(w, st.perfLine);
         MarkFiguresUnsent(s);
+    } else if (st.panelMode == static_cast<uint8_t>(PanelMode::MessageEntry)) {
+        MessagePanel(w);
+    } else if (st.panelMode == static_cast<uint8_t>(PanelMode::ShutdownMenu)) {
+        ShutdownPanel(w);
     }
     w.Send();
 }

@@ -3,6 +3,7 @@
 // the one entry from outside.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -40,6 +41,8 @@ void FormatConsoleTime(uint8_t* text8, uint8_t hour, uint8_t minute, uint8_t sec
 // console.cpp: one pass of the main loop (refresh, then wait for a key or
 // the pass's time-out and act on it); false once the operator leaves.
 bool ConsolePass(ConsoleSession& s);
+// Everything sent again and every figure formed anew.
+void Repaint(ConsoleSession& s);
 // Runs the main loop in text-entry mode at a place of the
 // screen until Enter or Esc; the text is then in inputBuffer.
 void StartInput(ConsoleSession& s, uint8_t row, uint8_t column, uint8_t maxLength);
@@ -84,5 +87,29 @@ void KillSelectedLine(ConsoleSession& s);
 void DownSelectedLine(ConsoleSession& s);
 void UpSelectedLine(ConsoleSession& s);
 void LineControlHelp(ScreenWriter& w);
+
+// console_messages.cpp
+enum class MessageTarget : uint8_t { All, Line };
+struct MessageEntry {
+    MessageTarget target;
+    int line;          // as typed; checked by the sender
+    size_t textStart;  // where the message begins in the entry
+};
+// "5,text" and "12,text" go to one line; anything else to every line.
+MessageEntry ParseMessageEntry(const uint8_t* text, size_t length);
+void DeliverMessage(ConsoleSession& s, uint8_t line, const uint8_t* text, size_t length);
+void SendMessage(ConsoleSession& s);
+void MessagePanel(ScreenWriter& w);
+void DebugDump(ConsoleSession& s);
+
+// console_shutdown.cpp
+void ShutdownPanel(ScreenWriter& w);
+void ShutdownMenu(ConsoleSession& s);
+void GracefulShutdown(ConsoleSession& s);
+void ImmediateShutdown(ConsoleSession& s);
+void CancelShutdown(ConsoleSession& s);
+void CheckShutdownComplete(ConsoleSession& s);
+void HandOverShutdown(ConsoleSession& s);
+void CheckHostShutdown(ConsoleSession& s);
 
 }  // namespace kesto

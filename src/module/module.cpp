@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "console/console.h"
 #include "module/editor_entry.h"
 #include "module/host_info_import.h"
 #include "module/module_session.h"
@@ -113,6 +114,8 @@ void Module::Abort(HostServices& host, std::span<uint8_t> udata) {
     ShellSession shell = s.Shell();
     AbortShell(shell);
     AbortEditFile(s);
+    ConsoleSession console{{s}, state.console};
+    AbortConsole(console);
     ReleaseLine(s);
     SaveSettingsBlock(s);
     memory_.SetWord(s.Header(header::kOutputCallback), 0);

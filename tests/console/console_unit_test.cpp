@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/console_parts.h"
 #include "console/vterm_screen.h"
+#include "frame/line_record.h"
 #include "frame/module_header.h"
 #include "module/host_info_import.h"
 #include "support/test_session.h"
@@ -74,6 +75,8 @@ TEST(ConsoleUnit, MessageGoesAfterFiveIdlePassesButTheShutdownMessageStays) {
     ConsolePass(u.Console());
     EXPECT_EQ(StatusField(u.Screen()), "    KESTO - the sysop's toolkit for the VORN BBS host      ");
 
+    // A caller still on line 2, so the shutdown stays pending.
+    u.Test().memory().SetByte(u.Console().LineRecord(2) + linerecord::kState, 3);
     u.Console().state.shutdownPending = 1;
     RestoreStatusLine(u.Console());
     for (int pass = 1; pass <= 8; ++pass) ConsolePass(u.Console());

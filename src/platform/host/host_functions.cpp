@@ -17,6 +17,8 @@ namespace kesto::host {
 
 namespace {
 
+constexpr uint8_t kShutdownAfterLogoff = 0x01;
+
 // One line of host text, ended as a message (the host's line break follows).
 void PrintLine(LineServices& line, std::string text) {
     text.push_back('\0');
@@ -80,6 +82,7 @@ bool HostFunctions::Run(LineServices& line, uint16_t function, std::string_view 
         case kHostDownload: transfer_.Download(line, parameter); return true;
         case kHostUploadFile: transfer_.Upload(line, parameter, UploadKind::OneFile); return true;
         case kHostUploadList: transfer_.Upload(line, parameter, UploadKind::IntoFolder); return true;
+        case kHostRemoteConsole: return ShutDown(line, parameter);
         default: return false;
     }
 }
@@ -104,6 +107,22 @@ void HostFunctions::WhoIsOn(LineServices& line) {
         text.erase(text.find_last_not_of(' ') + 1);
         PrintLine(line, std::move(text));
     }
+}
+
+bool HostFunctions::ShutDown(LineServices& line, std::string_view parameter) {
+    std::deque<KeyEntry>& keys = line.Line().keys;
+    const bool queued = keys.size() >= 2 && AsciiUpper(static_cast<uint8_t>(keys[0].code)) == 'R' && keys[1].code == '2';
+    if (!EqualsIgnoringCase(parameter, "/Q") && !queued) return false;
+    if (!stopHost) return false;
+    if (queued) keys.erase(keys.begin(), keys.begin() + 2);
+    Host& host = line.GetHost();
+    FarPtr flags = host.Map().ShutdownFlags();
+    host.Memory().SetByte(flags, static_cast<uint8_t>(host.Memory().Byte(flags) | kShutdownAfterLogoff));
+    host.Log().Line(line.Number(), "the system shuts down from the console");
+    stopHost();
+    // The console's invocation ends here: nothing follows a shutdown.
+    host.DropLine(line.Number());
+    return true;
 }
 
 bool HostFunctions::ShowFile(LineServices& line, std::string_view name) {

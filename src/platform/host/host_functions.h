@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "platform/host/file_transfer.h"
@@ -17,6 +18,9 @@ namespace kesto::host {
 inline constexpr uint16_t kHostShowFile = 1;
 inline constexpr uint16_t kHostLogoff = 10;
 inline constexpr uint16_t kHostWhoIsOn = 50;
+// With "/Q", or the keys R and 2 waiting in the line's input: the system
+// shuts down (the console has brought every other line down first).
+inline constexpr uint16_t kHostRemoteConsole = 21;
 
 class HostFunctions {
 public:
@@ -31,9 +35,13 @@ public:
     // False: the host does not offer this function.
     bool Run(LineServices& line, uint16_t function, std::string_view parameter);
 
+    // How the host stops; without it function 21 is refused.
+    std::function<void()> stopHost;
+
 private:
     void WhoIsOn(LineServices& line);
     bool ShowFile(LineServices& line, std::string_view name);
+    bool ShutDown(LineServices& line, std::string_view parameter);
 
     std::filesystem::path helpFile_;
     std::filesystem::path textFolder_;

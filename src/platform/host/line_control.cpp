@@ -70,6 +70,37 @@ void ApplyLineRequests(Host& host) {
     }
 }
 
+namespace {
+
+constexpr uint8_t kMessageWaiting = 0x04;
+
+}  // namespace
+
+bool MessageWaiting(Host& host, int line) {
+    return (host.Memory().Byte(host.Map().LineRecord(line) + linerecord::kMessageFlags) & kMessageWaiting) != 0;
+}
+
+std::string TakeMessage(Host& host, int line) {
+    if (!MessageWaiting(host, line)) return {};
+    HostMemory& memory = host.Memory();
+    FarPtr flags = host.Map().LineRecord(line) + linerecord::kMessageFlags;
+    memory.SetByte(flags, static_cast<uint8_t>(memory.Byte(flags) & ~kMessageWaiting));
+    FarPtr buffer = host.Map().ContextField(line, host.Map().Plan().messageBuffer);
+    if (buffer.IsNull()) return {};
+    std::string text = "\r\n";
+    for (uint16_t i = 0; i < kMessageBufferBytes; ++i) {
+        uint8_t c = memory.Byte(buffer + i);
+        if (c == 0) break;
+        if (c == '\r') {
+            text += "\r\n";
+        } else if (c >= 0x20 && c != 0x7F) {
+            // Only what prints: the console's text reaches a caller's terminal.
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
 bool TakesCalls(Host& host, int line) {
     const HostMemoryMap& map = host.Map();
     if (LineStatus(host.Memory(), map).State(line) == LineState::Down) return false;

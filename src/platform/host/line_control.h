@@ -4,6 +4,8 @@
 // new calls, a line brought up is idle again.
 #pragma once
 
+#include <string>
+
 namespace kesto::host {
 
 class Host;
@@ -13,5 +15,11 @@ void ApplyLineRequests(Host& host);
 
 // False for a line that must take no new call: down, or going down.
 bool TakesCalls(Host& host, int line);
+
+// A console's message for the line is waiting in its caller context.
+bool MessageWaiting(Host& host, int line);
+// The waiting message, its carriage returns made line ends; the line's
+// waiting flag is cleared. Empty when none waits.
+std::string TakeMessage(Host& host, int line);
 
 }  // namespace kesto::host

@@ -11,9 +11,11 @@
 
 #include "frame/caller_record.h"
 #include "frame/module_header.h"
+#include "platform/host/dump.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host.h"
 #include "platform/host/host_requests.h"
+#include "platform/host/line_control.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/userlog_dos.h"
 #include "platform/memory/ascii.h"
@@ -66,11 +68,18 @@ std::optional<Scheduler::Ticks> LineServices::IdleDeadline() const {
 }
 
 WakeReason LineServices::WaitForKey(std::optional<Scheduler::Ticks> deadline) {
-    auto ready = [this] { return !line_.keys.empty() || line_.inputEnded; };
+    auto ready = [this] { return !line_.keys.empty() || line_.inputEnded || MessageWaiting(host_, line_.number); };
     for (;;) {
+        // A console's message is shown while the line waits for its caller:
+        // at the next prompt, or at once in a menu.
+        if (std::string message = TakeMessage(host_, line_.number); !message.empty()) {
+            Send(message);
+        }
+        if (!line_.keys.empty() || line_.inputEnded) return WakeReason::Ready;
         std::optional<Scheduler::Ticks> idle = IdleDeadline();
         bool idleFirst = idle && (!deadline || *idle < *deadline);
         WakeReason reason = Wait(ready, idleFirst ? idle : deadline);
+        if (reason == WakeReason::Ready && line_.keys.empty() && !line_.inputEnded) continue;
         if (reason != WakeReason::TimedOut || !idleFirst) return reason;
         if (!line_.idleWarned) {
             line_.idleWarned = true;
@@ -349,6 +358,12 @@ bool LineServices::MapLineContext(uint16_t, uint16_t lineOffset, uint16_t) {
 
 uint16_t LineServices::HostRequest(HostRequestCode code, uint16_t value, uint8_t* buffer) {
     CheckOwnContext();
+    if (code == HostRequestCode::MemoryDump) {
+        const bool written = WriteMemoryDump(host_.Memory(), host_.Options().dataDir, value,
+                                             static_cast<uint32_t>(host_.GetScheduler().Now()));
+        host_.Log().Line(line_.number, written ? "memory dumped to VORNDUMP.BIN" : "the memory dump failed");
+        return written ? 0 : 1;
+    }
     if (code == HostRequestCode::LogLine && buffer != nullptr) {
         host_.Log().Line(line_.number, reinterpret_cast<const char*>(buffer));
         return 0;
@@ -363,8 +378,13 @@ uint16_t LineServices::HostRequest(HostRequestCode code, uint16_t value, uint8_t
     return ServeHostRequest(*this, code, buffer);
 }
 
-LineControlResult LineServices::LineControl(LineControlOp, uint8_t, uint8_t) {
+LineControlResult LineServices::LineControl(LineControlOp op, uint8_t line, uint8_t character) {
     CheckOwnContext();
+    if (op == LineControlOp::SendCharacter) {
+        if (line > host_.Options().settings.highestLine) return LineControlResult{true, 0};
+        host_.DeliverKey(line, character);
+        return {};
+    }
     return LineControlResult{true, 0};
 }
 
