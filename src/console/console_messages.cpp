@@ -84,8 +84,8 @@ void SendMessage(ConsoleSession& s) {
             char* xx = std::strstr(sent, "xx");
             xx[0] = entry.line >= 10 ? static_cast<char>('0' + entry.line / 10 % 10) : ' ';
             xx[1] = static_cast<char>('0' + entry.line % 10);
-            ShowStatusMessage(s, sent);
             s.host.SwitchLineContext(s.OwnLine());
+            ShowStatusMessage(s, sent);
         }
     }
     st.panelMode = panel;

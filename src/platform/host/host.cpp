@@ -84,12 +84,14 @@ void Host::StartLine(int line, term::Terminal* terminal, std::function<void(Line
     l.terminalMode = 0;
     LineServices& services = Services(line);
     services.aborting = false;
-    scheduler_.Start(line, [&services, program = std::move(program)] {
+    scheduler_.Start(line, [this, &services, program = std::move(program)] {
         try {
             program(services);
         } catch (const LineDropped&) {
             // The caller is gone; the line's program has nothing left to do.
         }
+        // What the program wrote last for the other lines still takes effect.
+        ApplyLineRequests(*this);
     });
 }
 
