@@ -114,6 +114,8 @@ void RunKey(ConsoleSession& s, KeyCode key) {
         case 'K': KillSelectedLine(s); return;
         case 'D': DownSelectedLine(s); return;
         case 'U': UpSelectedLine(s); return;
+        case keys::kCr: MonitorSelectedLine(s); return;
+        case 'A': ToggleAutoMonitor(s); return;
         case 'S':
             if (s.state.lineControlMode == 0) ShutdownMenu(s);
             return;
@@ -169,6 +171,7 @@ bool ConsolePass(ConsoleSession& s) {
     DrawFigures(s);
     DrawOverviewFigures(s);
     CheckShutdownComplete(s);
+    if (!entering) CheckAutoMonitor(s);
     if (entering) PrintConst(s, "\x1b[u\x1b[0;1;36m\x80");
 
     s.host.SetTimer(kPassTicks);

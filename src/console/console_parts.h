@@ -102,6 +102,11 @@ void SendMessage(ConsoleSession& s);
 void MessagePanel(ScreenWriter& w);
 void DebugDump(ConsoleSession& s);
 
+// console_monitor.cpp
+void MonitorSelectedLine(ConsoleSession& s);
+void ToggleAutoMonitor(ConsoleSession& s);
+void CheckAutoMonitor(ConsoleSession& s);
+
 // console_shutdown.cpp
 void ShutdownPanel(ScreenWriter& w);
 void ShutdownMenu(ConsoleSession& s);

@@ -5,6 +5,7 @@
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/line_control.h"
+#include "platform/host/monitor.h"
 #include "platform/host/line_services.h"
 #include "platform/host/stats_texts.h"
 #include "platform/host/userlog_dos.h"
@@ -92,6 +93,7 @@ void Host::StartLine(int line, term::Terminal* terminal, std::function<void(Line
         }
         // What the program wrote last for the other lines still takes effect.
         ApplyLineRequests(*this);
+        EndWatches(*this, services.Number());
     });
 }
 

@@ -111,7 +111,8 @@ void HostFunctions::WhoIsOn(LineServices& line) {
 
 bool HostFunctions::ShutDown(LineServices& line, std::string_view parameter) {
     std::deque<KeyEntry>& keys = line.Line().keys;
-    const bool queued = keys.size() >= 2 && AsciiUpper(static_cast<uint8_t>(keys[0].code)) == 'R' && keys[1].code == '2';
+    const bool queued =
+        keys.size() >= 2 && AsciiUpper(static_cast<uint8_t>(keys[0].code)) == 'R' && keys[1].code == '2';
     if (!EqualsIgnoringCase(parameter, "/Q") && !queued) return false;
     if (!stopHost) return false;
     if (queued) keys.erase(keys.begin(), keys.begin() + 2);

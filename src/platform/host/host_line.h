@@ -54,6 +54,10 @@ struct HostLine {
     bool idleWarned = false;
     // The terminal mode the module set (0 = the host's plain line mode).
     uint8_t terminalMode = 0;
+    // The line whose terminal also gets this line's output (-1: none).
+    int watcher = -1;
+    // A key passed in by a watcher began with 0: its scan code follows.
+    bool passedScanCodeNext = false;
 };
 
 }  // namespace kesto::host

@@ -16,6 +16,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_requests.h"
 #include "platform/host/line_control.h"
+#include "platform/host/monitor.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/userlog_dos.h"
 #include "platform/memory/ascii.h"
@@ -189,6 +190,7 @@ void LineServices::SendToTerminal(const uint8_t* text) {
     }
     if (bytes.empty()) return;
     host_.Perf().LineOutput(line_.number);
+    CopyToWatcher(host_, line_, bytes);
     if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
         host_.DropLine(line_.number);
         throw LineDropped{};
@@ -380,10 +382,12 @@ uint16_t LineServices::HostRequest(HostRequestCode code, uint16_t value, uint8_t
 
 LineControlResult LineServices::LineControl(LineControlOp op, uint8_t line, uint8_t character) {
     CheckOwnContext();
-    if (op == LineControlOp::SendCharacter) {
-        if (line > host_.Options().settings.highestLine) return LineControlResult{true, 0};
-        host_.DeliverKey(line, character);
-        return {};
+    switch (op) {
+        case LineControlOp::Monitor: return Attach(host_, line_.number, line);
+        case LineControlOp::Release: Release(host_, line_.number, line); return {};
+        case LineControlOp::SendCharacter: return PassCharacter(host_, line, character);
+        // Chat between two lines is not offered by this host.
+        case LineControlOp::Chat: return LineControlResult{true, 0};
     }
     return LineControlResult{true, 0};
 }
@@ -403,6 +407,7 @@ IndexResult LineServices::IndexUserName(const uint8_t* name, uint16_t proposedRe
 
 void LineServices::Send(std::string_view bytes) {
     if (line_.terminal == nullptr) return;
+    CopyToWatcher(host_, line_, bytes);
     if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
         host_.DropLine(line_.number);
         throw LineDropped{};
