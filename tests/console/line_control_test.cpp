@@ -92,6 +92,7 @@ TEST(LineControlScreen, HelpPanelAndTheSelectedLine) {
 TEST(LineControl, KillEndsTheCallAndTheLineIsIdle) {
     ConsoleHost h(6);
     h.SetLine(5, 5, 1, "JOE CALLER", "MAIN", 21, 6);
+    h.SetLine(6, 3, 1, "ANN OTHER", "MAIN", 0, 6);
     h.Scripted().RunModule(5, "C:\\/S");
     h.Type(std::string(kF2) + kDown + kDown + "K", 120);
     h.Scripted().DropAt(1, 400);
@@ -101,7 +102,8 @@ TEST(LineControl, KillEndsTheCallAndTheLineIsIdle) {
     EXPECT_EQ(RecordByte(h, 5, linerecord::kLineControl), 0);
     Picture screen = h.Screen();
     EXPECT_EQ(StatusMessage(screen), "Line 05 KILLED!");
-    ExpectRows(screen, 10, {"  5  Idle                                 6  Idle                               "});
+    // The other caller's cell is as it was.
+    ExpectRows(screen, 10, {"  5  Idle                                 6  ANN OTHER          9600 MAIN       "});
 }
 
 TEST(LineControl, TheOwnLineIsNotKilled) {
