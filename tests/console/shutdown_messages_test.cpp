@@ -98,6 +98,16 @@ TEST(ConsoleMessages, WhatEachEntryDelivers) {
     }
 }
 
+TEST(ConsoleMessagesScreen, AWaitingMessageLeavesTheCallersCellAsItWas) {
+    ConsoleHost h(6);
+    h.SetLine(5, 3, 1, "JOE CALLER", "MAIN", 0, 6);
+    h.Type(std::string(kF4) + "5,HELLO\r", 120);
+    h.Scripted().DropAt(1, 350);
+    h.Run();
+    ASSERT_EQ(WaitingMessage(h, 5), "HELLO\r");
+    ExpectRows(h.Screen(), 10, {"  5  JOE CALLER         9600 MAIN         6  Idle                               "});
+}
+
 TEST(ConsoleMessagesScreen, MessagePanel) {
     ConsoleHost h;
     h.Type(std::string(kF4) + "5,HEL", 120);

@@ -79,7 +79,9 @@ void PlanFullLayout(HostInfoPlan& p, const HostSettings& settings) {
     p.taskBlockPointer = 0x0228;
     p.overrideText = 0x0240;
     p.overrideFlags = static_cast<uint16_t>(p.overrideText + kOverrideFlagsDistance);
-    p.messageBuffer = 0x0280;
+    // After the four override flags (0x027F to 0x0282): a waiting message
+    // must not read as an override of the caller's name.
+    p.messageBuffer = 0x0290;
     p.forcedLogoffValue = 0x6D01;
 }
 
