@@ -161,6 +161,7 @@ int Serve(const ServeOptions& options) {
         status.SetState(line, host::LineState::Idle);
         status.SetPort(line, static_cast<uint16_t>(line == 0 ? 0 : 1));
         status.SetConnection(line, 0, 19);
+        status.AllowPassedKeys(line);
     }
     host.userlog = &*userlog.value;
     if (auto sysop = userlog.value->ReadRecord(0))

@@ -33,6 +33,11 @@ void LineStatus::SetConnection(int line, uint8_t table1Index, uint8_t table2Inde
     memory_.SetByte(at + 2, table2Index);
 }
 
+void LineStatus::AllowPassedKeys(int line) {
+    FarPtr flags = Record(line) + static_cast<uint16_t>(linerecord::kFlags);
+    memory_.SetByte(flags, static_cast<uint8_t>(memory_.Byte(flags) | 0x20));
+}
+
 uint8_t LineStatus::LineControlRequest(int line) const { return memory_.Byte(Record(line) + linerecord::kLineControl); }
 
 }  // namespace kesto::host

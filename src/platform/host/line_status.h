@@ -41,6 +41,8 @@ public:
     // The connection block: bright flag and the speed indexes.
     void SetConnection(int line, uint8_t table1Index, uint8_t table2Index);
     uint8_t LineControlRequest(int line) const;
+    // Bit 0x20 of the line flags: a watching console may type into the line.
+    void AllowPassedKeys(int line);
 
 private:
     FarPtr Record(int line) const { return map_.LineRecord(line); }
