@@ -7,33 +7,12 @@
 
 #include "console/console_fixture.h"
 #include "console/console_parts.h"
+#include "console/screen_expect.h"
 #include "frame/line_record.h"
 #include "platform/host/line_status.h"
 
 namespace kesto::testing {
 namespace {
-
-using Picture = std::vector<std::string>;
-
-constexpr const char* kF2 = "\x1b[Q";
-constexpr const char* kF3 = "\x1b[R";
-constexpr const char* kF5 = "\x1b[t";
-constexpr const char* kDown = "\x1b[B";
-
-void ExpectRows(const Picture& screen, int firstRow, const Picture& expected) {
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("row " + std::to_string(firstRow + static_cast<int>(i)));
-        EXPECT_EQ(screen.at(static_cast<size_t>(firstRow - 1) + i), expected[i]);
-    }
-}
-
-std::string StatusMessage(const Picture& screen) {
-    const std::string& row = screen[23];
-    size_t start = row.find("│") + 3;
-    std::string field = row.substr(start, row.rfind("│") - start);
-    size_t first = field.find_first_not_of(' ');
-    return first == std::string::npos ? "" : field.substr(first, field.find_last_not_of(' ') - first + 1);
-}
 
 uint8_t RecordByte(ConsoleHost& h, uint8_t line, int offset) {
     return h.Memory().Byte(h.Scripted().Host().Map().LineRecord(line) + static_cast<uint16_t>(offset));
@@ -73,7 +52,7 @@ TEST(LineControl, SelectionMovesInsideTheShownGroup) {
 
 TEST(LineControlScreen, HelpPanelAndTheSelectedLine) {
     ConsoleHost h(6);
-    h.Type(std::string(kF2) + kDown, 120);
+    h.Type(std::string(kKeyF2) + kKeyDown, 120);
     h.Scripted().DropAt(1, 200);
     h.Run();
     Picture screen = h.Screen();
@@ -94,7 +73,7 @@ TEST(LineControl, KillEndsTheCallAndTheLineIsIdle) {
     h.SetLine(5, 5, 1, "JOE CALLER", "MAIN", 21, 6);
     h.SetLine(6, 3, 1, "ANN OTHER", "MAIN", 0, 6);
     h.Scripted().RunModule(5, "C:\\/S");
-    h.Type(std::string(kF2) + kDown + kDown + "K", 120);
+    h.Type(std::string(kKeyF2) + kKeyDown + kKeyDown + "K", 120);
     h.Scripted().DropAt(1, 400);
     h.Run();
     EXPECT_TRUE(h.Scripted().Aborted(5));
@@ -108,7 +87,7 @@ TEST(LineControl, KillEndsTheCallAndTheLineIsIdle) {
 
 TEST(LineControl, TheOwnLineIsNotKilled) {
     ConsoleHost h(6);
-    h.Type(std::string(kF2) + kF3, 120);
+    h.Type(std::string(kKeyF2) + kKeyF3, 120);
     h.Scripted().DropAt(1, 200);
     h.Run();
     EXPECT_EQ(StatusMessage(h.Screen()), "You cannot kill your own line!");
@@ -121,7 +100,7 @@ TEST(LineControl, DownAtLogoffThenUp) {
     h.Scripted().RunModule(3, "C:\\/S");
     h.Scripted().Type(3, "exit\r", 400);
     // D while the caller is on; the line goes down once the caller has gone.
-    h.Type(std::string(kF2) + kDown + "D", 120);
+    h.Type(std::string(kKeyF2) + kKeyDown + "D", 120);
     h.Scripted().DropAt(1, 700);
     h.Run();
     EXPECT_FALSE(h.Scripted().Aborted(3));
@@ -131,8 +110,8 @@ TEST(LineControl, DownAtLogoffThenUp) {
     // D on the down line leaves it; U brings it back.
     ConsoleHost up(6);
     up.SetLine(3, 0);
-    up.Type(std::string(kF2) + kDown + "D", 120);
-    up.Type(std::string(kF2) + kF5, 300);
+    up.Type(std::string(kKeyF2) + kKeyDown + "D", 120);
+    up.Type(std::string(kKeyF2) + kKeyF5, 300);
     up.Scripted().DropAt(1, 500);
     up.Run();
     EXPECT_EQ(StateOf(up, 3), host::LineState::Idle);

@@ -6,24 +6,11 @@
 #include <vector>
 
 #include "console/console_fixture.h"
+#include "console/screen_expect.h"
 #include "frame/line_record.h"
 
 namespace kesto::testing {
 namespace {
-
-using Picture = std::vector<std::string>;
-
-constexpr const char* kF2 = "\x1b[Q";
-constexpr const char* kDown = "\x1b[B";
-constexpr const char* kRight = "\x1b[C";
-
-std::string StatusMessage(const Picture& screen) {
-    const std::string& row = screen[23];
-    size_t start = row.find("│") + 3;
-    std::string field = row.substr(start, row.rfind("│") - start);
-    size_t first = field.find_first_not_of(' ');
-    return first == std::string::npos ? "" : field.substr(first, field.find_last_not_of(' ') - first + 1);
-}
 
 FarPtr Record(ConsoleHost& h, uint8_t line) { return h.Scripted().Host().Map().LineRecord(line); }
 
@@ -40,9 +27,9 @@ TEST(ConsoleMonitor, EachRefusalHasItsReason) {
         bool modeStays;
     } rows[] = {
         {"the own line", "", "You cannot monitor your own line!", false},
-        {"an idle line", kRight, "Line is not logged on - Cannot Monitor!", true},
-        {"a line without a port", std::string(kDown) + kRight, "Line has no port - Cannot Monitor!", true},
-        {"a line watching another", std::string(kDown) + kDown,
+        {"an idle line", kKeyRight, "Line is not logged on - Cannot Monitor!", true},
+        {"a line without a port", std::string(kKeyDown) + kKeyRight, "Line has no port - Cannot Monitor!", true},
+        {"a line watching another", std::string(kKeyDown) + kKeyDown,
          "Line is currently monitoring another - Cannot Monitor!", true},
     };
     for (const Row& r : rows) {
@@ -51,7 +38,7 @@ TEST(ConsoleMonitor, EachRefusalHasItsReason) {
         h.SetLine(4, 3, 0, "NO PORT", "MAIN", 0, 6);
         h.SetLine(5, 3, 1, "WATCHER", "MAIN", 0, 6);
         h.Memory().SetByte(Record(h, 7) + linerecord::kMonitoredBy, 0x80 | 5);
-        h.Type(std::string(kF2) + r.select + "\r", 120);
+        h.Type(std::string(kKeyF2) + r.select + "\r", 120);
         h.Scripted().DropAt(1, 200);
         h.Run();
         Picture screen = h.Screen();
@@ -63,9 +50,9 @@ TEST(ConsoleMonitor, EachRefusalHasItsReason) {
 
 TEST(ConsoleMonitor, AutoMonitorTwiceClearsTheMarker) {
     ConsoleHost h(6);
-    h.Type(std::string(kF2) + kRight + "A", 120);
+    h.Type(std::string(kKeyF2) + kKeyRight + "A", 120);
     ConsoleHost twice(6);
-    twice.Type(std::string(kF2) + kRight + "A" + kF2 + "A", 120);
+    twice.Type(std::string(kKeyF2) + kKeyRight + "A" + kKeyF2 + "A", 120);
     for (ConsoleHost* c : {&h, &twice}) {
         c->Scripted().DropAt(1, 200);
         c->Run();
@@ -85,9 +72,9 @@ Watched WatchAndType(bool keysAllowed) {
     h.SetLine(5, 5, 1, "JOE CALLER", "MAIN", 21, 6);
     if (keysAllowed) AllowKeys(h, 5);
     h.Scripted().RunModule(5, "C:\\/S");
-    h.Type(std::string(kF2) + kDown + kDown + "\r", 120);
+    h.Type(std::string(kKeyF2) + kKeyDown + kKeyDown + "\r", 120);
     h.Type("DIR\r", 300);
-    h.Type(kF2, 500);
+    h.Type(kKeyF2, 500);
     Watched w;
     h.Scripted().Host().GetScheduler().At(400, [&] { w.monitoredByDuring = h.Memory().Byte(Record(h, 5) + 0x48); });
     h.Scripted().DropAt(1, 700);

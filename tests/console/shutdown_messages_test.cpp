@@ -10,31 +10,13 @@
 
 #include "console/console_fixture.h"
 #include "console/console_parts.h"
+#include "console/screen_expect.h"
 #include "frame/line_record.h"
 #include "platform/host/dump.h"
 #include "platform/host/line_status.h"
 
 namespace kesto::testing {
 namespace {
-
-using Picture = std::vector<std::string>;
-
-constexpr const char* kF4 = "\x1b[S";
-
-void ExpectRows(const Picture& screen, int firstRow, const Picture& expected) {
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("row " + std::to_string(firstRow + static_cast<int>(i)));
-        EXPECT_EQ(screen.at(static_cast<size_t>(firstRow - 1) + i), expected[i]);
-    }
-}
-
-std::string StatusMessage(const Picture& screen) {
-    const std::string& row = screen[23];
-    size_t start = row.find("│") + 3;
-    std::string field = row.substr(start, row.rfind("│") - start);
-    size_t first = field.find_first_not_of(' ');
-    return first == std::string::npos ? "" : field.substr(first, field.find_last_not_of(' ') - first + 1);
-}
 
 // A line's waiting message as the console left it, or "" when none waits.
 std::string WaitingMessage(ConsoleHost& h, uint8_t line) {
@@ -90,7 +72,7 @@ TEST(ConsoleMessages, WhatEachEntryDelivers) {
         ConsoleHost h(r.highestLine);
         for (uint8_t n = 2; n <= r.highestLine; ++n)
             if (n != 4) h.SetLine(n, 3, 1, "A CALLER", "MAIN", 0, 6);
-        h.Type(std::string(kF4) + r.entry + "\r", 120);
+        h.Type(std::string(kKeyF4) + r.entry + "\r", 120);
         h.Scripted().DropAt(1, 250);
         h.Run();
         EXPECT_EQ(StatusMessage(h.Screen()), r.status);
@@ -101,7 +83,7 @@ TEST(ConsoleMessages, WhatEachEntryDelivers) {
 TEST(ConsoleMessagesScreen, AWaitingMessageLeavesTheCallersCellAsItWas) {
     ConsoleHost h(6);
     h.SetLine(5, 3, 1, "JOE CALLER", "MAIN", 0, 6);
-    h.Type(std::string(kF4) + "5,HELLO\r", 120);
+    h.Type(std::string(kKeyF4) + "5,HELLO\r", 120);
     h.Scripted().DropAt(1, 350);
     h.Run();
     ASSERT_EQ(WaitingMessage(h, 5), "HELLO\r");
@@ -110,7 +92,7 @@ TEST(ConsoleMessagesScreen, AWaitingMessageLeavesTheCallersCellAsItWas) {
 
 TEST(ConsoleMessagesScreen, MessagePanel) {
     ConsoleHost h;
-    h.Type(std::string(kF4) + "5,HEL", 120);
+    h.Type(std::string(kKeyF4) + "5,HEL", 120);
     h.Scripted().DropAt(1, 250);
     h.Run();
     ExpectRows(h.Screen(), 17,
@@ -127,8 +109,8 @@ TEST(ConsoleMessages, TheCallerSeesTheMessageAtItsPrompt) {
     h.SetLine(3, 5, 1, "ANN CALLER", "MAIN", 21, 6);
     h.Scripted().RunModule(5, "C:\\/S");
     h.Scripted().RunModule(3, "C:\\/S");
-    h.Type(std::string(kF4) + "5,HELLO\r", 120);
-    h.Type(std::string(kF4) + "TO ALL\r", 300);
+    h.Type(std::string(kKeyF4) + "5,HELLO\r", 120);
+    h.Type(std::string(kKeyF4) + "TO ALL\r", 300);
     h.Scripted().DropAt(1, 500);
     h.Run();
     const std::string five = h.Scripted().Screen(5), three = h.Scripted().Screen(3);
