@@ -118,6 +118,8 @@ int RunCommandLine(int argc, char** argv) {
     serveCommand->add_option("--listen", serve.listen, "telnet address, ADDR:PORT (default from kesto.toml)");
     serveCommand->add_option("--web-listen", serve.webListen,
                              "web page address, ADDR:PORT, empty for none (default from kesto.toml)");
+    serveCommand->add_option("--ssh-listen", serve.sshListen,
+                             "SSH address, ADDR:PORT, or \"\" for none (default from kesto.toml)");
     serveCommand->add_option("--lines", serve.lines, "highest telnet line number")->check(CLI::Range(1, 96));
     serveCommand->add_flag("--no-console", serve.noConsole, "run without the local console (headless)");
 

@@ -52,6 +52,8 @@ private:
     bool Web(const toml::node& node, const std::string& key);
     bool Strings(const toml::node& node, const std::string& key, std::vector<std::string>& out);
     bool Logon(const toml::node& node, const std::string& key);
+    bool Ssh(const toml::node& node, const std::string& key);
+    bool Listen(const toml::node& node, const std::string& key, std::string& out, bool mayBeEmpty);
     bool Country(const toml::node& node, const std::string& key);
     bool Dos(const toml::node& node, const std::string& key);
     bool Drives(const toml::node& node, const std::string& key);
@@ -78,6 +80,7 @@ bool Loader::Root(const toml::table& root) {
         {"transfer", [this](Node n, Key k) { return Transfer(n, k); }},
         {"web", [this](Node n, Key k) { return Web(n, k); }},
         {"logon", [this](Node n, Key k) { return Logon(n, k); }},
+        {"ssh", [this](Node n, Key k) { return Ssh(n, k); }},
         {"country", [this](Node n, Key k) { return Country(n, k); }},
         {"dos", [this](Node n, Key k) { return Dos(n, k); }},
         {"drives", [this](Node n, Key k) { return Drives(n, k); }},
@@ -183,13 +186,7 @@ bool Loader::Logon(const toml::node& node, const std::string& key) {
 bool Loader::Server(const toml::node& node, const std::string& key) {
     ServerConfig& s = c_.server;
     const Field fields[] = {
-        {"listen",
-         [&](Node n, Key k) {
-             if (!r_.String(n, k, s.listen)) return false;
-             if (IsListenAddress(s.listen)) return true;
-             return r_.Fail(n.source(), k,
-                            "must be ADDRESS:PORT with a port from 1 to 65535 (got \"" + s.listen + "\")");
-         }},
+        {"listen", [&](Node n, Key k) { return Listen(n, k, s.listen, false); }},
         {"console", [&](Node n, Key k) { return r_.Bool(n, k, s.console); }},
         {"logon_timeout_seconds",
          [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, kMaxSeconds, s.logonTimeoutSeconds); }},
@@ -218,15 +215,30 @@ bool Loader::Transfer(const toml::node& node, const std::string& key) {
 bool Loader::Web(const toml::node& node, const std::string& key) {
     WebConfig& w = c_.web;
     const Field fields[] = {
-        {"listen",
-         [&](Node n, Key k) {
-             if (!r_.String(n, k, w.listen)) return false;
-             if (w.listen.empty() || IsListenAddress(w.listen)) return true;
-             return r_.Fail(n.source(), k,
-                            "must be ADDRESS:PORT with a port from 1 to 65535, or empty (got \"" + w.listen + "\")");
-         }},
+        {"listen", [&](Node n, Key k) { return Listen(n, k, w.listen, true); }},
         {"origins", [&](Node n, Key k) { return Strings(n, k, w.origins); }},
         {"trusted_proxies", [&](Node n, Key k) { return Strings(n, k, w.trustedProxies); }},
+    };
+    return r_.Fields(node, key, fields);
+}
+
+bool Loader::Listen(const toml::node& node, const std::string& key, std::string& out, bool mayBeEmpty) {
+    if (!r_.String(node, key, out)) return false;
+    if ((mayBeEmpty && out.empty()) || IsListenAddress(out)) return true;
+    return r_.Fail(node.source(), key,
+                   std::string("must be ADDRESS:PORT with a port from 1 to 65535") + (mayBeEmpty ? ", or empty" : "") +
+                       " (got \"" + out + "\")");
+}
+
+bool Loader::Ssh(const toml::node& node, const std::string& key) {
+    SshConfig& s = c_.ssh;
+    const Field fields[] = {
+        {"listen", [&](Node n, Key k) { return Listen(n, k, s.listen, true); }},
+        {"pending_limit", [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, 1024, s.pendingLimit); }},
+        {"pending_per_address",
+         [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, 1024, s.pendingPerAddress); }},
+        {"pending_timeout_seconds",
+         [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, 3600, s.pendingTimeoutSeconds); }},
     };
     return r_.Fields(node, key, fields);
 }

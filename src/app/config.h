@@ -68,6 +68,17 @@ struct WebConfig {
     friend bool operator==(const WebConfig&, const WebConfig&) = default;
 };
 
+struct SshConfig {
+    std::string listen = "127.0.0.1:2222";  // empty: no SSH
+    // Connections that have not logged on yet: in all, from one address,
+    // and how long each may take.
+    uint32_t pendingLimit = 16;
+    uint32_t pendingPerAddress = 3;
+    uint32_t pendingTimeoutSeconds = 30;
+
+    friend bool operator==(const SshConfig&, const SshConfig&) = default;
+};
+
 // Callers who make their own account: "NEW" at "Name:".
 struct LogonConfig {
     bool newUsers = false;
@@ -131,6 +142,7 @@ struct Config {
     TransferConfig transfer;
     WebConfig web;
     LogonConfig logon;
+    SshConfig ssh;
     CountrySettings country;
     DosVersion dos;
     std::array<std::optional<DriveConfig>, 26> drives;  // A..Z

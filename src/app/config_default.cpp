@@ -118,6 +118,17 @@ listen = "127.0.0.1:8023"
 origins = []
 # Reverse proxies whose X-Forwarded-For names the caller's address in the log.
 trusted_proxies = []
+[ssh]
+# Where SSH callers connect; empty turns SSH off. Callers log on with their
+# userlog name and password, or with a key listed in authorized_keys in the
+# data directory (see README). The host key is ssh_host_ed25519_key.
+listen = "127.0.0.1:2222"
+# Connections that have not logged on yet, in all and from one address;
+# more are closed at once.
+pending_limit = 16
+pending_per_address = 3
+# Seconds a connection has to log on and open its session.
+pending_timeout_seconds = 30
 
 [country]
 date_order = "mdy"      # "mdy", "dmy" or "ymd"

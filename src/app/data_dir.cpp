@@ -14,6 +14,7 @@
 #include "app/help_text.h"
 #include "app/password_entry.h"
 #include "platform/host/password_hash.h"
+#include "platform/host/ssh_keys.h"
 #include "platform/host/userlog_store.h"
 
 namespace kesto::app {
@@ -124,11 +125,14 @@ std::string InitDataDir(const fs::path& dir, const InitOptions& options) {
     setup.password = *sysop.cp437;
     auto store = host::UserlogStore::Create(dir, setup);
     if (!store) return store.error;
+    auto hostKey = host::EnsureHostKey(dir / host::kSshHostKeyFile);
+    if (!hostKey) return hostKey.error;
 
     std::FILE* to = options.quiet ? stderr : stdout;
     std::fprintf(to, "KESTO data directory created in %s\n", dir.string().c_str());
     if (sysop.generated) std::fprintf(to, "SYSOP password (shown only now): %s\n", sysop.cp437->c_str());
     if (system.generated) std::fprintf(to, "System password (shown only now): %s\n", system.cp437->c_str());
+    std::fprintf(to, "SSH host key fingerprint: %s\n", hostKey.fingerprint.c_str());
     return {};
 }
 

@@ -20,6 +20,8 @@
 #include "platform/host/line_status.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/stats_texts.h"
+#include "platform/host/ssh_keys.h"
+#include "platform/host/ssh_server.h"
 #include "platform/host/telnet_server.h"
 #include "platform/host/web_server.h"
 #include "platform/term/pc_keyboard.h"
@@ -198,10 +200,48 @@ int Serve(const ServeOptions& options) {
         return 2;
     }
 
+    std::unique_ptr<host::SshServer> ssh;
+    std::string sshNotice;
+    std::string sshListen = options.sshListen.value_or(config.ssh.listen);
+    if (!sshListen.empty()) {
+        host::SshServerOptions sshOptions;
+        if (!SplitListen(sshListen, sshOptions.address, sshOptions.port)) {
+            std::fprintf(stderr, "kesto serve: --ssh-listen: expected ADDRESS:PORT, got %s\n", sshListen.c_str());
+            return 2;
+        }
+        sshOptions.lastLine = telnet.lastLine;
+        sshOptions.charset = telnet.charset;
+        sshOptions.hostKeyFile = options.dataDir / host::kSshHostKeyFile;
+        sshOptions.authorizedKeysFile = options.dataDir / host::kAuthorizedKeysFile;
+        sshOptions.standInHash = config.systemPasswordHash;
+        sshOptions.pendingLimit = config.ssh.pendingLimit;
+        sshOptions.pendingPerAddress = config.ssh.pendingPerAddress;
+        sshOptions.pendingTimeoutTicks = config.ssh.pendingTimeoutSeconds * 100;
+        host::HostKeyResult key = host::EnsureHostKey(sshOptions.hostKeyFile);
+        if (!key) {
+            std::fprintf(stderr, "kesto serve: %s\n", key.error.c_str());
+            return 2;
+        }
+        if (key.created) host.Log().Host("made a new SSH host key, " + key.fingerprint);
+        ssh = std::make_unique<host::SshServer>(
+            host, *userlog.value, sshOptions,
+            [&frontEnd](host::LineServices& line, host::SshConnection&, uint32_t record) {
+                frontEnd.ServeRemote(line, record);
+            });
+        error = ssh->Listen();
+        if (!error.empty()) {
+            std::fprintf(stderr, "kesto serve: ssh: %s\n", error.c_str());
+            return 2;
+        }
+        sshNotice = "KESTO host: SSH on " + sshOptions.address + ":" + std::to_string(ssh->Port()) + " (ssh -p " +
+                    std::to_string(ssh->Port()) + " NAME@" + sshOptions.address + "), host key " + key.fingerprint;
+    }
+
     bool console = !options.noConsole && config.server.console && isatty(STDIN_FILENO);
     std::fprintf(stderr, "KESTO host: telnet lines 1-%d on %s:%u (telnet %s %u)%s\r\n", telnet.lastLine,
                  telnet.address.c_str(), unsigned{server.Port()}, telnet.address.c_str(), unsigned{server.Port()},
                  console ? "; local console on line 0" : "; no local console");
+    if (ssh) std::fprintf(stderr, "%s\r\n", sshNotice.c_str());
 
     // The page is an extra: when it cannot be served the telnet lines still are.
     std::unique_ptr<host::WebServer> web;
@@ -276,6 +316,7 @@ int Serve(const ServeOptions& options) {
         server.AddPollFds(fds);
         host.AddWatchedFds(fds);
         if (web) web->AddPollFds(fds);
+        if (ssh) ssh->AddPollFds(fds);
         int timeoutMs = maxWait ? static_cast<int>(*maxWait * 10) : 1000;
         if (consoleOpen && consoleInput->Pending() && timeoutMs > kEscapeTimeoutMs) timeoutMs = kEscapeTimeoutMs;
         if (stopping) timeoutMs = 0;
@@ -286,6 +327,7 @@ int Serve(const ServeOptions& options) {
         if (consoleOpen && (fds[0].revents != 0 || consoleInput->Pending())) consoleInput->Read();
         server.HandlePoll(fds);
         if (web) web->HandlePoll(fds);
+        if (ssh) ssh->HandlePoll(fds);
     };
     host.GetScheduler().persistent = true;
     host.Log().Host("serving");

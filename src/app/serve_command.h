@@ -13,6 +13,7 @@ struct ServeOptions {
     bool dataDirNamed = false;  // --data given: a missing one is not made
     std::optional<std::string> listen;
     std::optional<std::string> webListen;
+    std::optional<std::string> sshListen;  // empty: no SSH
     std::optional<int> lines;
     bool noConsole = false;
 };

@@ -66,10 +66,11 @@ def run(data, optdata, keys, *flags, timeout=30):
 class Server:
     """`kesto serve` on a free loopback port, headless."""
 
-    def __init__(self, data, lines=None, web=False):
+    def __init__(self, data, lines=None, web=False, ssh=False):
         args = [BINARY, "serve", "--data", data.path, "--listen", "127.0.0.1:0", "--no-console"]
-        # The web page on a free port too, or none.
+        # The web page and SSH on free ports too, or none.
         args += ["--web-listen", "127.0.0.1:0" if web else ""]
+        args += ["--ssh-listen", "127.0.0.1:0" if ssh else ""]
         if lines is not None:
             args += ["--lines", str(lines)]
         self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -80,6 +81,14 @@ class Server:
             self.process.kill()
             raise RuntimeError("kesto serve did not start: " + line)
         self.port = int(match.group(1))
+        if ssh:
+            line = self.process.stderr.readline()
+            match = re.search(r"ssh -p (\d+) .*host key (\S+)", line)
+            if not match:
+                self.process.kill()
+                raise RuntimeError("kesto serve did not offer SSH: " + line)
+            self.ssh_port = int(match.group(1))
+            self.fingerprint = match.group(2)
         self.web_port = None
         if web:
             line = self.process.stderr.readline()

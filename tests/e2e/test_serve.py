@@ -188,7 +188,7 @@ class DescriptorShortageTest(unittest.TestCase):
         # Every connection comes from the loopback address.
         self.data.set_server(unauthenticated_per_address=40)
         process = subprocess.Popen(
-            ["bash", "-c", 'ulimit -n 16; exec "$0" serve --data "$1" --listen 127.0.0.1:0 --no-console --lines 16',
+            ["bash", "-c", 'ulimit -n 16; exec "$0" serve --data "$1" --listen 127.0.0.1:0 --ssh-listen "" --no-console --lines 16',
              k.BINARY, self.data.path],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         try:

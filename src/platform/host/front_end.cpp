@@ -242,7 +242,7 @@ void FrontEnd::ReturnCaller(Host& host, int line) {
     }
 }
 
-void FrontEnd::ServeRemote(LineServices& line) {
+void FrontEnd::ServeRemote(LineServices& line, std::optional<uint32_t> authenticated) {
     status_.SetState(line.Number(), LineState::LoggingOn);
     status_.SetFunction(line.Number(), kFunctionLogon);
     line.Line().logoffRequested = false;
@@ -255,7 +255,7 @@ void FrontEnd::ServeRemote(LineServices& line) {
             status.SetMenuName(line, "");
         }
     } idle{status_, line.Number()};
-    auto record = LogOn(line);
+    auto record = authenticated ? authenticated : LogOn(line);
     if (!record) return;
     TakeCaller(line, *record);
     // The live copy goes back to the userlog however the caller leaves,

@@ -52,8 +52,9 @@ public:
     FrontEnd(UserlogStore& userlog, LineStatus& status, FrontEndOptions options);
 
     // A remote caller: logon, then the menu until logoff. Throws LineDropped
-    // when the caller goes.
-    void ServeRemote(LineServices& line);
+    // when the caller goes. A caller whose transport has already
+    // authenticated him as a record skips the Name: and Password: prompts.
+    void ServeRemote(LineServices& line, std::optional<uint32_t> authenticated = std::nullopt);
     // The local console: the SYSOP is on without a password.
     void ServeConsole(LineServices& line);
 
