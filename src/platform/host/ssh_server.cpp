@@ -93,38 +93,42 @@ void SshConnection::Close() {
     ssh_disconnect(session_);
 }
 
-bool SshConnection::WantsWrite() const {
-    return !closed_ && (!queue_.empty() || (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) != 0);
-}
+bool SshConnection::WantsWrite() const { return !closed_ && (!queue_.empty() || socketFull_); }
 
 bool SshConnection::Send(std::span<const uint8_t> bytes) {
     if (closed_) return false;
     scratch_.clear();
     charset_.ToTerminal(bytes, scratch_);
     queue_.insert(queue_.end(), scratch_.begin(), scratch_.end());
-    Flush();
+    if (!Flush()) Close();
     return !closed_;
 }
 
-void SshConnection::Flush() {
-    if (closed_) return;
-    if (ssh_blocking_flush(session_, 0) == SSH_ERROR) {
-        Close();
-        return;
-    }
+bool SshConnection::Flush() {
     size_t done = 0;
-    while (done < queue_.size() && (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) == 0) {
+    bool ok = true;
+    while (!closed_) {
+        // The library's own buffer goes to the socket first; a piece more
+        // only once it is empty.
+        int flushed = ssh_blocking_flush(session_, 0);
+        if (flushed == SSH_ERROR) {
+            ok = false;
+            break;
+        }
+        socketFull_ = flushed != SSH_OK;
+        if (socketFull_ || done == queue_.size()) break;
         size_t piece = std::min({queue_.size() - done, kWritePiece, size_t{ssh_channel_window_size(channel_)}});
-        if (piece == 0) break;
+        if (piece == 0) break;  // the client's window is shut; it opens it again as it reads
         int written = ssh_channel_write(channel_, queue_.data() + done, static_cast<uint32_t>(piece));
         if (written < 0) {
-            Close();
+            ok = false;
             break;
         }
         if (written == 0) break;
         done += static_cast<size_t>(written);
     }
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
+    return ok;
 }
 
 void SshConnection::HandleMessages() {
@@ -144,7 +148,10 @@ void SshConnection::HandleMessages() {
 std::vector<uint8_t> SshConnection::Pump() {
     std::vector<uint8_t> keys;
     if (closed_) return keys;
-    Flush();
+    if (!Flush()) {
+        Close();
+        return keys;
+    }
     HandleMessages();
     uint8_t buffer[4096];
     std::vector<uint8_t> data;
@@ -162,7 +169,7 @@ std::vector<uint8_t> SshConnection::Pump() {
         break;
     }
     charset_.FromTerminal(data, keys);
-    Flush();
+    if (!Flush()) Close();
     return keys;
 }
 
@@ -449,9 +456,9 @@ void SshServer::AddPollFds(std::vector<pollfd>& fds) const {
     if (listenFd_ >= 0) fds.push_back({listenFd_, POLLIN, 0});
     if (wakeFd_ >= 0) fds.push_back({wakeFd_, POLLIN, 0});
     for (const auto& pending : pending_) {
-        short events = POLLIN;
-        if (ssh_get_poll_flags(pending->session) & SSH_WRITE_PENDING) events = static_cast<short>(events | POLLOUT);
-        fds.push_back({ssh_get_fd(pending->session), events, 0});
+        // What a pending connection sends is small and goes at once; each
+        // round moves it on anyway.
+        fds.push_back({ssh_get_fd(pending->session), POLLIN, 0});
     }
     for (const auto& [line, connection] : connections_) {
         if (connection->Closed()) continue;

@@ -64,7 +64,8 @@ public:
     term::Charset CharsetInUse() const { return charset_.Which(); }
 
 private:
-    void Flush();
+    // Moves queued output on; false when the session failed.
+    bool Flush();
     void HandleMessages();
 
     ssh_session_struct* session_;
@@ -75,6 +76,7 @@ private:
     size_t maxQueued_;
     std::vector<uint8_t> queue_;
     std::vector<uint8_t> scratch_;
+    bool socketFull_ = false;  // the library holds output the socket did not take
     bool closed_ = false;
 };
 

@@ -1,0 +1,165 @@
+"""kesto serve's SSH lines with the real OpenSSH client."""
+import os
+import re
+import socket
+import subprocess
+import time
+import unittest
+
+import pexpect
+
+import kesto_e2e as k
+
+
+class SshTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+        self.server = k.Server(self.data, lines=2, ssh=True)
+        self.dir = os.path.join(self.data.root, "client")
+        os.mkdir(self.dir, 0o700)
+        self.known_hosts = os.path.join(self.dir, "known_hosts")
+        host_key = os.path.join(self.data.path, "ssh_host_ed25519_key")
+        public = subprocess.run(["ssh-keygen", "-y", "-f", host_key], check=True, capture_output=True,
+                                text=True).stdout.strip()
+        with open(self.known_hosts, "w") as f:
+            f.write("[127.0.0.1]:%d %s\n" % (self.server.ssh_port, public))
+
+    def tearDown(self):
+        self.server.stop()
+        self.data.remove()
+
+    def ssh(self, user, *options):
+        args = ["-F", "/dev/null", "-p", str(self.server.ssh_port), "-o", "UserKnownHostsFile=" + self.known_hosts,
+                "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=no", *options, user + "@127.0.0.1"]
+        return pexpect.spawn("ssh", args, timeout=15, encoding="latin-1", dimensions=(24, 80))
+
+    def password_call(self, user="SYSOP", password=k.SYSOP_PASSWORD):
+        c = self.ssh(user, "-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password",
+                     "-o", "NumberOfPasswordPrompts=1")
+        c.expect("password: ")
+        c.sendline(password)
+        return c
+
+    def log(self):
+        with open(os.path.join(self.data.path, "kesto.log"), encoding="latin-1") as f:
+            return f.read()
+
+    def test_the_fingerprint_printed_is_the_host_keys(self):
+        host_key = os.path.join(self.data.path, "ssh_host_ed25519_key")
+        listed = subprocess.run(["ssh-keygen", "-l", "-f", host_key], check=True, capture_output=True,
+                                text=True).stdout
+        self.assertIn(self.server.fingerprint, listed)
+        self.assertEqual(os.stat(host_key).st_mode & 0o777, 0o600)
+
+    def test_password_logon_skips_the_boards_prompts_and_the_shell_asks_the_system_password(self):
+        c = self.password_call()
+        before = c.expect(["Choice: ", "Name: "])
+        self.assertEqual(before, 0)
+        self.assertIn("Main menu", c.before)
+        c.send("S")
+        c.expect("System password: ")
+        c.send(k.SYSTEM_PASSWORD + "\r")
+        c.expect(r"C:\\BBS >")
+        c.send("cd files\r")
+        c.expect(r"C:\\BBS\\FILES >")
+        c.send("dir\r")
+        c.expect(r"DEMO     ZIP")
+        c.expect(r"C:\\BBS\\FILES >")
+        c.send("exit\r")
+        c.expect("Choice: ")
+        c.send("G")
+        c.expect("Goodbye.")
+        c.expect(pexpect.EOF)
+        self.assertRegex(self.log(), r"ssh connection from 127\.0\.0\.1")
+        self.assertIn("logged on as record 0", self.log())
+
+    def test_wrong_password_and_unknown_name_are_refused(self):
+        for user, password in (("SYSOP", "not-the-password"), ("NOBODY", k.SYSOP_PASSWORD)):
+            c = self.password_call(user, password)
+            c.expect("Permission denied")
+            c.expect(pexpect.EOF)
+            self.assertIn('failed logon as "%s"' % user, self.log())
+
+    def test_public_key_logon_reaches_the_menu_only_for_the_keys_own_name(self):
+        key = os.path.join(self.dir, "id_ed25519")
+        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "caller@elsewhere", "-f", key],
+                       check=True)
+        with open(key + ".pub") as f:
+            public = f.read().strip()
+        with open(os.path.join(self.data.path, "authorized_keys"), "w") as f:
+            f.write("# the sysop's laptop\n")
+            f.write('kesto-user="SYSOP" %s\n' % public)
+        key_options = ("-i", key, "-o", "IdentitiesOnly=yes", "-o", "PreferredAuthentications=publickey")
+        c = self.ssh("sysop", *key_options)
+        c.expect("Choice: ")
+        c.send("G")
+        c.expect(pexpect.EOF)
+        self.assertIn("logged on as record 0", self.log())
+        # The key is the sysop's: it does not log on as anyone else.
+        c = self.ssh("GUEST", *key_options)
+        c.expect("Permission denied")
+        c.expect(pexpect.EOF)
+
+    def test_a_window_resize_reaches_the_line(self):
+        c = self.password_call()
+        c.expect("Choice: ")
+        c.setwinsize(40, 100)
+        deadline = time.time() + 10
+        while "window 100x40" not in self.log():
+            self.assertLess(time.time(), deadline, "no window change in the log")
+            time.sleep(0.05)
+        c.send("G")
+        c.expect(pexpect.EOF)
+
+    def test_a_second_session_over_one_connection_is_refused(self):
+        control = os.path.join(self.dir, "control")
+        first = self.password_call()
+        first.expect("Choice: ")
+        first.close()
+        c = self.ssh("SYSOP", "-o", "PubkeyAuthentication=no", "-o", "ControlMaster=yes", "-o",
+                     "ControlPath=" + control)
+        c.expect("password: ")
+        c.sendline(k.SYSOP_PASSWORD)
+        c.expect("Choice: ")
+        second = subprocess.run(["ssh", "-F", "/dev/null", "-o", "ControlPath=" + control, "-o", "ControlMaster=no",
+                                 "-p", str(self.server.ssh_port), "SYSOP@127.0.0.1", "dir"],
+                                capture_output=True, text=True, timeout=15)
+        self.assertNotEqual(second.returncode, 0)
+        exec_call = subprocess.run(["ssh", "-F", "/dev/null", "-o", "ControlPath=" + control, "-o",
+                                    "ControlMaster=no", "-p", str(self.server.ssh_port), "-N", "-L",
+                                    "9:127.0.0.1:9", "SYSOP@127.0.0.1"], capture_output=True, text=True,
+                                   timeout=15)
+        self.assertNotEqual(exec_call.returncode, 0)
+        # The first session goes on.
+        c.send("W")
+        c.expect("Choice: ")
+        c.send("G")
+        c.expect(pexpect.EOF)
+
+    def test_silent_and_garbage_connections_hold_only_a_pending_slot(self):
+        silent = [socket.create_connection(("127.0.0.1", self.server.ssh_port), timeout=10) for _ in range(3)]
+        time.sleep(0.3)
+        extra = socket.create_connection(("127.0.0.1", self.server.ssh_port), timeout=10)
+        # Beyond the pending slots for one address: closed at once.
+        self.assertEqual(extra.recv(4096), b"")
+        extra.close()
+        for s in silent:
+            s.close()
+        garbage = socket.create_connection(("127.0.0.1", self.server.ssh_port), timeout=10)
+        garbage.sendall(b"GET / HTTP/1.0\r\n\r\n" + bytes(range(256)) * 4)
+        # Closed, with or without the unread garbage resetting it.
+        try:
+            while garbage.recv(4096):
+                pass
+        except ConnectionResetError:
+            pass
+        garbage.close()
+        # The lines are all still free for real callers.
+        for _ in range(2):
+            c = self.password_call()
+            c.expect("Choice: ")
+        self.assertNotIn("All lines are busy", c.before)
+
+
+if __name__ == "__main__":
+    unittest.main()
