@@ -11,6 +11,7 @@
 
 #include "frame/caller_record.h"
 #include "frame/module_header.h"
+#include "platform/host/aside_jobs.h"
 #include "platform/host/dump.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host.h"
@@ -435,14 +436,12 @@ uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
 }
 
 void LineServices::RunAside(const std::function<void()>& work) {
-    // Each job may take tens of megabytes (memory-hard hashing): two at a time.
-    static std::counting_semaphore<2> jobs(2);
     std::atomic<bool> done{false};
     Scheduler& scheduler = host_.GetScheduler();
     std::thread worker([&work, &done, &scheduler] {
-        jobs.acquire();
+        AsideJobs().acquire();
         work();
-        jobs.release();
+        AsideJobs().release();
         done = true;
         // The loop may be asleep in poll with nothing else to do.
         scheduler.Notify();

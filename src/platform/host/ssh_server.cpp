@@ -23,6 +23,7 @@
 #include <libssh/libssh.h>
 #include <libssh/server.h>
 
+#include "platform/host/aside_jobs.h"
 #include "platform/host/line_services.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/ssh_keys.h"
@@ -330,7 +331,9 @@ bool SshServer::HandleAuth(Pending& pending, ssh_message message) {
         const bool known = hash.has_value();
         int wakeFd = wakeFd_;
         std::thread([check, against = std::move(against), password = std::move(password), known, wakeFd] {
-            check->store(known && VerifyPassword(against, password) ? 1 : 2);
+            AsideJobs().acquire();
+            check->store(VerifyPassword(against, password) && known ? 1 : 2);
+            AsideJobs().release();
             uint64_t one = 1;
             ssize_t ignored = write(wakeFd, &one, sizeof one);
             (void)ignored;
