@@ -1,6 +1,5 @@
 """kesto serve's SSH lines with the real OpenSSH client."""
 import os
-import re
 import socket
 import subprocess
 import time
@@ -9,36 +8,18 @@ import unittest
 import pexpect
 
 import kesto_e2e as k
+from ssh_client import SshClientDir
 
 
 class SshTest(unittest.TestCase):
     def setUp(self):
         self.data = k.DataDir()
         self.server = k.Server(self.data, lines=2, ssh=True)
-        self.dir = os.path.join(self.data.root, "client")
-        os.mkdir(self.dir, 0o700)
-        self.known_hosts = os.path.join(self.dir, "known_hosts")
-        host_key = os.path.join(self.data.path, "ssh_host_ed25519_key")
-        public = subprocess.run(["ssh-keygen", "-y", "-f", host_key], check=True, capture_output=True,
-                                text=True).stdout.strip()
-        with open(self.known_hosts, "w") as f:
-            f.write("[127.0.0.1]:%d %s\n" % (self.server.ssh_port, public))
+        self.client = SshClientDir(self.data, self.server)
 
     def tearDown(self):
         self.server.stop()
         self.data.remove()
-
-    def ssh(self, user, *options):
-        args = ["-F", "/dev/null", "-p", str(self.server.ssh_port), "-o", "UserKnownHostsFile=" + self.known_hosts,
-                "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=no", *options, user + "@127.0.0.1"]
-        return pexpect.spawn("ssh", args, timeout=15, encoding="latin-1", dimensions=(24, 80))
-
-    def password_call(self, user="SYSOP", password=k.SYSOP_PASSWORD):
-        c = self.ssh(user, "-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password",
-                     "-o", "NumberOfPasswordPrompts=1")
-        c.expect("password: ")
-        c.sendline(password)
-        return c
 
     def log(self):
         with open(os.path.join(self.data.path, "kesto.log"), encoding="latin-1") as f:
@@ -52,7 +33,7 @@ class SshTest(unittest.TestCase):
         self.assertEqual(os.stat(host_key).st_mode & 0o777, 0o600)
 
     def test_password_logon_skips_the_boards_prompts_and_the_shell_asks_the_system_password(self):
-        c = self.password_call()
+        c = self.client.with_password()
         before = c.expect(["Choice: ", "Name: "])
         self.assertEqual(before, 0)
         self.assertIn("Main menu", c.before)
@@ -75,33 +56,25 @@ class SshTest(unittest.TestCase):
 
     def test_wrong_password_and_unknown_name_are_refused(self):
         for user, password in (("SYSOP", "not-the-password"), ("NOBODY", k.SYSOP_PASSWORD)):
-            c = self.password_call(user, password)
+            c = self.client.with_password(user, password)
             c.expect("Permission denied")
             c.expect(pexpect.EOF)
             self.assertIn('failed logon as "%s"' % user, self.log())
 
     def test_public_key_logon_reaches_the_menu_only_for_the_keys_own_name(self):
-        key = os.path.join(self.dir, "id_ed25519")
-        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "caller@elsewhere", "-f", key],
-                       check=True)
-        with open(key + ".pub") as f:
-            public = f.read().strip()
-        with open(os.path.join(self.data.path, "authorized_keys"), "w") as f:
-            f.write("# the sysop's laptop\n")
-            f.write('kesto-user="SYSOP" %s\n' % public)
-        key_options = ("-i", key, "-o", "IdentitiesOnly=yes", "-o", "PreferredAuthentications=publickey")
-        c = self.ssh("sysop", *key_options)
+        self.client.authorize(self.data, "SYSOP")
+        c = self.client.with_key("sysop", encoding="latin-1")
         c.expect("Choice: ")
         c.send("G")
         c.expect(pexpect.EOF)
         self.assertIn("logged on as record 0", self.log())
         # The key is the sysop's: it does not log on as anyone else.
-        c = self.ssh("GUEST", *key_options)
+        c = self.client.with_key("GUEST", encoding="latin-1")
         c.expect("Permission denied")
         c.expect(pexpect.EOF)
 
     def test_a_window_resize_reaches_the_line(self):
-        c = self.password_call()
+        c = self.client.with_password()
         c.expect("Choice: ")
         c.setwinsize(40, 100)
         deadline = time.time() + 10
@@ -112,21 +85,21 @@ class SshTest(unittest.TestCase):
         c.expect(pexpect.EOF)
 
     def test_a_second_session_over_one_connection_is_refused(self):
-        control = os.path.join(self.dir, "control")
-        first = self.password_call()
+        control = os.path.join(self.client.dir, "control")
+        first = self.client.with_password()
         first.expect("Choice: ")
         first.close()
-        c = self.ssh("SYSOP", "-o", "PubkeyAuthentication=no", "-o", "ControlMaster=yes", "-o",
+        c = self.client.spawn("SYSOP", "-o", "PubkeyAuthentication=no", "-o", "ControlMaster=yes", "-o",
                      "ControlPath=" + control)
         c.expect("password: ")
         c.sendline(k.SYSOP_PASSWORD)
         c.expect("Choice: ")
         second = subprocess.run(["ssh", "-F", "/dev/null", "-o", "ControlPath=" + control, "-o", "ControlMaster=no",
-                                 "-p", str(self.server.ssh_port), "SYSOP@127.0.0.1", "dir"],
+                                 "-p", str(self.client.port), "SYSOP@127.0.0.1", "dir"],
                                 capture_output=True, text=True, timeout=15)
         self.assertNotEqual(second.returncode, 0)
         exec_call = subprocess.run(["ssh", "-F", "/dev/null", "-o", "ControlPath=" + control, "-o",
-                                    "ControlMaster=no", "-p", str(self.server.ssh_port), "-N", "-L",
+                                    "ControlMaster=no", "-p", str(self.client.port), "-N", "-L",
                                     "9:127.0.0.1:9", "SYSOP@127.0.0.1"], capture_output=True, text=True,
                                    timeout=15)
         self.assertNotEqual(exec_call.returncode, 0)
@@ -137,15 +110,15 @@ class SshTest(unittest.TestCase):
         c.expect(pexpect.EOF)
 
     def test_silent_and_garbage_connections_hold_only_a_pending_slot(self):
-        silent = [socket.create_connection(("127.0.0.1", self.server.ssh_port), timeout=10) for _ in range(3)]
+        silent = [socket.create_connection(("127.0.0.1", self.client.port), timeout=10) for _ in range(3)]
         time.sleep(0.3)
-        extra = socket.create_connection(("127.0.0.1", self.server.ssh_port), timeout=10)
+        extra = socket.create_connection(("127.0.0.1", self.client.port), timeout=10)
         # Beyond the pending slots for one address: closed at once.
         self.assertEqual(extra.recv(4096), b"")
         extra.close()
         for s in silent:
             s.close()
-        garbage = socket.create_connection(("127.0.0.1", self.server.ssh_port), timeout=10)
+        garbage = socket.create_connection(("127.0.0.1", self.client.port), timeout=10)
         garbage.sendall(b"GET / HTTP/1.0\r\n\r\n" + bytes(range(256)) * 4)
         # Closed, with or without the unread garbage resetting it.
         try:
@@ -156,7 +129,7 @@ class SshTest(unittest.TestCase):
         garbage.close()
         # The lines are all still free for real callers.
         for _ in range(2):
-            c = self.password_call()
+            c = self.client.with_password()
             c.expect("Choice: ")
         self.assertNotIn("All lines are busy", c.before)
 
