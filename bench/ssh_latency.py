@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Key-to-echo latency at the shell prompt over SSH against telnet, on one
+host in one run. Prints the median and the 99th percentile of each.
+Run: bench/ssh_latency.py build/kesto"""
+import os
+import re
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+os.environ.setdefault("KESTO_BINARY", sys.argv[1] if len(sys.argv) > 1 else "build/kesto")
+
+import kesto_e2e as k  # noqa: E402
+from ssh_client import SshClientDir  # noqa: E402
+from telnet_latency import SAMPLES, to_shell  # noqa: E402
+
+
+def percentiles(samples):
+    samples.sort()
+    return statistics.median(samples), samples[int(len(samples) * 0.99) - 1]
+
+
+def measure_telnet(port):
+    c = to_shell(port)
+    samples = []
+    for _ in range(SAMPLES):
+        start = time.perf_counter()
+        c.send(b"x")
+        c.expect(b"x")
+        samples.append((time.perf_counter() - start) * 1000.0)
+        c.send(b"\x08")
+        c.expect(b"\x08")
+    c.close()
+    return percentiles(samples)
+
+
+def measure_ssh(client):
+    c = client.with_key()
+    c.expect(b"Choice: ")
+    c.send(b"S")
+    c.expect(b"System password: ")
+    c.send(k.SYSTEM_PASSWORD.encode() + b"\r")
+    c.expect(re.escape(b"C:\\BBS >"))
+    c.delaybeforesend = None  # pexpect's own pause before each send
+    samples = []
+    for _ in range(SAMPLES):
+        start = time.perf_counter()
+        c.send(b"x")
+        c.expect(b"x")
+        samples.append((time.perf_counter() - start) * 1000.0)
+        c.send(b"\x08")
+        c.expect(b"\x08")
+    c.close()
+    return percentiles(samples)
+
+
+def main():
+    data = k.DataDir()
+    server = k.Server(data, lines=4, ssh=True)
+    client = SshClientDir(data, server)
+    client.authorize(data)
+    try:
+        for name, run in (("telnet", lambda: measure_telnet(server.port)), ("ssh", lambda: measure_ssh(client))):
+            median, p99 = run()
+            print("key-to-echo over %-6s median %.3f ms, p99 %.3f ms" % (name + ":", median, p99))
+    finally:
+        server.stop()
+        data.remove()
+
+
+if __name__ == "__main__":
+    main()
