@@ -35,6 +35,7 @@ TEST(Config, AnEmptyFileGivesTheDefaults) {
     EXPECT_EQ(c.server.idleTimeoutSeconds, 600u);
     EXPECT_EQ(c.server.textFolder, kDataDir / "text");
     EXPECT_EQ(c.printers[0].spoolLimitBytes, 10u * 1024 * 1024);
+    EXPECT_EQ(c.ssh.listen, "127.0.0.1:2222");
     EXPECT_EQ(c.country.dateOrder, DateOrder::MonthDayYear);
     EXPECT_FALSE(c.country.clock24);
     EXPECT_EQ(c.dos.major, 6);
@@ -105,6 +106,12 @@ listen = ""
 origins = ["https://bbs.example.org"]
 trusted_proxies = ["127.0.0.1", "10.0.0.2"]
 
+[ssh]
+listen = ""
+pending_limit = 4
+pending_per_address = 1
+pending_timeout_seconds = 10
+
 [country]
 date_order = "ymd"
 date_separator = "."
@@ -171,6 +178,7 @@ optdata = "/X"
     EXPECT_EQ(c.web.listen, "");
     EXPECT_EQ(c.web.origins, std::vector<std::string>{"https://bbs.example.org"});
     EXPECT_EQ(c.web.trustedProxies, (std::vector<std::string>{"127.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(c.ssh, (SshConfig{"", 4, 1, 10}));
     EXPECT_EQ(c.country.dateOrder, DateOrder::YearMonthDay);
     EXPECT_EQ(c.country.dateSeparator, '.');
     EXPECT_EQ(c.country.timeSeparator, '.');
@@ -275,6 +283,10 @@ TEST(Config, FaultsNameTheLineAndTheKey) {
          "kesto.toml:2: web.origins: expected a list of strings"},
         {"web proxy not a string", "[web]\ntrusted_proxies = [1]\n",
          "kesto.toml:2: web.trusted_proxies[0]: expected a string, found an integer"},
+        {"ssh listen without a port", "[ssh]\nlisten = \"2222\"\n",
+         "kesto.toml:2: ssh.listen: must be ADDRESS:PORT with a port from 1 to 65535, or empty (got \"2222\")"},
+        {"no pending slots", "[ssh]\npending_limit = 0\n",
+         "kesto.toml:2: ssh.pending_limit: must be from 1 to 1024 (got 0)"},
         {"unknown printer", "[printers.LPT5]\nspool = \"none\"\n",
          "kesto.toml:1: printers.LPT5: unknown printer (PRN, LPT1 to LPT4)"},
         {"new user flags not four", "[logon]\nnew_user_flags = [1, 2]\n",
