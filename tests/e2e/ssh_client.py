@@ -10,20 +10,24 @@ import kesto_e2e as k
 
 class SshClientDir:
     def __init__(self, data, server):
-        self.port = server.ssh_port
         self.dir = os.path.join(data.root, "client")
         os.makedirs(self.dir, 0o700, exist_ok=True)
         self.known_hosts = os.path.join(self.dir, "known_hosts")
         host_key = os.path.join(data.path, "ssh_host_ed25519_key")
-        public = subprocess.run(["ssh-keygen", "-y", "-f", host_key], check=True, capture_output=True,
-                                text=True).stdout.strip()
-        with open(self.known_hosts, "w") as f:
-            f.write("[127.0.0.1]:%d %s\n" % (self.port, public))
+        self.host_public_key = subprocess.run(["ssh-keygen", "-y", "-f", host_key], check=True,
+                                              capture_output=True, text=True).stdout.strip()
+        self.follow(server)
         self.key = os.path.join(self.dir, "id_ed25519")
         subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "caller@elsewhere", "-f", self.key],
                        check=True)
         with open(self.key + ".pub") as f:
             self.public_key = f.read().strip()
+
+    def follow(self, server):
+        """Pins the host key at the server's port."""
+        self.port = server.ssh_port
+        with open(self.known_hosts, "w") as f:
+            f.write("[127.0.0.1]:%d %s\n" % (self.port, self.host_public_key))
 
     def authorize(self, data, name="SYSOP"):
         with open(os.path.join(data.path, "authorized_keys"), "a") as f:

@@ -1,5 +1,6 @@
 """kesto serve's SSH lines with the real OpenSSH client."""
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -108,6 +109,41 @@ class SshTest(unittest.TestCase):
         c.expect("Choice: ")
         c.send("G")
         c.expect(pexpect.EOF)
+
+    def test_a_caller_who_stops_reading_drops_alone(self):
+        self.server.stop()
+        path = os.path.join(self.data.path, "kesto.toml")
+        with open(path) as f:
+            text = f.read()
+        with open(path, "w") as f:
+            f.write(text.replace("output_timeout_seconds = 60", "output_timeout_seconds = 2"))
+        with open(os.path.join(self.data.drive(), "BBS", "BIG.TXT"), "w") as f:
+            f.write(("x" * 70 + "\r\n") * 40000)
+        self.server = k.Server(self.data, lines=2, ssh=True)
+        self.client.follow(self.server)
+        stalled = self.client.with_password()
+        stalled.expect("Choice: ")
+        stalled.send("S")
+        stalled.expect("System password: ")
+        stalled.send(k.SYSTEM_PASSWORD + "\r")
+        stalled.expect(r"C:\\BBS >")
+        stalled.send("type big.txt\r")
+        stalled.expect("xxxx")
+        os.kill(stalled.pid, signal.SIGSTOP)
+        try:
+            other = self.client.with_password()
+            other.expect("Choice: ")
+            deadline = time.time() + 30
+            while "the caller takes no output; hanging up" not in self.log():
+                self.assertLess(time.time(), deadline, "the stalled line did not hang up")
+                other.send("W")
+                other.expect("Choice: ")
+                time.sleep(0.2)
+            other.send("G")
+            other.expect(pexpect.EOF)
+        finally:
+            os.kill(stalled.pid, signal.SIGCONT)
+        stalled.expect(pexpect.EOF, timeout=30)
 
     def test_silent_and_garbage_connections_hold_only_a_pending_slot(self):
         silent = [socket.create_connection(("127.0.0.1", self.client.port), timeout=10) for _ in range(3)]
