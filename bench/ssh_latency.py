@@ -16,13 +16,8 @@ from ssh_client import SshClientDir  # noqa: E402
 from telnet_latency import SAMPLES, to_shell  # noqa: E402
 
 
-def percentiles(samples):
-    samples.sort()
-    return statistics.median(samples), samples[int(len(samples) * 0.99) - 1]
-
-
-def measure_telnet(port):
-    c = to_shell(port)
+def echo_latency(c):
+    """Types x and erases it, over and over: median and p99 in ms."""
     samples = []
     for _ in range(SAMPLES):
         start = time.perf_counter()
@@ -32,10 +27,11 @@ def measure_telnet(port):
         c.send(b"\x08")
         c.expect(b"\x08")
     c.close()
-    return percentiles(samples)
+    samples.sort()
+    return statistics.median(samples), samples[int(len(samples) * 0.99) - 1]
 
 
-def measure_ssh(client):
+def ssh_shell(client):
     c = client.with_key()
     c.expect(b"Choice: ")
     c.send(b"S")
@@ -43,16 +39,7 @@ def measure_ssh(client):
     c.send(k.SYSTEM_PASSWORD.encode() + b"\r")
     c.expect(re.escape(b"C:\\BBS >"))
     c.delaybeforesend = None  # pexpect's own pause before each send
-    samples = []
-    for _ in range(SAMPLES):
-        start = time.perf_counter()
-        c.send(b"x")
-        c.expect(b"x")
-        samples.append((time.perf_counter() - start) * 1000.0)
-        c.send(b"\x08")
-        c.expect(b"\x08")
-    c.close()
-    return percentiles(samples)
+    return c
 
 
 def main():
@@ -61,8 +48,8 @@ def main():
     client = SshClientDir(data, server)
     client.authorize(data)
     try:
-        for name, run in (("telnet", lambda: measure_telnet(server.port)), ("ssh", lambda: measure_ssh(client))):
-            median, p99 = run()
+        for name, connect in (("telnet", lambda: to_shell(server.port)), ("ssh", lambda: ssh_shell(client))):
+            median, p99 = echo_latency(connect())
             print("key-to-echo over %-6s median %.3f ms, p99 %.3f ms" % (name + ":", median, p99))
     finally:
         server.stop()

@@ -486,13 +486,10 @@ void SshServer::Service(int line, SshConnection& connection) {
 }
 
 void SshServer::HandlePoll(const std::vector<pollfd>& fds) {
-    for (auto it = connections_.begin(); it != connections_.end();) {
-        if (it->second->Closed() && !host_.GetScheduler().IsRunning(it->first)) {
-            it = connections_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // A line whose program has ended gives its session back first.
+    std::erase_if(connections_, [this](const auto& entry) {
+        return entry.second->Closed() && !host_.GetScheduler().IsRunning(entry.first);
+    });
     bool accept = false;
     for (const pollfd& fd : fds) {
         if (fd.revents == 0) continue;
