@@ -213,7 +213,6 @@ int Serve(const ServeOptions& options) {
         sshOptions.charset = telnet.charset;
         sshOptions.hostKeyFile = options.dataDir / host::kSshHostKeyFile;
         sshOptions.authorizedKeysFile = options.dataDir / host::kAuthorizedKeysFile;
-        sshOptions.standInHash = config.systemPasswordHash;
         sshOptions.pendingLimit = config.ssh.pendingLimit;
         sshOptions.pendingPerAddress = config.ssh.pendingPerAddress;
         sshOptions.pendingTimeoutTicks = config.ssh.pendingTimeoutSeconds * 100;
@@ -224,7 +223,7 @@ int Serve(const ServeOptions& options) {
         }
         if (key.created) host.Log().Host("made a new SSH host key, " + key.fingerprint);
         ssh = std::make_unique<host::SshServer>(
-            host, *userlog.value, sshOptions,
+            host, *userlog.value, frontEnd.Guard(), sshOptions,
             [&frontEnd](host::LineServices& line, host::SshConnection&, uint32_t record) {
                 frontEnd.ServeRemote(line, record);
             });

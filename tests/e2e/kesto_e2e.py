@@ -23,10 +23,14 @@ class DataDir:
 
     def set_server(self, **values):
         """Changes settings of kesto.toml's [server] table."""
+        self.set_table("server", **values)
+
+    def set_table(self, table, **values):
+        """Changes settings of one of kesto.toml's tables."""
         path = os.path.join(self.path, "kesto.toml")
         with open(path) as f:
             lines = f.read().split("\n")
-        start = lines.index("[server]")
+        start = lines.index("[%s]" % table)
         for key, value in values.items():
             text = "%s = %s" % (key, '"%s"' % value if isinstance(value, str) else value)
             for i in range(start + 1, len(lines)):

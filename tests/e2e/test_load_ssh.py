@@ -1,7 +1,6 @@
 """The load test over SSH: 32 callers at once on a 32-line host, each logging
 on with its key and running the same shell session over and over; every
 session must see the same output, and the host's memory must stay flat."""
-import os
 import re
 import threading
 import time
@@ -11,7 +10,7 @@ import pexpect
 
 import kesto_e2e as k
 from ssh_client import SshClientDir
-from test_load import LINES, SECONDS, rss_kb
+from test_load import LINES, SECONDS
 
 
 def session(client):
@@ -42,18 +41,12 @@ class SshLoadTest(unittest.TestCase):
     def test_thirty_two_ssh_callers_run_sessions_at_once(self):
         data = k.DataDir()
         # Every caller comes from the loopback address, all at once.
-        path = os.path.join(data.path, "kesto.toml")
-        with open(path) as f:
-            text = f.read()
-        text = text.replace("pending_limit = 16", "pending_limit = 64")
-        text = text.replace("pending_per_address = 3", "pending_per_address = 64")
-        with open(path, "w") as f:
-            f.write(text)
+        data.set_table("ssh", pending_limit=64, pending_per_address=64)
         server = k.Server(data, lines=LINES, ssh=True)
         client = SshClientDir(data, server)
         client.authorize(data)
         try:
-            start_rss = rss_kb(server.process.pid)
+            start_rss = k.rss_kb(server.process.pid)
             results = {}
             errors = []
 
@@ -71,10 +64,10 @@ class SshLoadTest(unittest.TestCase):
             for t in threads:
                 t.start()
             time.sleep(SECONDS / 3)
-            warm_rss = rss_kb(server.process.pid)
+            warm_rss = k.rss_kb(server.process.pid)
             for t in threads:
                 t.join(SECONDS + 120)
-            end_rss = rss_kb(server.process.pid)
+            end_rss = k.rss_kb(server.process.pid)
             self.assertEqual(errors, [])
             all_outputs = [o for outputs in results.values() for o in outputs]
             self.assertGreaterEqual(len(all_outputs), LINES)

@@ -10,6 +10,7 @@ import pexpect
 
 import kesto_e2e as k
 from ssh_client import SshClientDir
+from telnet_client import Caller
 
 
 class SshTest(unittest.TestCase):
@@ -62,6 +63,23 @@ class SshTest(unittest.TestCase):
             c.expect(pexpect.EOF)
             self.assertIn('failed logon as "%s"' % user, self.log())
 
+    def test_failed_ssh_logons_slow_down_telnet_logons_from_the_same_address(self):
+        # Three free failures, then the tries wait 1 s, then 2 s, and the
+        # next try after those waits 4 s, here on a telnet line.
+        for _ in range(5):
+            c = self.client.with_password("SYSOP", "not-the-password")
+            c.expect("Permission denied")
+            c.expect(pexpect.EOF)
+        caller = Caller(self.server.port)
+        caller.expect(b"Name: ")
+        caller.send(b"SYSOP\r")
+        caller.expect(b"Password: ")
+        start = time.monotonic()
+        caller.send(k.SYSOP_PASSWORD.encode() + b"\r")
+        caller.expect(b"Choice: ")
+        self.assertGreaterEqual(time.monotonic() - start, 1.0)
+        caller.close()
+
     def test_public_key_logon_reaches_the_menu_only_for_the_keys_own_name(self):
         self.client.authorize(self.data, "SYSOP")
         c = self.client.with_key("sysop", encoding="latin-1")
@@ -112,11 +130,7 @@ class SshTest(unittest.TestCase):
 
     def test_a_caller_who_stops_reading_drops_alone(self):
         self.server.stop()
-        path = os.path.join(self.data.path, "kesto.toml")
-        with open(path) as f:
-            text = f.read()
-        with open(path, "w") as f:
-            f.write(text.replace("output_timeout_seconds = 60", "output_timeout_seconds = 2"))
+        self.data.set_server(output_timeout_seconds=2)
         with open(os.path.join(self.data.drive(), "BBS", "BIG.TXT"), "w") as f:
             f.write(("x" * 70 + "\r\n") * 40000)
         self.server = k.Server(self.data, lines=2, ssh=True)

@@ -57,6 +57,8 @@ public:
     void ServeRemote(LineServices& line, std::optional<uint32_t> authenticated = std::nullopt);
     // The local console: the SYSOP is on without a password.
     void ServeConsole(LineServices& line);
+    // The failed-logon rule, for other kinds of line that check passwords.
+    LogonGuard& Guard() { return guard_; }
 
 private:
     std::optional<uint32_t> LogOn(LineServices& line);

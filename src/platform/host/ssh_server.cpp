@@ -87,7 +87,7 @@ void SshConnection::Close() {
     if (closed_) return;
     // Best effort: what the socket takes now (a last "Goodbye."), nothing
     // waited for.
-    Flush();
+    MoveOutput();
     closed_ = true;
     ssh_channel_send_eof(channel_);
     ssh_channel_close(channel_);
@@ -101,11 +101,15 @@ bool SshConnection::Send(std::span<const uint8_t> bytes) {
     scratch_.clear();
     charset_.ToTerminal(bytes, scratch_);
     queue_.insert(queue_.end(), scratch_.begin(), scratch_.end());
-    if (!Flush()) Close();
+    if (queue_.size() >= term::kTerminalFlushBytes && !socketFull_) Flush();
     return !closed_;
 }
 
-bool SshConnection::Flush() {
+void SshConnection::Flush() {
+    if (!MoveOutput()) Close();
+}
+
+bool SshConnection::MoveOutput() {
     size_t done = 0;
     bool ok = true;
     while (!closed_) {
@@ -146,21 +150,18 @@ void SshConnection::HandleMessages() {
     }
 }
 
-std::vector<uint8_t> SshConnection::Pump() {
+std::vector<uint8_t> SshConnection::Pump(size_t maxBytes) {
     std::vector<uint8_t> keys;
+    Flush();
     if (closed_) return keys;
-    if (!Flush()) {
-        Close();
-        return keys;
-    }
     HandleMessages();
     uint8_t buffer[4096];
     std::vector<uint8_t> data;
     for (;;) {
-        int n = ssh_channel_read_nonblocking(channel_, buffer, sizeof buffer, 0);
+        const size_t room = std::min(maxBytes - data.size(), sizeof buffer);
+        int n = room == 0 ? 0 : ssh_channel_read_nonblocking(channel_, buffer, static_cast<uint32_t>(room), 0);
         if (n > 0) {
             data.insert(data.end(), buffer, buffer + n);
-            if (data.size() >= sizeof buffer) break;  // the rest on the next round
             continue;
         }
         if (n < 0 || ssh_channel_is_eof(channel_) || ssh_channel_is_closed(channel_) ||
@@ -170,7 +171,7 @@ std::vector<uint8_t> SshConnection::Pump() {
         break;
     }
     charset_.FromTerminal(data, keys);
-    if (!Flush()) Close();
+    Flush();
     return keys;
 }
 
@@ -203,8 +204,9 @@ struct SshServer::Pending {
     }
 };
 
-SshServer::SshServer(Host& host, UserlogStore& userlog, SshServerOptions options, LineProgram program)
-    : host_(host), userlog_(userlog), options_(std::move(options)), program_(std::move(program)) {}
+SshServer::SshServer(Host& host, UserlogStore& userlog, LogonGuard& guard, SshServerOptions options,
+                     LineProgram program)
+    : host_(host), userlog_(userlog), guard_(guard), options_(std::move(options)), program_(std::move(program)) {}
 
 SshServer::~SshServer() {
     pending_.clear();
@@ -281,13 +283,14 @@ bool SshServer::FinishPasswordCheck(Pending& pending) {
     if (host_.GetScheduler().Now() < pending.checkNotBefore) return false;
     const int verdict = pending.check->load();
     if (verdict == 0) return false;
-    const bool good = verdict == 1 && pending.checkRecord.has_value();
+    const bool good = verdict == 1;
     pending.check.reset();
-    if (options_.checks.after) options_.checks.after(pending.checkName, pending.address, good);
     if (good) {
+        guard_.Succeeded(pending.checkName);
         pending.record = pending.checkRecord;
         ssh_message_auth_reply_success(pending.waiting, 0);
     } else {
+        guard_.Failed(pending.checkName, pending.address, host_.GetScheduler().Now());
         host_.Log().Host("ssh: failed logon as \"" + pending.checkName + "\" from " + pending.address);
         ssh_message_reply_default(pending.waiting);
     }
@@ -311,28 +314,26 @@ bool SshServer::HandleAuth(Pending& pending, ssh_message message) {
             host_.Log().Host("ssh: too many tries from " + pending.address);
             return false;
         }
-        Scheduler::Ticks wait = 0;
-        if (options_.checks.before) {
-            auto verdict = options_.checks.before(name, pending.address);
-            if (!verdict) {
-                host_.Log().Host("ssh: logon as \"" + name + "\" from " + pending.address + " locked out");
-                ReplyDefault(message);
-                return true;
-            }
-            wait = *verdict;
+        // Repeated failures of this name or from this address wait before
+        // the check, longer each time, and at last are refused for a while.
+        LogonGuard::Verdict verdict = guard_.Check(name, pending.address, host_.GetScheduler().Now());
+        if (verdict.lockedOut) {
+            host_.Log().Host("ssh: logon as \"" + name + "\" from " + pending.address +
+                             " refused: locked out after repeated failures");
+            ssh_message_free(message);
+            return false;
         }
+        // An unknown name, or a record without a password (which cannot be
+        // used from outside), costs the same time as a known one.
         std::optional<std::string> hash;
         if (record) hash = userlog_.PasswordFor(*record).hash;
-        // A record without a password cannot be used from outside; an
-        // unknown name costs the same time as a known one.
-        std::string against = hash ? *hash : options_.standInHash;
-        std::string password = ssh_message_auth_password(message) ? ssh_message_auth_password(message) : "";
+        const char* typed = ssh_message_auth_password(message);
+        std::string password = typed != nullptr ? typed : "";
         auto check = std::make_shared<std::atomic<int>>(0);
-        const bool known = hash.has_value();
         int wakeFd = wakeFd_;
-        std::thread([check, against = std::move(against), password = std::move(password), known, wakeFd] {
+        std::thread([check, hash, password = std::move(password), wakeFd] {
             AsideJobs().acquire();
-            check->store(VerifyPassword(against, password) && known ? 1 : 2);
+            check->store(VerifyPasswordOrStandIn(hash, password) ? 1 : 2);
             AsideJobs().release();
             uint64_t one = 1;
             ssize_t ignored = write(wakeFd, &one, sizeof one);
@@ -340,8 +341,8 @@ bool SshServer::HandleAuth(Pending& pending, ssh_message message) {
         }).detach();
         pending.check = std::move(check);
         pending.checkName = name;
-        pending.checkRecord = known ? record : std::nullopt;
-        pending.checkNotBefore = host_.GetScheduler().Now() + wait;
+        pending.checkRecord = record;
+        pending.checkNotBefore = host_.GetScheduler().Now() + verdict.waitTicks;
         pending.waiting = message;
         return true;
     }
@@ -369,7 +370,7 @@ bool SshServer::HandleAuth(Pending& pending, ssh_message message) {
         }
         if (listed && state == SSH_PUBLICKEY_STATE_VALID) {
             pending.record = record;
-            if (options_.checks.after) options_.checks.after(name, pending.address, true);
+            guard_.Succeeded(name);
             ssh_message_auth_reply_success(message, 0);
             ssh_message_free(message);
             return true;
@@ -444,13 +445,15 @@ void SshServer::StartCall(Pending& pending) {
     connections_[line] = std::move(connection);
     const uint32_t record = *pending.record;
     host_.Log().Line(line, "ssh connection from " + pending.address);
-    host_.StartLine(line, raw, [this, raw, line, record](LineServices& services) {
+    host_.StartLine(line, raw, [this, raw, line, record, address = pending.address](LineServices& services) {
+        services.Line().peerAddress = address;
         try {
             program_(services, *raw, record);
         } catch (const LineDropped&) {
         }
         raw->Close();
         host_.Line(line).terminal = nullptr;
+        host_.Line(line).peerAddress.clear();
         host_.Log().Line(line, "call ended");
     });
 }
@@ -473,7 +476,7 @@ void SshServer::AddPollFds(std::vector<pollfd>& fds) const {
 
 void SshServer::Service(int line, SshConnection& connection) {
     const term::WindowSize before = connection.KnownWindowSize();
-    std::vector<uint8_t> keys = connection.Pump();
+    std::vector<uint8_t> keys = connection.Pump(host_.InputRoom(line));
     if (!(connection.KnownWindowSize() == before)) {
         host_.Log().Line(line, "window " + std::to_string(connection.KnownWindowSize().columns) + "x" +
                                    std::to_string(connection.KnownWindowSize().rows));

@@ -24,6 +24,7 @@
 #include <poll.h>
 
 #include "platform/host/host.h"
+#include "platform/host/logon_guard.h"
 #include "platform/term/charset.h"
 #include "platform/term/telnet_session.h"
 #include "platform/term/terminal.h"
@@ -49,15 +50,18 @@ public:
     SshConnection& operator=(const SshConnection&) = delete;
 
     int Fd() const;
+    // Output is collected and goes on at Flush, or once enough has built up.
     bool Send(std::span<const uint8_t> bytes) override;
+    void Flush() override;
     bool Backlogged() const override { return queue_.size() >= maxQueued_; }
     bool Closed() const override { return closed_; }
     bool WantsWrite() const;
     void Close();
 
-    // Moves queued output on and takes the caller's keys (in CP437); handles
-    // the session's requests (window changes) on the way.
-    std::vector<uint8_t> Pump();
+    // Moves queued output on and takes up to maxBytes of the caller's keys
+    // (in CP437); handles the session's requests (window changes) on the
+    // way. Keys not taken wait in the channel, whose window then stays shut.
+    std::vector<uint8_t> Pump(size_t maxBytes);
 
     const std::optional<std::string>& TerminalType() const { return terminalType_; }
     term::WindowSize KnownWindowSize() const { return size_; }
@@ -65,7 +69,7 @@ public:
 
 private:
     // Moves queued output on; false when the session failed.
-    bool Flush();
+    bool MoveOutput();
     void HandleMessages();
 
     ssh_session_struct* session_;
@@ -80,15 +84,6 @@ private:
     bool closed_ = false;
 };
 
-// The failed-logon rule shared with the other kinds of line.
-struct LogonChecks {
-    using Ticks = uint64_t;
-    // Ticks before a password of name from address may be checked;
-    // nothing: locked out.
-    std::function<std::optional<Ticks>(std::string_view name, std::string_view address)> before;
-    std::function<void(std::string_view name, std::string_view address, bool good)> after;
-};
-
 struct SshServerOptions {
     std::string address = "127.0.0.1";
     uint16_t port = 2222;  // 0: any free port (tests)
@@ -98,21 +93,18 @@ struct SshServerOptions {
     size_t maxQueuedBytes = 64 * 1024;
     std::filesystem::path hostKeyFile;
     std::filesystem::path authorizedKeysFile;
-    // Checked for names the userlog does not know, so they cost the same
-    // time as known ones.
-    std::string standInHash;
     size_t pendingLimit = 16;
     size_t pendingPerAddress = 3;
     Scheduler::Ticks pendingTimeoutTicks = 3000;
     int passwordTries = 3;
-    LogonChecks checks;
 };
 
 class SshServer {
 public:
     using LineProgram = std::function<void(LineServices&, SshConnection&, uint32_t record)>;
 
-    SshServer(Host& host, UserlogStore& userlog, SshServerOptions options, LineProgram program);
+    // guard: the failed-logon rule the telnet lines follow too.
+    SshServer(Host& host, UserlogStore& userlog, LogonGuard& guard, SshServerOptions options, LineProgram program);
     ~SshServer();
     SshServer(const SshServer&) = delete;
     SshServer& operator=(const SshServer&) = delete;
@@ -139,6 +131,7 @@ private:
 
     Host& host_;
     UserlogStore& userlog_;
+    LogonGuard& guard_;
     SshServerOptions options_;
     LineProgram program_;
     ssh_bind_struct* bind_ = nullptr;
