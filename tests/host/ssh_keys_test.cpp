@@ -12,12 +12,10 @@ namespace {
 constexpr char kBlob[] = "AAAAC3NzaC1lZDI1NTE5AAAAIGpvZ2dsZWQgbm90IGEgcmVhbCBrZXkgYXQgYWxsIQ";
 
 TEST(AuthorizedKeys, TheNameComesFromTheKestoUserOption) {
-    const std::string text = std::string("# the sysop's keys\n\n") +
-                             "kesto-user=SYSOP ssh-ed25519 " + kBlob + " laptop\r\n" +
-                             "no-pty,kesto-user=\"JOHN SMITH\",command=\"x,y\" ssh-ed25519 " + kBlob + "\n" +
-                             "ssh-ed25519 " + kBlob + " SYSOP\n" +  // a comment is not a name
-                             "kesto-user=SYSOP\n" +
-                             "kesto-user=\"\" ssh-rsa " + kBlob;
+    const std::string text = std::string("# the sysop's keys\n\n") + "kesto-user=SYSOP ssh-ed25519 " + kBlob +
+                             " laptop\r\n" + "no-pty,kesto-user=\"JOHN SMITH\",command=\"x,y\" ssh-ed25519 " + kBlob +
+                             "\n" + "ssh-ed25519 " + kBlob + " SYSOP\n" +  // a comment is not a name
+                             "kesto-user=SYSOP\n" + "kesto-user=\"\" ssh-rsa " + kBlob;
     const AuthorizedKeysParse parse = ParseAuthorizedKeys(text);
     ASSERT_EQ(parse.keys.size(), 2u);
     EXPECT_EQ(parse.keys[0].name, "SYSOP");
@@ -35,7 +33,7 @@ TEST(HostKey, MadeOncePrivateThenLoadedWithTheSameFingerprint) {
     ASSERT_TRUE(made) << made.error;
     EXPECT_TRUE(made.created);
     EXPECT_TRUE(made.fingerprint.starts_with("SHA256:")) << made.fingerprint;
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 

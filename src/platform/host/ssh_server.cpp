@@ -25,6 +25,7 @@
 
 #include "platform/host/aside_jobs.h"
 #include "platform/host/line_services.h"
+#include "platform/host/listen_socket.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/ssh_keys.h"
 #include "platform/host/userlog_store.h"
@@ -70,8 +71,8 @@ SshConnection::SshConnection(ssh_session session, ssh_channel channel, term::Cha
                              std::optional<std::string> terminalType, term::WindowSize size, size_t maxQueuedBytes)
     : session_(session),
       channel_(channel),
-      charset_(term::ChooseCharset(charset, terminalType ? std::optional<std::string_view>(*terminalType)
-                                                         : std::nullopt)),
+      charset_(
+          term::ChooseCharset(charset, terminalType ? std::optional<std::string_view>(*terminalType) : std::nullopt)),
       terminalType_(std::move(terminalType)),
       size_(size),
       maxQueued_(maxQueuedBytes) {}
@@ -223,25 +224,11 @@ std::string SshServer::Listen() {
         return "cannot use the SSH host key " + options_.hostKeyFile.string();
     }
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listenFd_ < 0 || wakeFd_ < 0) return std::string("cannot open a socket: ") + std::strerror(errno);
-    int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(options_.port);
-    if (inet_pton(AF_INET, options_.address.c_str(), &address.sin_addr) != 1) {
-        return "not an IPv4 address: " + options_.address;
-    }
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd_, SOMAXCONN) != 0) {
-        return "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
-               std::strerror(errno);
-    }
-    socklen_t length = sizeof address;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    return {};
+    if (wakeFd_ < 0) return std::string("cannot make an event descriptor: ") + std::strerror(errno);
+    ListenSocket socket = OpenListenSocket(options_.address, options_.port);
+    listenFd_ = socket.fd;
+    port_ = socket.port;
+    return socket.error;
 }
 
 size_t SshServer::PendingFrom(const std::string& address) const {
@@ -255,7 +242,7 @@ void SshServer::Accept() {
         if (fd < 0) return;
         std::string address = PeerAddress(fd);
         if (pending_.size() >= options_.pendingLimit || PendingFrom(address) >= options_.pendingPerAddress) {
-            host_.Log().Host("ssh: too many unauthenticated connections; " + address + " refused");
+            refusals_.Note(host_, "ssh call from " + address + " refused: too many not yet logged on");
             close(fd);
             continue;
         }

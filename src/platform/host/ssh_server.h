@@ -25,6 +25,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/logon_guard.h"
+#include "platform/host/refusal_notes.h"
 #include "platform/term/charset.h"
 #include "platform/term/telnet_session.h"
 #include "platform/term/terminal.h"
@@ -138,6 +139,7 @@ private:
     int listenFd_ = -1;
     int wakeFd_ = -1;  // a worker's password check is done
     uint16_t port_ = 0;
+    RefusalNotes refusals_;
     std::vector<std::unique_ptr<Pending>> pending_;
     std::map<int, std::unique_ptr<SshConnection>> connections_;  // by line
 };

@@ -14,6 +14,7 @@
 
 #include "platform/host/line_control.h"
 #include "platform/host/line_services.h"
+#include "platform/host/listen_socket.h"
 
 namespace kesto::host {
 
@@ -23,14 +24,7 @@ constexpr char kAllLinesBusy[] = "All lines are busy; please call again later.\r
 constexpr char kTooManyFromAddress[] = "Too many calls from your address; please call again later.\r\n";
 // After accept runs out of descriptors, listening rests this long (ticks).
 constexpr Scheduler::Ticks kAcceptPause = 100;
-constexpr Scheduler::Ticks kRefusalNoteTicks = 100;
 constexpr int kSocketSendBuffer = 64 * 1024;
-// Room for a burst of callers connecting at once (the kernel caps it at its
-// own somaxconn).
-constexpr int kListenBacklog = SOMAXCONN > 4096 ? SOMAXCONN : 4096;
-
-void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
 }  // namespace
 
 TelnetServer::TelnetServer(Host& host, TelnetServerOptions options, LineProgram program)
@@ -41,26 +35,10 @@ TelnetServer::~TelnetServer() {
 }
 
 std::string TelnetServer::Listen() {
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) return std::string("cannot open a socket: ") + std::strerror(errno);
-    int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(options_.port);
-    if (inet_pton(AF_INET, options_.address.c_str(), &address.sin_addr) != 1) {
-        return "not an IPv4 address: " + options_.address;
-    }
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd_, kListenBacklog) != 0) {
-        return "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
-               std::strerror(errno);
-    }
-    SetNonBlocking(listenFd_);
-    socklen_t length = sizeof address;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    return {};
+    ListenSocket socket = OpenListenSocket(options_.address, options_.port);
+    listenFd_ = socket.fd;
+    port_ = socket.port;
+    return socket.error;
 }
 
 int TelnetServer::FreeLine() const {

@@ -17,6 +17,7 @@
 #include <poll.h>
 
 #include "platform/host/host.h"
+#include "platform/host/refusal_notes.h"
 #include "platform/term/charset.h"
 #include "platform/term/telnet_connection.h"
 
@@ -70,9 +71,7 @@ private:
     uint16_t port_ = 0;
     // While accept cannot get a descriptor, listening pauses until this tick.
     Scheduler::Ticks acceptPausedUntil_ = 0;
-    // Refused calls go into the log at most once a second.
-    std::optional<Scheduler::Ticks> refusalNotedAt_;
-    size_t refusalsUnnoted_ = 0;
+    RefusalNotes refusals_;
     struct Call {
         std::unique_ptr<term::TelnetConnection> connection;
         std::string address;
