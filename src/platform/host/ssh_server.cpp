@@ -39,6 +39,7 @@ constexpr int kSocketSendBuffer = 64 * 1024;
 // At most this much goes to the library at a time, so its own buffer holds
 // no more than one piece while the socket is full.
 constexpr size_t kWritePiece = 16 * 1024;
+constexpr int kMaxAuthRequests = 20;
 
 std::string PeerAddress(int fd) {
     sockaddr_in peer{};
@@ -184,6 +185,7 @@ struct SshServer::Pending {
     Scheduler::Ticks deadline = 0;
     bool keysExchanged = false;
     int passwordTries = 0;
+    int authRequests = 0;
     // A password being checked on a worker: the auth message waits for it.
     ssh_message waiting = nullptr;
     std::shared_ptr<std::atomic<int>> check;  // 0 busy, 1 good, 2 wrong
@@ -205,6 +207,12 @@ struct SshServer::Pending {
     }
 };
 
+SshServer::WakeFd::WakeFd() : fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+SshServer::WakeFd::~WakeFd() {
+    if (fd >= 0) close(fd);
+}
+
 SshServer::SshServer(Host& host, UserlogStore& userlog, LogonGuard& guard, SshServerOptions options,
                      LineProgram program)
     : host_(host), userlog_(userlog), guard_(guard), options_(std::move(options)), program_(std::move(program)) {}
@@ -214,7 +222,6 @@ SshServer::~SshServer() {
     connections_.clear();
     if (bind_ != nullptr) ssh_bind_free(bind_);
     if (listenFd_ >= 0) close(listenFd_);
-    if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 std::string SshServer::Listen() {
@@ -223,8 +230,8 @@ std::string SshServer::Listen() {
     if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_HOSTKEY, options_.hostKeyFile.c_str()) != SSH_OK) {
         return "cannot use the SSH host key " + options_.hostKeyFile.string();
     }
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0) return std::string("cannot make an event descriptor: ") + std::strerror(errno);
+    wake_ = std::make_shared<WakeFd>();
+    if (wake_->fd < 0) return std::string("cannot make an event descriptor: ") + std::strerror(errno);
     ListenSocket socket = OpenListenSocket(options_.address, options_.port);
     listenFd_ = socket.fd;
     port_ = socket.port;
@@ -295,6 +302,12 @@ bool SshServer::HandleAuth(Pending& pending, ssh_message message) {
         ReplyDefault(message);
         return true;
     }
+    // Keys offered one after another are checked cheaply, but not without end.
+    if (++pending.authRequests > kMaxAuthRequests) {
+        ssh_message_free(message);
+        host_.Log().Host("ssh: too many logon requests from " + pending.address);
+        return false;
+    }
     if (ssh_message_subtype(message) == SSH_AUTH_METHOD_PASSWORD) {
         if (++pending.passwordTries > options_.passwordTries) {
             ssh_message_free(message);
@@ -317,13 +330,14 @@ bool SshServer::HandleAuth(Pending& pending, ssh_message message) {
         const char* typed = ssh_message_auth_password(message);
         std::string password = typed != nullptr ? typed : "";
         auto check = std::make_shared<std::atomic<int>>(0);
-        int wakeFd = wakeFd_;
-        std::thread([check, hash, password = std::move(password), wakeFd] {
+        // The worker shares the wake-up descriptor, so a server gone in the
+        // meantime leaves it nothing closed (or reused) to write to.
+        std::thread([check, hash, password = std::move(password), wake = wake_] {
             AsideJobs().acquire();
             check->store(VerifyPasswordOrStandIn(hash, password) ? 1 : 2);
             AsideJobs().release();
             uint64_t one = 1;
-            ssize_t ignored = write(wakeFd, &one, sizeof one);
+            ssize_t ignored = write(wake->fd, &one, sizeof one);
             (void)ignored;
         }).detach();
         pending.check = std::move(check);
@@ -447,7 +461,7 @@ void SshServer::StartCall(Pending& pending) {
 
 void SshServer::AddPollFds(std::vector<pollfd>& fds) const {
     if (listenFd_ >= 0) fds.push_back({listenFd_, POLLIN, 0});
-    if (wakeFd_ >= 0) fds.push_back({wakeFd_, POLLIN, 0});
+    if (wake_ != nullptr) fds.push_back({wake_->fd, POLLIN, 0});
     for (const auto& pending : pending_) {
         // What a pending connection sends is small and goes at once; each
         // round moves it on anyway.
@@ -484,9 +498,9 @@ void SshServer::HandlePoll(const std::vector<pollfd>& fds) {
     for (const pollfd& fd : fds) {
         if (fd.revents == 0) continue;
         if (fd.fd == listenFd_) accept = true;
-        if (fd.fd == wakeFd_) {
+        if (wake_ != nullptr && fd.fd == wake_->fd) {
             uint64_t count = 0;
-            ssize_t ignored = read(wakeFd_, &count, sizeof count);
+            ssize_t ignored = read(wake_->fd, &count, sizeof count);
             (void)ignored;
         }
         for (auto& [line, connection] : connections_) {

@@ -137,7 +137,13 @@ private:
     LineProgram program_;
     ssh_bind_struct* bind_ = nullptr;
     int listenFd_ = -1;
-    int wakeFd_ = -1;  // a worker's password check is done
+    // Written by a worker whose password check is done.
+    struct WakeFd {
+        int fd;
+        WakeFd();
+        ~WakeFd();
+    };
+    std::shared_ptr<WakeFd> wake_;
     uint16_t port_ = 0;
     RefusalNotes refusals_;
     std::vector<std::unique_ptr<Pending>> pending_;
