@@ -38,18 +38,18 @@ class SshClientDir:
         return ["-F", "/dev/null", "-p", str(self.port), "-o", "UserKnownHostsFile=" + self.known_hosts,
                 "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=no", *options, user + "@127.0.0.1"]
 
-    def spawn(self, user, *options, timeout=15):
+    def spawn(self, user, *options, timeout=15, env=None):
         return pexpect.spawn("ssh", self.args(user, *options), timeout=timeout, encoding="latin-1",
-                             dimensions=(24, 80))
+                             dimensions=(24, 80), env=env)
 
     def with_key(self, user="SYSOP", timeout=15, **kwargs):
         return pexpect.spawn("ssh", self.args(user, "-i", self.key, "-o", "IdentitiesOnly=yes", "-o",
                                               "PreferredAuthentications=publickey"),
                              timeout=timeout, dimensions=(24, 80), **kwargs)
 
-    def with_password(self, user="SYSOP", password=k.SYSOP_PASSWORD):
+    def with_password(self, user="SYSOP", password=k.SYSOP_PASSWORD, env=None):
         c = self.spawn(user, "-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password",
-                       "-o", "NumberOfPasswordPrompts=1")
+                       "-o", "NumberOfPasswordPrompts=1", env=env)
         c.expect("password: ")
         c.sendline(password)
         return c

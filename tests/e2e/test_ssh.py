@@ -92,6 +92,24 @@ class SshTest(unittest.TestCase):
         c.expect("Permission denied")
         c.expect(pexpect.EOF)
 
+    def test_the_ptys_terminal_type_chooses_the_character_set(self):
+        with open(os.path.join(self.data.drive(), "BBS", "LINE.TXT"), "wb") as f:
+            f.write(b"\xc4\xc4\r\n")
+        for term, expected in (("xterm-256color", "\xe2\x94\x80\xe2\x94\x80"), ("ansi", "\xc4\xc4")):
+            c = self.client.with_password(env=dict(os.environ, TERM=term))
+            c.expect("Choice: ")
+            c.send("S")
+            c.expect("System password: ")
+            c.send(k.SYSTEM_PASSWORD + "\r")
+            c.expect(r"C:\\BBS >")
+            c.send("type line.txt\r")
+            c.expect(r"C:\\BBS >")
+            self.assertIn(expected, c.before, term)
+            c.send("exit\r")
+            c.expect("Choice: ")
+            c.send("G")
+            c.expect(pexpect.EOF)
+
     def test_a_window_resize_reaches_the_line(self):
         c = self.client.with_password()
         c.expect("Choice: ")
