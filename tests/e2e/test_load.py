@@ -36,6 +36,46 @@ def session(connect):
         c.close()
 
 
+def run_callers(test, server, session, kind="telnet"):
+    """LINES callers at once, each running session() over and over for SECONDS;
+    every output must be the same, and the host's memory must stay flat."""
+    start_rss = k.rss_kb(server.process.pid)
+    results = {}
+    errors = []
+
+    def caller(index):
+        outputs = []
+        deadline = time.time() + SECONDS
+        try:
+            while time.time() < deadline:
+                outputs.append(session())
+        except Exception as error:  # reported below
+            errors.append("caller %d: %s" % (index, error))
+        results[index] = outputs
+
+    threads = [threading.Thread(target=caller, args=(i,)) for i in range(LINES)]
+    for t in threads:
+        t.start()
+    # Once every line has been used the host's memory must not grow.
+    time.sleep(SECONDS / 3)
+    warm_rss = k.rss_kb(server.process.pid)
+    for t in threads:
+        t.join(SECONDS + 120)
+    end_rss = k.rss_kb(server.process.pid)
+    test.assertEqual(errors, [])
+    all_outputs = [o for outputs in results.values() for o in outputs]
+    test.assertGreaterEqual(len(all_outputs), LINES)
+    # The listing's time stamps and free space are the same for every
+    # session of a run; anything else differing is a fault.
+    normalise = lambda b: re.sub(rb"\d+ bytes free", b"N bytes free", b)
+    first = normalise(all_outputs[0])
+    for output in all_outputs:
+        test.assertEqual(normalise(output), first)
+    print("\n%s sessions: %d; RSS at start %d kB, with every line used %d kB, at end %d kB"
+          % (kind, len(all_outputs), start_rss, warm_rss, end_rss))
+    test.assertLess(end_rss, warm_rss + 8 * 1024)
+
+
 class LoadTest(unittest.TestCase):
     def test_thirty_two_callers_run_sessions_at_once(self):
         self.run_callers(web=False)
@@ -53,41 +93,7 @@ class LoadTest(unittest.TestCase):
         else:
             connect = lambda: Caller(server.port, timeout=120)
         try:
-            start_rss = k.rss_kb(server.process.pid)
-            results = {}
-            errors = []
-
-            def caller(index):
-                outputs = []
-                deadline = time.time() + SECONDS
-                try:
-                    while time.time() < deadline:
-                        outputs.append(session(connect))
-                except Exception as error:  # reported below
-                    errors.append("caller %d: %s" % (index, error))
-                results[index] = outputs
-
-            threads = [threading.Thread(target=caller, args=(i,)) for i in range(LINES)]
-            for t in threads:
-                t.start()
-            # Once every line has been used the host's memory must not grow.
-            time.sleep(SECONDS / 3)
-            warm_rss = k.rss_kb(server.process.pid)
-            for t in threads:
-                t.join(SECONDS + 120)
-            end_rss = k.rss_kb(server.process.pid)
-            self.assertEqual(errors, [])
-            all_outputs = [o for outputs in results.values() for o in outputs]
-            self.assertGreaterEqual(len(all_outputs), LINES)
-            # The listing's time stamps and free space are the same for every
-            # session of a run; anything else differing is a fault.
-            normalise = lambda b: re.sub(rb"\d+ bytes free", b"N bytes free", b)
-            first = normalise(all_outputs[0])
-            for output in all_outputs:
-                self.assertEqual(normalise(output), first)
-            print("\n%s sessions: %d; RSS at start %d kB, with every line used %d kB, at end %d kB"
-                  % ("web" if web else "telnet", len(all_outputs), start_rss, warm_rss, end_rss))
-            self.assertLess(end_rss, warm_rss + 8 * 1024)
+            run_callers(self, server, lambda: session(connect), "web" if web else "telnet")
         finally:
             server.stop()
             data.remove()
