@@ -60,7 +60,7 @@ ServedHost::ServedHost(const std::vector<ConfigEdit>& edits) : data_(root_.Path(
     std::string binary = Binary();
     std::string data = data_.string();
     std::vector<std::string> argv{binary,     "serve",       "--data",  data, "--no-console",
-                                  "--listen", "127.0.0.1:0", "--lines", "4"};
+                                  "--listen", "127.0.0.1:0", "--lines", "4", "--ssh-listen", ""};
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
