@@ -54,7 +54,7 @@ class SshTest(unittest.TestCase):
         c.expect("Goodbye.")
         c.expect(pexpect.EOF)
         self.assertRegex(self.log(), r"ssh connection from 127\.0\.0\.1")
-        self.assertIn("logged on as record 0", self.log())
+        self.assertIn("logged on as SYSOP (record 0)", self.log())
 
     def test_wrong_password_and_unknown_name_are_refused(self):
         for user, password in (("SYSOP", "not-the-password"), ("NOBODY", k.SYSOP_PASSWORD)):
@@ -86,7 +86,7 @@ class SshTest(unittest.TestCase):
         c.expect("Choice: ")
         c.send("G")
         c.expect(pexpect.EOF)
-        self.assertIn("logged on as record 0", self.log())
+        self.assertIn("logged on as SYSOP (record 0)", self.log())
         # The key is the sysop's: it does not log on as anyone else.
         c = self.client.with_key("GUEST", encoding="latin-1")
         c.expect("Permission denied")

@@ -68,16 +68,7 @@ void TelnetServer::Refuse(int fd, std::string_view notice) {
 void TelnetServer::NoteRefusal(const std::string& what) {
     // At most one note a second, so that a flood of calls cannot flood the
     // log as well.
-    Scheduler::Ticks now = host_.GetScheduler().Now();
-    if (!refusalNotedAt_ || now - *refusalNotedAt_ >= kRefusalNoteTicks) {
-        std::string more =
-            refusalsUnnoted_ == 0 ? std::string() : " (" + std::to_string(refusalsUnnoted_) + " more refused before)";
-        host_.Log().Host(what + more);
-        refusalNotedAt_ = now;
-        refusalsUnnoted_ = 0;
-    } else {
-        ++refusalsUnnoted_;
-    }
+    refusals_.Note(host_, what);
 }
 
 void TelnetServer::Accept() {
