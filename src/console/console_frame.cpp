@@ -98,8 +98,8 @@ void Bar(ScreenWriter& w, int row, std::initializer_list<BarTitle> titles) {
     std::memset(line, kBarChar, sizeof line);
     for (const BarTitle& t : titles) {
         size_t n = std::strlen(t.text);
-        for (size_t i = 0; i < n && t.column - 1 + i < 80; ++i)
-            line[t.column - 1 + i] = static_cast<uint8_t>(t.text[i]);
+        size_t start = static_cast<size_t>(t.column - 1);
+        for (size_t i = 0; i < n && start + i < 80; ++i) line[start + i] = static_cast<uint8_t>(t.text[i]);
     }
     // The last column is written with autowrap off, so the cursor stays on the row.
     w.At(row, 1).Text("\x1b[?7l\x1b[0;30;47m").Bytes(line, 80).Text("\x1b[?7h");
