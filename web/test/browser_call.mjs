@@ -78,6 +78,28 @@ try {
   await page.keyboard.type("exit");
   await page.keyboard.press("Enter");
   await waitFor("Choice:", "the menu again");
+
+  // The remote console: F1 shows its help, PgDn the next group of lines.
+  await page.keyboard.type("C");
+  await waitFor("System password:", "the console's system password");
+  await page.keyboard.type(systemPassword);
+  await page.keyboard.press("Enter");
+  await waitFor("F1=Help", "the console");
+  await page.keyboard.press("F1");
+  await waitFor("Esc: Exit Remote Console", "the console's help after F1");
+  console.log("console: F1 showed the help");
+  await page.screenshot({ path: `${shots}/web-console.png` });
+  await page.keyboard.press("F1");
+  const grid = async () => (await screen()).split("\n").slice(2, 12).join("\n");
+  const before = await grid();
+  await page.keyboard.press("PageDown");
+  const pageDeadline = Date.now() + 5000;
+  while ((await grid()) === before && Date.now() < pageDeadline) await page.waitForTimeout(50);
+  if ((await grid()) === before) throw new Error(`PgDn did not change the grid:\n${await screen()}`);
+  console.log("console: PgDn showed the next group of lines");
+  await page.screenshot({ path: `${shots}/web-console-pgdn.png` });
+  await page.keyboard.press("Escape");
+  await waitFor("Choice:", "the menu after the console");
   await page.keyboard.type("G");
   await waitFor("Goodbye.", "the log-off");
   await page.waitForFunction(() => window.kesto.socket.readyState === WebSocket.CLOSED, null, { timeout: 10000 });

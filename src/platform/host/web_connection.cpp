@@ -120,10 +120,9 @@ void WebConnection::MessageCallback(wslay_event_context*, const wslay_event_on_m
     }
     c.pingsSinceMessage_ = 0;
     if (m.opcode == WSLAY_BINARY_FRAME) {
-        const size_t from = c.keys_.size();
-        c.charset_.FromTerminal({m.msg, m.msg_length}, c.keys_);
-        // The browser's Backspace sends DEL; the module takes the PC's 0x08.
-        std::replace(c.keys_.begin() + static_cast<std::ptrdiff_t>(from), c.keys_.end(), uint8_t{0x7F}, uint8_t{0x08});
+        c.received_.clear();
+        c.charset_.FromTerminal({m.msg, m.msg_length}, c.received_);
+        term::TranslateKeys(term::KeyTranslationFor(term::Charset::Utf8), c.received_, c.keys_);
     } else if (m.opcode == WSLAY_TEXT_FRAME) {
         auto size = ParseSizeMessage({reinterpret_cast<const char*>(m.msg), m.msg_length});
         if (size) {
@@ -131,6 +130,11 @@ void WebConnection::MessageCallback(wslay_event_context*, const wslay_event_on_m
             c.size_ = size;
         }
     }
+}
+
+std::optional<term::ScreenSize> WebConnection::KnownScreenSize() const {
+    if (!size_) return std::nullopt;
+    return term::ScreenSize{size_->columns, size_->rows};
 }
 
 bool WebConnection::TakeResized() {
@@ -194,7 +198,7 @@ bool WebConnection::WantsWrite() const {
 
 bool WebConnection::Send(std::span<const uint8_t> bytes) {
     if (phase_ != Phase::WebSocket) return false;
-    charset_.ToTerminal(bytes, output_);
+    charset_.ToTerminal(term::WithScreenClear(term::ScreenClearFor(term::Charset::Utf8), bytes, cleared_), output_);
     if (output_.size() >= term::kTerminalFlushBytes) Flush();
     return phase_ != Phase::Closed;
 }

@@ -16,6 +16,8 @@
 
 #include "platform/host/web_request.h"
 #include "platform/term/charset.h"
+#include "platform/term/key_translation.h"
+#include "platform/term/screen_clear.h"
 #include "platform/term/terminal.h"
 
 struct wslay_event_context;
@@ -77,6 +79,7 @@ public:
     // The latest window size the page told, and whether it changed since the
     // last call to TakeResized.
     std::optional<WebWindowSize> KnownWindowSize() const { return size_; }
+    std::optional<term::ScreenSize> KnownScreenSize() const override;
     bool TakeResized();
 
 private:
@@ -92,7 +95,10 @@ private:
     std::string in_;   // request bytes, then what followed the head
     std::string out_;  // the HTTP response not yet written
     wslay_event_context* ws_ = nullptr;
+    // The page is xterm: UTF-8, its key sequences as PC keys, the ANSI clear.
     term::LineCharset charset_{term::Charset::Utf8};
+    std::vector<uint8_t> received_;
+    std::vector<uint8_t> cleared_;
     std::vector<uint8_t> keys_;    // received, not yet delivered
     std::vector<uint8_t> output_;  // collected, not yet a message
     size_t dataBytes_ = 0;
