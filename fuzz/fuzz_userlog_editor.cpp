@@ -74,8 +74,10 @@ public:
                 return;
             }
             case 0x40:
-                if (regs.cx != 512 || position % 512 != 0 || position + 512 > userlog.size())
+                // One existing record, or one appended after the last (a user added).
+                if (regs.cx != 512 || position % 512 != 0 || position > userlog.size())
                     Fault("a write that is not one existing record");
+                if (position == userlog.size()) userlog.resize(userlog.size() + 512);
                 std::memcpy(userlog.data() + position, regs.dsDx, 512);
                 position += 512;
                 regs.ax = 512;
@@ -143,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         play.module->Abort(host, play.udata);
     }
     if (play.module->Shared().userlogEditLock != 0) Fault("the lock was left held");
-    if (host.userlog.size() != before.size()) Fault("the userlog changed its length");
+    // Adding users appends whole records; nothing else changes the length.
+    if (host.userlog.size() < before.size() || host.userlog.size() % 512 != 0)
+        Fault("the userlog changed its length");
     for (size_t i = 0; i < before.size(); ++i)
         if (((host.userlog[i] ^ before[i]) & HostMask(i % 512)) != 0) {
             std::fprintf(stderr, "offset %zu: %02x -> %02x\n", i, before[i], host.userlog[i]);
