@@ -22,7 +22,7 @@ std::vector<MenuEntry> DefaultMenu() {
     menu[0].key = 'S';
     menu[0].title = "Sysop's DOS shell";
     menu[0].minPriv = 255;
-    menu[0].optData = "C:\\BBS/S";
+    menu[0].optData = "C:\\BBS";
     menu[0].requireSystemPassword = true;
     menu[1].key = 'F';
     menu[1].title = "File area";
@@ -201,7 +201,7 @@ password_hash = ")toml" + hash + R"toml("
 key = "S"
 title = "Sysop's DOS shell"
 min_priv = 255
-optdata = 'C:\BBS/S'
+optdata = 'C:\BBS'
 require_system_password = true
 
 # At level 5 a caller may copy, rename and delete files in the area.

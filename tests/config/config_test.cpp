@@ -52,7 +52,7 @@ TEST(Config, AnEmptyFileGivesTheDefaults) {
     EXPECT_EQ(c.charset, CharsetForce::Auto);
     EXPECT_EQ(c.systemPasswordHash, "");
     ASSERT_EQ(c.menu.size(), 6u);
-    EXPECT_EQ(c.menu[0].optData, "C:\\BBS/S");
+    EXPECT_EQ(c.menu[0].optData, "C:\\BBS");
     EXPECT_TRUE(c.menu[0].requireSystemPassword);
     EXPECT_EQ(c.menu[1].optData, "C:\\BBS\\FILES/L");
     EXPECT_EQ(c.menu[2].hostFunction, 50);

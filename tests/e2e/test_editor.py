@@ -47,12 +47,6 @@ class Tmux:
 class EditorOverTelnetTest(unittest.TestCase):
     def setUp(self):
         self.data = k.DataDir()
-        config = os.path.join(self.data.path, "kesto.toml")
-        with open(config) as f:
-            text = f.read()
-        # The sysop's shell with the editor allowed.
-        with open(config, "w") as f:
-            f.write(text.replace("optdata = 'C:\\BBS/S'", "optdata = 'C:\\BBS/S/E'"))
         self.file = os.path.join(self.data.drive(), "BBS", "NOTE.TXT")
         with open(self.file, "wb") as f:
             f.write(b"Hello from the test\r\nsecond line\r\n")
