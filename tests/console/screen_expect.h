@@ -11,6 +11,7 @@ namespace kesto::testing {
 
 using Picture = std::vector<std::string>;
 
+inline constexpr const char* kKeyF1 = "\x1b[P";
 inline constexpr const char* kKeyF2 = "\x1b[Q";
 inline constexpr const char* kKeyF3 = "\x1b[R";
 inline constexpr const char* kKeyF4 = "\x1b[S";

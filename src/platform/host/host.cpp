@@ -83,6 +83,8 @@ void Host::StartLine(int line, term::Terminal* terminal, std::function<void(Line
     l.idleWarned = false;
     l.lastKeyTick = scheduler_.Now();
     l.terminalMode = 0;
+    l.chatWith = -1;
+    l.chatKeys.clear();
     LineServices& services = Services(line);
     services.aborting = false;
     scheduler_.Start(line, [this, &services, program = std::move(program)] {
@@ -135,14 +137,20 @@ void Host::EndStay(HostLine& line) {
 
 void Host::DeliverKey(int line, uint16_t key) {
     HostLine& l = Line(line);
-    l.keys.push_back(KeyEntry{key, false});
     l.lastKeyTick = scheduler_.Now();
     l.idleWarned = false;
+    // A key typed in a chat is the chat's, not the session's, and is no
+    // request the line's response times would measure.
+    if (l.chatWith >= 0) {
+        l.chatKeys.push_back(key);
+        return;
+    }
+    l.keys.push_back(KeyEntry{key, false});
     perf_.KeyArrived(line);
 }
 
 size_t Host::InputRoom(int line) {
-    size_t queued = Line(line).keys.size();
+    size_t queued = Line(line).keys.size() + Line(line).chatKeys.size();
     return queued >= kTypeAheadKeys ? 0 : kTypeAheadKeys - queued;
 }
 

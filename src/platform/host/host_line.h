@@ -58,6 +58,10 @@ struct HostLine {
     int watcher = -1;
     // A key passed in by a watcher began with 0: its scan code follows.
     bool passedScanCodeNext = false;
+    // The other side of the chat the line is in (-1: none); while it runs
+    // the line's keys go to chatKeys, not to its type-ahead.
+    int chatWith = -1;
+    std::deque<uint16_t> chatKeys;
 };
 
 }  // namespace kesto::host

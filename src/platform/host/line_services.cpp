@@ -12,6 +12,7 @@
 #include "frame/caller_record.h"
 #include "frame/module_header.h"
 #include "platform/host/aside_jobs.h"
+#include "platform/host/chat.h"
 #include "platform/host/dump.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/host.h"
@@ -69,8 +70,7 @@ std::optional<Scheduler::Ticks> LineServices::IdleDeadline() const {
     return line_.idleWarned ? hangUp : hangUp - std::min(kIdleWarningTicks, idle / 2);
 }
 
-WakeReason LineServices::WaitForKey(std::optional<Scheduler::Ticks> deadline) {
-    auto ready = [this] { return !line_.keys.empty() || line_.inputEnded || MessageWaiting(host_, line_.number); };
+WakeReason LineServices::WaitForKey(std::optional<Scheduler::Ticks> deadline, IdleRule idleRule) {
     for (;;) {
         // A console's message is shown while the line waits for its caller:
         // at the next prompt, or at once in a menu.
@@ -78,7 +78,15 @@ WakeReason LineServices::WaitForKey(std::optional<Scheduler::Ticks> deadline) {
             Send(message);
         }
         if (!line_.keys.empty() || line_.inputEnded) return WakeReason::Ready;
-        std::optional<Scheduler::Ticks> idle = IdleDeadline();
+        // A caller in a chat is not idle; the wait looks again when the chat
+        // starts or ends.
+        const bool chatting = line_.chatWith >= 0;
+        auto ready = [this, chatting] {
+            return !line_.keys.empty() || line_.inputEnded || MessageWaiting(host_, line_.number) ||
+                   (line_.chatWith >= 0) != chatting;
+        };
+        std::optional<Scheduler::Ticks> idle;
+        if (idleRule == IdleRule::Counts && !chatting) idle = IdleDeadline();
         bool idleFirst = idle && (!deadline || *idle < *deadline);
         WakeReason reason = Wait(ready, idleFirst ? idle : deadline);
         if (reason == WakeReason::Ready && line_.keys.empty() && !line_.inputEnded) continue;
@@ -122,7 +130,9 @@ void LineServices::WaitForEvent(EventCode condition) {
     if (condition == EventCode::KeyOrTimer) {
         if (!line_.keys.empty()) return;
         host_.Perf().WaitsForKey(line_.number);
-        WaitForKey(deadline);
+        // A timed wait is a tool's live screen (the console, a watched
+        // line): its caller is not idle while he looks at it.
+        WaitForKey(deadline, IdleRule::Counts);
         return;
     }
     if (!deadline) return;
@@ -163,9 +173,15 @@ std::optional<uint8_t> LineServices::PeekKey() {
     return static_cast<uint8_t>(line_.keys.front().code);
 }
 
+void LineServices::WaitOutChat() {
+    if (line_.chatWith < 0 || aborting) return;
+    Wait([this] { return line_.chatWith < 0; }, std::nullopt);
+}
+
 void LineServices::SendToTerminal(const uint8_t* text) {
     if (aborting || line_.terminal == nullptr) return;
     if (text[0] == 0x80) return;
+    WaitOutChat();
     bool feeds = LineFeeds();
     std::string& bytes = sendBuffer_;
     bytes.clear();
@@ -387,8 +403,7 @@ LineControlResult LineServices::LineControl(LineControlOp op, uint8_t line, uint
         case LineControlOp::Monitor: return Attach(host_, line_.number, line);
         case LineControlOp::Release: Release(host_, line_.number, line); return {};
         case LineControlOp::SendCharacter: return PassCharacter(host_, line, character);
-        // Chat between two lines is not offered by this host.
-        case LineControlOp::Chat: return LineControlResult{true, 0};
+        case LineControlOp::Chat: return RunChat(*this, line);
     }
     return LineControlResult{true, 0};
 }
@@ -408,6 +423,7 @@ IndexResult LineServices::IndexUserName(const uint8_t* name, uint16_t proposedRe
 
 void LineServices::Send(std::string_view bytes) {
     if (line_.terminal == nullptr) return;
+    WaitOutChat();
     CopyToWatcher(host_, line_, bytes);
     if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
         host_.DropLine(line_.number);
@@ -461,9 +477,11 @@ void LineServices::RunAside(const std::function<void()>& work) {
     worker.join();
 }
 
-bool LineServices::WaitUntil(const Scheduler::Predicate& ready, Scheduler::Ticks timeoutTicks) {
+bool LineServices::WaitUntil(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> timeoutTicks) {
     if (ready()) return true;
-    return Wait(ready, host_.GetScheduler().Now() + timeoutTicks) != WakeReason::TimedOut;
+    std::optional<Scheduler::Ticks> deadline;
+    if (timeoutTicks) deadline = host_.GetScheduler().Now() + *timeoutTicks;
+    return Wait(ready, deadline) != WakeReason::TimedOut;
 }
 
 std::optional<std::string> LineServices::ReadLine(size_t maxLength, bool secret,

@@ -31,9 +31,9 @@ public:
     // the time-out (when given) is for the whole line.
     std::optional<std::string> ReadLine(size_t maxLength, bool secret,
                                         std::optional<Scheduler::Ticks> timeoutTicks = std::nullopt);
-    // Waits until ready() holds or the time is up; false when it timed out.
-    // Throws LineDropped when the caller goes.
-    bool WaitUntil(const Scheduler::Predicate& ready, Scheduler::Ticks timeoutTicks);
+    // Waits until ready() holds or the time is up (no time-out: until it
+    // holds); false when it timed out. Throws LineDropped when the caller goes.
+    bool WaitUntil(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> timeoutTicks = std::nullopt);
     // Runs slow work (a password hash) on a thread of its own while the
     // other lines go on; at most two such jobs run at once.
     void RunAside(const std::function<void()>& work);
@@ -72,9 +72,14 @@ public:
 private:
     // Gives up the baton until ready() or the deadline; throws when dropped.
     WakeReason Wait(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> deadline);
+    // Whether a wait for a key counts towards the idle time-out: a tool's
+    // own timed wait (a live screen such as the console's) does not.
+    enum class IdleRule : uint8_t { Counts, Exempt };
     // Waits for a key (or the end of input) until the deadline; a logged-on
     // caller who stays idle is warned, then hung up.
-    WakeReason WaitForKey(std::optional<Scheduler::Ticks> deadline);
+    WakeReason WaitForKey(std::optional<Scheduler::Ticks> deadline, IdleRule idleRule = IdleRule::Counts);
+    // Output of a line whose caller is in a chat waits until the chat ends.
+    void WaitOutChat();
     std::optional<Scheduler::Ticks> IdleDeadline() const;
     void CheckOwnContext();
     void WaitWhileBacklogged();
