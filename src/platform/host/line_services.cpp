@@ -132,7 +132,7 @@ void LineServices::WaitForEvent(EventCode condition) {
         host_.Perf().WaitsForKey(line_.number);
         // A timed wait is a tool's live screen (the console, a watched
         // line): its caller is not idle while he looks at it.
-        WaitForKey(deadline, IdleRule::Counts);
+        WaitForKey(deadline, deadline ? IdleRule::Exempt : IdleRule::Counts);
         return;
     }
     if (!deadline) return;
