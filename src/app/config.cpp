@@ -198,6 +198,7 @@ bool Loader::Server(const toml::node& node, const std::string& key) {
          [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 1, 1000, s.unauthenticatedPerAddress); }},
         {"idle_timeout_seconds",
          [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 0, kMaxSeconds, s.idleTimeoutSeconds); }},
+        {"stop_grace_seconds", [&](Node n, Key k) { return r_.Number<uint32_t>(n, k, 0, 60, s.stopGraceSeconds); }},
         {"text_folder", [&](Node n, Key k) { return Path(n, k, s.textFolder); }},
     };
     return r_.Fields(node, key, fields);

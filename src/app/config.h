@@ -46,6 +46,7 @@ struct ServerConfig {
     uint32_t firstByteTimeoutSeconds = 10;  // a new connection sends something by then
     uint32_t unauthenticatedPerAddress = 3;  // callers from one address not yet logged on
     uint32_t idleTimeoutSeconds = 600;       // after logon, without a key; 0: no limit
+    uint32_t stopGraceSeconds = 2;           // after SIGTERM, for lines in the module; 0: none
     std::filesystem::path textFolder;        // host function 1 shows its files; resolved
 
     friend bool operator==(const ServerConfig&, const ServerConfig&) = default;

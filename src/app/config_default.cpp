@@ -97,6 +97,10 @@ unauthenticated_per_address = 3
 # Seconds a logged-on caller may press no key: a warning a minute before,
 # then the hang-up; 0: no limit.
 idle_timeout_seconds = 600
+# Seconds the lines inside the toolkit get after SIGTERM to see the host
+# going down (a console shows it) before every line is dropped; a second
+# SIGTERM or a SIGINT stops at once.
+stop_grace_seconds = 2
 # The folder whose files the host's text function shows (besides the help
 # file); nothing else of the data directory is shown.
 text_folder = "text"

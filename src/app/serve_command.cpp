@@ -33,6 +33,12 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 extern "C" void RequestStop(int) { stopRequested = true; }
+// SIGTERM stops after a short grace, in which the lines see the host going
+// down; a second one stops at once.
+std::atomic<bool> graceRequested{false};
+extern "C" void RequestGracefulStop(int) {
+    if (graceRequested.exchange(true)) stopRequested = true;
+}
 
 // The terminal type comes within this long of connecting, or not at all.
 constexpr host::Scheduler::Ticks kTerminalTypeWait = 150;
@@ -40,6 +46,22 @@ constexpr int kEscapeTimeoutMs = 50;
 
 constexpr uint8_t kShutdownNoticeText[] = "\r\n\r\nThe host is shutting down; goodbye.\r\n";
 constexpr std::span<const uint8_t> kShutdownNotice{kShutdownNoticeText, sizeof kShutdownNoticeText - 1};
+// Bit 1 of the host's shutdown flags: the host goes down for an event
+// outside the system.
+constexpr uint8_t kExternalEventBit = 0x02;
+// How often the loop looks at the clock during the grace.
+constexpr int kGracePollMs = 50;
+
+void SetExternalEvent(host::Host& host) {
+    FarPtr flags = host.Map().ShutdownFlags();
+    host.Memory().SetByte(flags, static_cast<uint8_t>(host.Memory().Byte(flags) | kExternalEventBit));
+}
+
+bool AnyLineInModule(host::Host& host) {
+    for (int line = 0; line < host::kMaxLines; ++line)
+        if (host.Line(line).inModule && !host.GetScheduler().IsDropped(line)) return true;
+    return false;
+}
 
 bool SplitListen(const std::string& text, std::string& address, uint16_t& port) {
     size_t colon = text.rfind(':');
@@ -283,16 +305,26 @@ int Serve(const ServeOptions& options) {
     }
 
     std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGTERM, RequestGracefulStop);
     bool stopping = false;
+    // Set once SIGTERM has come: the tick by which the lines are dropped.
+    std::optional<host::Scheduler::Ticks> graceEnd;
+    const host::Scheduler::Ticks graceTicks = config.server.stopGraceSeconds * 100;
     std::vector<pollfd> fds;
     host.GetScheduler().waitForIo = [&](std::optional<host::Scheduler::Ticks> maxWait) {
-        if (stopRequested && !stopping) {
+        if (graceRequested && !graceEnd && !stopping) {
+            graceEnd = host.GetScheduler().Now() + graceTicks;
+            host.Log().Host("SIGTERM: the lines in the toolkit have up to " +
+                            std::to_string(config.server.stopGraceSeconds) + " s before every line is dropped");
+            // The lines inside the toolkit see it (a console shows its text
+            // for an external event) before they are dropped.
+            SetExternalEvent(host);
+        }
+        const bool graceOver = graceEnd && (host.GetScheduler().Now() >= *graceEnd || !AnyLineInModule(host));
+        if ((stopRequested || graceOver) && !stopping) {
             stopping = true;
             host.Log().Host("stopping: every line is dropped");
-            // Bit 1: the host goes down for an event outside the system.
-            FarPtr flags = host.Map().ShutdownFlags();
-            host.Memory().SetByte(flags, static_cast<uint8_t>(host.Memory().Byte(flags) | 0x02));
+            SetExternalEvent(host);
             for (int line = 0; line < host::kMaxLines; ++line) {
                 // Said straight to the terminal: the line's program is not asked.
                 if (term::Terminal* terminal = host.Line(line).terminal; terminal != nullptr) {
@@ -318,6 +350,7 @@ int Serve(const ServeOptions& options) {
         if (ssh) ssh->AddPollFds(fds);
         int timeoutMs = maxWait ? static_cast<int>(*maxWait * 10) : 1000;
         if (consoleOpen && consoleInput->Pending() && timeoutMs > kEscapeTimeoutMs) timeoutMs = kEscapeTimeoutMs;
+        if (graceEnd && timeoutMs > kGracePollMs) timeoutMs = kGracePollMs;
         if (stopping) timeoutMs = 0;
         int ready = poll(fds.data(), fds.size(), timeoutMs);
         if (ready < 0) return;

@@ -33,6 +33,7 @@ TEST(Config, AnEmptyFileGivesTheDefaults) {
     EXPECT_EQ(c.server.firstByteTimeoutSeconds, 10u);
     EXPECT_EQ(c.server.unauthenticatedPerAddress, 3u);
     EXPECT_EQ(c.server.idleTimeoutSeconds, 600u);
+    EXPECT_EQ(c.server.stopGraceSeconds, 2u);
     EXPECT_EQ(c.server.textFolder, kDataDir / "text");
     EXPECT_EQ(c.printers[0].spoolLimitBytes, 10u * 1024 * 1024);
     EXPECT_EQ(c.ssh.listen, "127.0.0.1:2222");
@@ -96,6 +97,7 @@ listen = "0.0.0.0:23"
 console = false
 logon_timeout_seconds = 300
 output_timeout_seconds = 30
+stop_grace_seconds = 5
 
 [transfer]
 timeout_seconds = 15
@@ -173,6 +175,7 @@ optdata = "/X"
     EXPECT_FALSE(c.server.console);
     EXPECT_EQ(c.server.logonTimeoutSeconds, 300u);
     EXPECT_EQ(c.server.outputTimeoutSeconds, 30u);
+    EXPECT_EQ(c.server.stopGraceSeconds, 5u);
     EXPECT_EQ(c.transfer.timeoutSeconds, 15u);
     EXPECT_TRUE(c.transfer.replaceExisting);
     EXPECT_EQ(c.web.listen, "");

@@ -1,5 +1,8 @@
 """The remote console through kesto serve and the real telnet client: one
-caller watches while another logs on and asks who is on."""
+caller watches while another logs on and asks who is on; the sysop watches
+a caller's shell and chats with him; the host stopped by SIGTERM."""
+import os
+import time
 import unittest
 
 import pexpect
@@ -7,8 +10,9 @@ import pexpect
 import kesto_e2e as k
 
 
-def telnet(port):
-    return pexpect.spawn("telnet 127.0.0.1 %d" % port, timeout=15, encoding="latin-1")
+def telnet(port, term=None):
+    env = dict(os.environ, TERM=term) if term else None
+    return pexpect.spawn("telnet 127.0.0.1 %d" % port, timeout=15, encoding="latin-1", env=env)
 
 
 def log_on(client):
@@ -52,6 +56,107 @@ class ConsoleTest(unittest.TestCase):
         caller.send("W")
         caller.expect("Choice: ")
         self.assertNotIn("RmCon", caller.before)
+
+
+def open_console(port):
+    """A sysop at the console on an xterm, whose keys the host translates."""
+    client = telnet(port, "xterm")
+    log_on(client)
+    client.send("C")
+    client.expect("System password: ")
+    client.send(k.SYSTEM_PASSWORD + "\r")
+    client.expect_exact("KESTO Console Monitor Version 1.21")
+    return client
+
+
+class ConsoleChatTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+        self.server = k.Server(self.data, lines=2)
+
+    def tearDown(self):
+        self.server.stop()
+        self.data.remove()
+
+    def test_the_sysop_chats_with_a_watched_caller_whose_shell_then_goes_on(self):
+        sysop = open_console(self.server.port)
+        caller = telnet(self.server.port, "xterm")
+        log_on(caller)
+        caller.send("S")
+        caller.expect("System password: ")
+        caller.send(k.SYSTEM_PASSWORD + "\r")
+        caller.expect_exact("C:\\BBS >")
+        # F2, Right to line 2, Enter: the console watches the caller's shell.
+        sysop.send("\x1bOQ")
+        sysop.send("\x1b[C")
+        sysop.send("\r")
+        time.sleep(1)
+        caller.send("ver\r")
+        sysop.expect_exact("DOS Version")
+        caller.expect_exact("C:\\BBS >")
+
+        sysop.send("\x1bOP")  # F1
+        sysop.expect_exact("Chat with line 2 - Esc ends it\r\n")
+        caller.expect_exact("Chat with the sysop - Esc ends it\r\n")
+        caller.send("hello sysop\r")
+        sysop.expect_exact("hello sysop\r\n")
+        sysop.send("hi, caller\r")
+        caller.expect_exact("hello sysop\r\nhi, caller\r\n")
+        caller.send("\x1b")
+        caller.expect_exact("Chat ended\r\n")
+        sysop.expect_exact("Chat ended\r\n")
+
+        # His shell got none of the chat's keys, and goes on.
+        caller.send("ver\r")
+        caller.expect_exact("DOS Version")
+        caller.expect_exact("C:\\BBS >")
+        self.assertNotIn("Invalid or Unsupported Command", caller.before)
+        # The watch goes on after the chat.
+        sysop.expect_exact("DOS Version")
+
+
+class StopTest(unittest.TestCase):
+    def setUp(self):
+        self.data = k.DataDir()
+
+    def tearDown(self):
+        self.server.stop()
+        self.data.remove()
+
+    def test_sigterm_shows_the_console_the_external_event_then_stops(self):
+        self.server = k.Server(self.data, lines=2)
+        sysop = open_console(self.server.port)
+        sysop.expect_exact("Esc=Exit")
+        started = time.time()
+        self.server.process.terminate()
+        sysop.expect_exact("System Shutting Down for External Event!", timeout=5)
+        sysop.expect_exact("The host is shutting down; goodbye.", timeout=5)
+        self.assertEqual(self.server.process.wait(timeout=10), 0)
+        # The default grace is 2 s.
+        self.assertLess(time.time() - started, 3.5)
+
+    def test_a_second_sigterm_stops_at_once(self):
+        self.data.set_server(stop_grace_seconds=30)
+        self.server = k.Server(self.data, lines=2)
+        sysop = open_console(self.server.port)
+        sysop.expect_exact("Esc=Exit")
+        started = time.time()
+        self.server.process.terminate()
+        sysop.expect_exact("System Shutting Down for External Event!", timeout=5)
+        self.server.process.terminate()
+        self.assertEqual(self.server.process.wait(timeout=10), 0)
+        self.assertLess(time.time() - started, 5)
+
+    def test_with_no_line_in_the_toolkit_sigterm_stops_at_once(self):
+        self.data.set_server(stop_grace_seconds=30)
+        self.server = k.Server(self.data, lines=2)
+        caller = telnet(self.server.port)
+        log_on(caller)
+        started = time.time()
+        self.server.process.terminate()
+        caller.expect_exact("The host is shutting down; goodbye.", timeout=5)
+        self.assertEqual(self.server.process.wait(timeout=10), 0)
+        self.assertLess(time.time() - started, 2)
 
 
 if __name__ == "__main__":
