@@ -5,16 +5,17 @@
 
 namespace kesto::testing {
 
-ScriptedHostOptions ConsoleHostOptions(uint8_t highestLine, uint8_t editionLines) {
+ScriptedHostOptions ConsoleHostOptions(uint8_t highestLine, uint8_t editionLines, uint8_t hostVersion) {
     ScriptedHostOptions options;
+    options.settings.hostVersion = hostVersion;
     options.settings.editionLines = editionLines;
     options.settings.highestLine = highestLine;
     options.terminalFlags = 0x03;  // ANSI and IBM graphics
     return options;
 }
 
-ConsoleHost::ConsoleHost(uint8_t highestLine, uint8_t editionLines, uint8_t consoleLine)
-    : host_(ConsoleHostOptions(highestLine, editionLines)), consoleLine_(consoleLine) {
+ConsoleHost::ConsoleHost(uint8_t highestLine, uint8_t editionLines, uint8_t consoleLine, uint8_t hostVersion)
+    : host_(ConsoleHostOptions(highestLine, editionLines, hostVersion)), consoleLine_(consoleLine) {
     for (uint8_t n = 0; n <= highestLine; ++n) SetLine(n, 1);
     SetLine(consoleLine, 5, 1, "SYSOP", "MAIN", 21, 6);
 }

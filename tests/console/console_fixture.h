@@ -15,7 +15,9 @@ namespace kesto::testing {
 
 class ConsoleHost {
 public:
-    explicit ConsoleHost(uint8_t highestLine = 10, uint8_t editionLines = 16, uint8_t consoleLine = 1);
+    // hostVersion 0xC1 is an older host: layout variant 0, or 1 with 64 lines.
+    explicit ConsoleHost(uint8_t highestLine = 10, uint8_t editionLines = 16, uint8_t consoleLine = 1,
+                         uint8_t hostVersion = 0xC3);
 
     ScriptedHost& Scripted() { return host_; }
     HostMemory& Memory() { return host_.Host().Memory(); }
@@ -36,6 +38,6 @@ private:
     uint8_t consoleLine_;
 };
 
-ScriptedHostOptions ConsoleHostOptions(uint8_t highestLine, uint8_t editionLines);
+ScriptedHostOptions ConsoleHostOptions(uint8_t highestLine, uint8_t editionLines, uint8_t hostVersion = 0xC3);
 
 }  // namespace kesto::testing

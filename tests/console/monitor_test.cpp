@@ -48,6 +48,32 @@ TEST(ConsoleMonitor, EachRefusalHasItsReason) {
     }
 }
 
+TEST(ConsoleMonitor, OldLayoutsRefuseEnterAndA) {
+    struct Row {
+        const char* name;
+        uint8_t editionLines;
+        const char* key;
+    } rows[] = {
+        {"layout 0, Enter", 16, "\r"},
+        {"layout 0, A", 16, "A"},
+        {"layout 1, Enter", 64, "\r"},
+        {"layout 1, A", 64, "A"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ConsoleHost h(6, r.editionLines, 1, 0xC1);
+        h.SetLine(2, 5, 1, "JOE CALLER", "MAIN", 21, 6);
+        h.Type(std::string(kKeyF2) + kKeyRight + r.key, 120);
+        h.Scripted().DropAt(1, 200);
+        h.Run();
+        Picture screen = h.Screen();
+        EXPECT_EQ(StatusMessage(screen), "Monitoring Not Available in VORN 2.2!");
+        EXPECT_EQ(screen[17].find("K: Kill Selected Line NOW"), std::string::npos) << "line control mode ends";
+        EXPECT_EQ(screen[7].substr(40, 5), "  2  ") << "no auto-monitor marker";
+        EXPECT_EQ(h.Memory().Byte(h.Scripted().Host().Map().LineRecord(2) + linerecord::kMonitoredBy), 0);
+    }
+}
+
 TEST(ConsoleMonitor, AutoMonitorTwiceClearsTheMarker) {
     ConsoleHost h(6);
     h.Type(std::string(kKeyF2) + kKeyRight + "A", 120);

@@ -204,6 +204,25 @@ TEST(ConsoleShutdown, WithEveryOtherLineDownItHandsOverAtOnce) {
     EXPECT_EQ(run.functions[0].first, 21);
 }
 
+TEST(ConsoleShutdown, OnLineZeroTheHandOverQueuesNoKeys) {
+    struct Row {
+        uint8_t consoleLine;
+        const char* keys;
+    } rows[] = {{1, "R2"}, {0, ""}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.consoleLine);
+        ConsoleHost h(4, 16, r.consoleLine);
+        for (uint8_t n = 1; n <= 4; ++n)
+            if (n != r.consoleLine) h.SetLine(n, 0);
+        h.Type("s1\r", 120);
+        h.Scripted().DropAt(r.consoleLine, 200);
+        ShutdownRun run = RunShutdown(h, 200);
+        ASSERT_EQ(run.functions.size(), 1u);
+        EXPECT_EQ(run.functions[0], std::make_pair(uint16_t{21}, std::string("/Q")));
+        EXPECT_EQ(run.keysAtShutdown, r.keys);
+    }
+}
+
 TEST(ConsoleShutdown, LeavingWithAPendingShutdownBringsTheLinesBack) {
     ConsoleHost h(4);
     h.SetLine(3, 5, 1, "A CALLER", "MAIN", 21, 6);
