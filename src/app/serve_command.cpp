@@ -32,12 +32,26 @@ namespace kesto::app {
 namespace {
 
 std::atomic<bool> stopRequested{false};
-extern "C" void RequestStop(int) { stopRequested = true; }
+// The scheduler's wake descriptor: a signal wakes the loop from its poll,
+// whichever of the host's threads the kernel gave it to.
+std::atomic<int> signalWakeFd{-1};
+void WakeLoop() {
+    const uint64_t one = 1;
+    if (int fd = signalWakeFd.load(); fd >= 0) {
+        ssize_t ignored = write(fd, &one, sizeof one);
+        (void)ignored;
+    }
+}
+extern "C" void RequestStop(int) {
+    stopRequested = true;
+    WakeLoop();
+}
 // SIGTERM stops after a short grace, in which the lines see the host going
 // down; a second one stops at once.
 std::atomic<bool> graceRequested{false};
 extern "C" void RequestGracefulStop(int) {
     if (graceRequested.exchange(true)) stopRequested = true;
+    WakeLoop();
 }
 
 // The terminal type comes within this long of connecting, or not at all.
@@ -304,6 +318,7 @@ int Serve(const ServeOptions& options) {
                        [&frontEnd](host::LineServices& line) { frontEnd.ServeConsole(line); });
     }
 
+    signalWakeFd = host.GetScheduler().WakeFd();
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestGracefulStop);
     bool stopping = false;
@@ -365,6 +380,7 @@ int Serve(const ServeOptions& options) {
     host.Log().Host("serving");
     host.Run();
     host.Log().Host("stopped");
+    signalWakeFd = -1;
     return 0;
 }
 
