@@ -109,9 +109,8 @@ TEST(Chat, RefusedUnlessThisWatcherAttachesAFreeLine) {
 
 TEST(Chat, TheCallersKeysGoToTheChatAndHisSessionGoesOn) {
     ScriptedHost h;
-    h.Type(5, "a", 50);  // typed ahead, before the chat: the session's
-    h.Type(5, "hi\x1b", 200);
-    h.Type(5, "k", 300);
+    h.Type(5, "a", 50);         // typed ahead, before the chat: the session's
+    h.Type(5, "hi\x1bk", 200);  // after the Esc: the session's again
     ChatRun run = RunChatWithLineFive(h, Attach::ByWatcher);
     EXPECT_FALSE(run.failed);
     EXPECT_EQ(run.chatWithAfter, -1);

@@ -64,8 +64,9 @@ std::optional<ChatKey> TakeChatKey(std::deque<uint16_t>& keys) {
 namespace {
 
 // The two sides of a running chat. Made when the chat starts; its end (the
-// chat ended, or the watcher's caller dropped) gives both lines their keys
-// back and tells both callers.
+// chat ended, or the watcher's caller dropped) tells both callers and gives
+// both lines their keys back: what either typed after the Esc is his
+// session's again.
 class Chat {
 public:
     Chat(Host& host, HostLine& sysop, HostLine& caller) : host_(host), sysop_(sysop), caller_(caller) {
@@ -78,6 +79,7 @@ public:
         Show(column_ == 0 ? "Chat ended\r\n" : "\r\nChat ended\r\n");
         for (HostLine* side : {&sysop_, &caller_}) {
             side->chatWith = -1;
+            for (uint16_t key : side->chatKeys) side->keys.push_back(KeyEntry{key, false});
             side->chatKeys.clear();
         }
     }
@@ -92,7 +94,7 @@ public:
     bool KeysWaiting() const { return !sysop_.chatKeys.empty() || !caller_.chatKeys.empty(); }
 
     // Shows what one side typed on both terminals; false once it ended the
-    // chat.
+    // chat (the keys after its Esc stay where they are).
     bool Take(HostLine& side) {
         while (std::optional<ChatKey> key = TakeChatKey(side.chatKeys)) {
             switch (key->kind) {
@@ -155,7 +157,10 @@ LineControlResult RunChat(LineServices& watcher, uint8_t line) {
     for (;;) {
         // Throws LineDropped when the watcher's own caller drops.
         watcher.WaitUntil([&chat] { return chat.KeysWaiting() || chat.SysopGone() || chat.CallerGone(); });
-        if (!chat.Take(chat.Sysop()) || !chat.Take(chat.Caller()) || chat.CallerGone()) break;
+        // Both sides' keys are shown before an Esc of either ends the chat.
+        const bool sysopEnded = !chat.Take(chat.Sysop());
+        const bool callerEnded = !chat.Take(chat.Caller());
+        if (sysopEnded || callerEnded || chat.CallerGone()) break;
         if (chat.SysopGone()) {
             host.DropLine(sysop.number);
             throw LineDropped{};
