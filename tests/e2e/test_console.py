@@ -23,6 +23,22 @@ def log_on(client):
     client.expect("Choice: ")
 
 
+def enter(client, key):
+    """A menu entry behind the system password."""
+    client.send(key)
+    client.expect("System password: ")
+    client.send(k.SYSTEM_PASSWORD + "\r")
+
+
+def open_console(port, term=None):
+    """A sysop at the console; on an xterm the host translates his keys."""
+    client = telnet(port, term)
+    log_on(client)
+    enter(client, "C")
+    client.expect_exact("KESTO Console Monitor Version 1.21")
+    return client
+
+
 class ConsoleTest(unittest.TestCase):
     def setUp(self):
         self.data = k.DataDir()
@@ -33,12 +49,7 @@ class ConsoleTest(unittest.TestCase):
         self.data.remove()
 
     def test_console_follows_a_second_caller_and_esc_gives_the_menu_back(self):
-        watcher = telnet(self.server.port)
-        log_on(watcher)
-        watcher.send("C")
-        watcher.expect("System password: ")
-        watcher.send(k.SYSTEM_PASSWORD + "\r")
-        watcher.expect_exact("KESTO Console Monitor Version 1.21")
+        watcher = open_console(self.server.port)
         # Line 1's own cell: the sysop, in the console.
         watcher.expect_exact("\x1b[8;5H SYSOP")
 
@@ -57,34 +68,11 @@ class ConsoleTest(unittest.TestCase):
         caller.expect("Choice: ")
         self.assertNotIn("RmCon", caller.before)
 
-
-def open_console(port):
-    """A sysop at the console on an xterm, whose keys the host translates."""
-    client = telnet(port, "xterm")
-    log_on(client)
-    client.send("C")
-    client.expect("System password: ")
-    client.send(k.SYSTEM_PASSWORD + "\r")
-    client.expect_exact("KESTO Console Monitor Version 1.21")
-    return client
-
-
-class ConsoleChatTest(unittest.TestCase):
-    def setUp(self):
-        self.data = k.DataDir()
-        self.server = k.Server(self.data, lines=2)
-
-    def tearDown(self):
-        self.server.stop()
-        self.data.remove()
-
     def test_the_sysop_chats_with_a_watched_caller_whose_shell_then_goes_on(self):
-        sysop = open_console(self.server.port)
+        sysop = open_console(self.server.port, "xterm")
         caller = telnet(self.server.port, "xterm")
         log_on(caller)
-        caller.send("S")
-        caller.expect("System password: ")
-        caller.send(k.SYSTEM_PASSWORD + "\r")
+        enter(caller, "S")
         caller.expect_exact("C:\\BBS >")
         # F2, Right to line 2, Enter: the console watches the caller's shell.
         sysop.send("\x1bOQ")
@@ -123,29 +111,28 @@ class StopTest(unittest.TestCase):
         self.server.stop()
         self.data.remove()
 
-    def test_sigterm_shows_the_console_the_external_event_then_stops(self):
+    def sigterm_with_a_console_open(self, signals):
+        """Seconds from the first SIGTERM until the host has stopped."""
         self.server = k.Server(self.data, lines=2)
-        sysop = open_console(self.server.port)
+        sysop = open_console(self.server.port, "xterm")
         sysop.expect_exact("Esc=Exit")
         started = time.time()
         self.server.process.terminate()
         sysop.expect_exact("System Shutting Down for External Event!", timeout=5)
-        sysop.expect_exact("The host is shutting down; goodbye.", timeout=5)
+        if signals == 2:
+            self.server.process.terminate()
+        else:
+            sysop.expect_exact("The host is shutting down; goodbye.", timeout=5)
         self.assertEqual(self.server.process.wait(timeout=10), 0)
+        return time.time() - started
+
+    def test_sigterm_shows_the_console_the_external_event_then_stops(self):
         # The default grace is 2 s.
-        self.assertLess(time.time() - started, 3.5)
+        self.assertLess(self.sigterm_with_a_console_open(1), 3.5)
 
     def test_a_second_sigterm_stops_at_once(self):
         self.data.set_server(stop_grace_seconds=30)
-        self.server = k.Server(self.data, lines=2)
-        sysop = open_console(self.server.port)
-        sysop.expect_exact("Esc=Exit")
-        started = time.time()
-        self.server.process.terminate()
-        sysop.expect_exact("System Shutting Down for External Event!", timeout=5)
-        self.server.process.terminate()
-        self.assertEqual(self.server.process.wait(timeout=10), 0)
-        self.assertLess(time.time() - started, 5)
+        self.assertLess(self.sigterm_with_a_console_open(2), 5)
 
     def test_with_no_line_in_the_toolkit_sigterm_stops_at_once(self):
         self.data.set_server(stop_grace_seconds=30)
