@@ -320,6 +320,9 @@ int Serve(const ServeOptions& options) {
 
     signalWakeFd = host.GetScheduler().WakeFd();
     std::signal(SIGINT, RequestStop);
+    // A hang-up of the terminal serve runs in (a closed tmux or ssh session)
+    // stops it cleanly, at once, as SIGINT does.
+    std::signal(SIGHUP, RequestStop);
     std::signal(SIGTERM, RequestGracefulStop);
     bool stopping = false;
     // Set once SIGTERM has come: the tick by which the lines are dropped.

@@ -2,6 +2,7 @@
 caller watches while another logs on and asks who is on; the sysop watches
 a caller's shell and chats with him; the host stopped by SIGTERM."""
 import os
+import signal
 import time
 import unittest
 
@@ -144,6 +145,15 @@ class StopTest(unittest.TestCase):
         caller.expect_exact("The host is shutting down; goodbye.", timeout=5)
         self.assertEqual(self.server.process.wait(timeout=10), 0)
         self.assertLess(time.time() - started, 2)
+
+    def test_a_hang_up_stops_at_once_and_cleanly(self):
+        self.data.set_server(stop_grace_seconds=30)
+        self.server = k.Server(self.data, lines=2)
+        sysop = open_console(self.server.port, "xterm")
+        sysop.expect_exact("Esc=Exit")
+        self.server.process.send_signal(signal.SIGHUP)
+        sysop.expect_exact("The host is shutting down; goodbye.", timeout=5)
+        self.assertEqual(self.server.process.wait(timeout=10), 0)
 
 
 if __name__ == "__main__":
