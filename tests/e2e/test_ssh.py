@@ -92,23 +92,54 @@ class SshTest(unittest.TestCase):
         c.expect("Permission denied")
         c.expect(pexpect.EOF)
 
-    def test_the_ptys_terminal_type_chooses_the_character_set(self):
+    def shell(self, c):
+        c.expect("Choice: ")
+        c.send("S")
+        c.expect("System password: ")
+        c.send(k.SYSTEM_PASSWORD + "\r")
+        c.expect(r"C:\\BBS >")
+
+    def test_the_ptys_terminal_type_chooses_the_character_set_and_the_screen_clear(self):
         with open(os.path.join(self.data.drive(), "BBS", "LINE.TXT"), "wb") as f:
             f.write(b"\xc4\xc4\r\n")
-        for term, expected in (("xterm-256color", "\xe2\x94\x80\xe2\x94\x80"), ("ansi", "\xc4\xc4")):
+        for term, expected, clear in (("xterm-256color", "\xe2\x94\x80\xe2\x94\x80", "\x1b[2J\x1b[H"),
+                                      ("ansi", "\xc4\xc4", "\x0c")):
             c = self.client.with_password(env=dict(os.environ, TERM=term))
-            c.expect("Choice: ")
-            c.send("S")
-            c.expect("System password: ")
-            c.send(k.SYSTEM_PASSWORD + "\r")
+            self.shell(c)
+            # TYPE /P starts its page with a form feed.
+            c.send("type line.txt /p\r")
             c.expect(r"C:\\BBS >")
-            c.send("type line.txt\r")
-            c.expect(r"C:\\BBS >")
-            self.assertIn(expected, c.before, term)
+            self.assertIn("/p\r\n" + clear + expected, c.before, term)
             c.send("exit\r")
             c.expect("Choice: ")
             c.send("G")
             c.expect(pexpect.EOF)
+
+    def test_an_xterms_keys_reach_the_shell_and_the_console_as_pc_keys(self):
+        c = self.client.with_password(env=dict(os.environ, TERM="xterm"))
+        self.shell(c)
+        # Backspace (DEL) edits the line; F3 brings the last command back.
+        c.send("verxx\x7f\x7f\r")
+        c.expect(r"C:\\BBS >")
+        self.assertIn("Version", c.before)
+        c.send("echo again\r")
+        c.expect(r"C:\\BBS >")
+        c.send("\x1bOR\r")
+        c.expect(r"C:\\BBS >")
+        self.assertIn("echo again\r\n", c.before)
+        c.send("exit\r")
+        # F1 opens the console's help and closes it again.
+        c.expect("Choice: ")
+        c.send("C")
+        c.expect("System password: ")
+        c.send(k.SYSTEM_PASSWORD + "\r")
+        c.expect_exact("F1=Help")
+        c.send("\x1bOP")
+        c.expect_exact("Esc: Exit Remote Console")
+        c.send("\x1bOP\x1b")
+        c.expect("Choice: ")
+        c.send("G")
+        c.expect(pexpect.EOF)
 
     def test_a_window_resize_reaches_the_line(self):
         c = self.client.with_password()

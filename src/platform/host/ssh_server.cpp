@@ -74,6 +74,8 @@ SshConnection::SshConnection(ssh_session session, ssh_channel channel, term::Cha
       channel_(channel),
       charset_(
           term::ChooseCharset(charset, terminalType ? std::optional<std::string_view>(*terminalType) : std::nullopt)),
+      keys_(term::KeyTranslationFor(charset_.Which())),
+      clear_(term::ScreenClearFor(charset_.Which())),
       terminalType_(std::move(terminalType)),
       size_(size),
       maxQueued_(maxQueuedBytes) {}
@@ -101,7 +103,7 @@ bool SshConnection::WantsWrite() const { return !closed_ && (!queue_.empty() || 
 bool SshConnection::Send(std::span<const uint8_t> bytes) {
     if (closed_) return false;
     scratch_.clear();
-    charset_.ToTerminal(bytes, scratch_);
+    charset_.ToTerminal(term::WithScreenClear(clear_, bytes, cleared_), scratch_);
     queue_.insert(queue_.end(), scratch_.begin(), scratch_.end());
     if (queue_.size() >= term::kTerminalFlushBytes && !socketFull_) Flush();
     return !closed_;
@@ -172,9 +174,15 @@ std::vector<uint8_t> SshConnection::Pump(size_t maxBytes) {
         }
         break;
     }
-    charset_.FromTerminal(data, keys);
+    received_.clear();
+    charset_.FromTerminal(data, received_);
+    term::TranslateKeys(keys_, received_, keys);
     Flush();
     return keys;
+}
+
+std::optional<term::ScreenSize> SshConnection::KnownScreenSize() const {
+    return term::ScreenSize{size_.columns, size_.rows};
 }
 
 // ---- SshServer

@@ -27,6 +27,8 @@
 #include "platform/host/logon_guard.h"
 #include "platform/host/refusal_notes.h"
 #include "platform/term/charset.h"
+#include "platform/term/key_translation.h"
+#include "platform/term/screen_clear.h"
 #include "platform/term/telnet_session.h"
 #include "platform/term/terminal.h"
 
@@ -60,12 +62,13 @@ public:
     void Close();
 
     // Moves queued output on and takes up to maxBytes of the caller's keys
-    // (in CP437); handles the session's requests (window changes) on the
+    // (in CP437, an xterm's key sequences as PC keys); handles the session's requests (window changes) on the
     // way. Keys not taken wait in the channel, whose window then stays shut.
     std::vector<uint8_t> Pump(size_t maxBytes);
 
     const std::optional<std::string>& TerminalType() const { return terminalType_; }
     term::WindowSize KnownWindowSize() const { return size_; }
+    std::optional<term::ScreenSize> KnownScreenSize() const override;
     term::Charset CharsetInUse() const { return charset_.Which(); }
 
 private:
@@ -76,11 +79,16 @@ private:
     ssh_session_struct* session_;
     ssh_channel_struct* channel_;
     term::LineCharset charset_;
+    // Chosen with the character set, by the same rule.
+    term::KeyTranslation keys_;
+    term::ScreenClear clear_;
     std::optional<std::string> terminalType_;
     term::WindowSize size_;
     size_t maxQueued_;
     std::vector<uint8_t> queue_;
     std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> cleared_;
+    std::vector<uint8_t> received_;
     bool socketFull_ = false;  // the library holds output the socket did not take
     bool closed_ = false;
 };
