@@ -43,6 +43,14 @@ class DataDir:
         with open(path, "w") as f:
             f.write("\n".join(lines))
 
+    def screen_at_auto(self, record=0):
+        """Sets a userlog record's screen width and length to auto (0), so
+        that the caller's window gives them (init's SYSOP has 80 by 24)."""
+        with open(os.path.join(self.path, "userlog.dat"), "r+b") as f:
+            for offset in (0x3F, 0xA9):  # Width, More
+                f.seek(record * 512 + offset)
+                f.write(b"\0")
+
     def drive(self, letter="C"):
         return os.path.join(self.path, "drives", letter)
 

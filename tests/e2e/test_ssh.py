@@ -141,14 +141,45 @@ class SshTest(unittest.TestCase):
         c.send("G")
         c.expect(pexpect.EOF)
 
-    def test_a_window_resize_reaches_the_line(self):
-        c = self.client.with_password()
-        c.expect("Choice: ")
+    def test_a_window_resize_during_the_call_moves_the_callers_width_and_length(self):
+        # The SYSOP's record at auto, so that his window gives both.
+        self.server.stop()
+        self.data.screen_at_auto()
+        with open(os.path.join(self.data.drive(), "BBS", "LONG.TXT"), "w", newline="\r\n") as f:
+            f.write("".join("row %02d\n" % n for n in range(1, 81)))
+        self.server = k.Server(self.data, lines=2, ssh=True)
+        self.client.follow(self.server)
+        c = self.client.with_password(env=dict(os.environ, TERM="xterm"))
+        self.shell(c)
+
+        def page_and_editor():
+            """The rows TYPE /P shows in a page, and the editor's bar: its
+            width and the row it stands on."""
+            c.send("type long.txt /p\r")
+            c.expect("-more-")
+            rows = c.before.count("row ")
+            c.send("\x03")
+            c.expect(r"C:\\BBS >")
+            c.send("edit long.txt\r")
+            c.expect(r"\x1b\[0;30;46m([^\x1b]*)\x1b\[(\d+);1H")
+            bar = (len(c.match.group(1)), int(c.match.group(2)))
+            c.send("\x1b")
+            c.expect_exact("(Yes/No/Resume)? ")
+            c.send("n")
+            c.expect(r"C:\\BBS >")
+            return rows, bar
+
+        self.assertEqual(page_and_editor(), (23, (80, 24)))
         c.setwinsize(40, 100)
+        # The line takes the new size when it next runs, at a key.
         deadline = time.time() + 10
         while "window 100x40" not in self.log():
             self.assertLess(time.time(), deadline, "no window change in the log")
-            time.sleep(0.05)
+            c.send("\r")
+            c.expect(r"C:\\BBS >")
+        self.assertEqual(page_and_editor(), (39, (100, 40)))
+        c.send("exit\r")
+        c.expect("Choice: ")
         c.send("G")
         c.expect(pexpect.EOF)
 

@@ -63,6 +63,8 @@ class TelnetTerminalTest(unittest.TestCase):
         cls.addClassCleanup(cls.data.remove)
         with open(os.path.join(cls.data.drive(), "BBS", "LONG.TXT"), "w", newline="\r\n") as f:
             f.write("".join("line %02d\n" % n for n in range(1, 61)))
+        # The SYSOP's record at auto, so that his window gives his screen size.
+        cls.data.screen_at_auto()
         cls.server = k.Server(cls.data)
         cls.addClassCleanup(cls.server.stop)
         cls.addClassCleanup(subprocess.run, ["tmux", "-L", SESSION, "kill-server"], stderr=subprocess.DEVNULL)
@@ -129,6 +131,45 @@ class TelnetTerminalTest(unittest.TestCase):
         self.assertNotIn("-more-", "\n".join(rows[:-2]))
         keys("C-c")
         wait_until(lambda s: s.rstrip().endswith("C:\\BBS >"), "prompt after ^C")
+
+    def resize(self, columns, rows):
+        tmux("resize-window", "-t", SESSION, "-x", str(columns), "-y", str(rows))
+        # telnet tells the new size (NAWS); the line takes it at its next key.
+        deadline = time.time() + 15
+        with open(os.path.join(self.data.path, "kesto.log"), encoding="latin-1") as log:
+            text = ""
+            while "window %dx%d" % (columns, rows) not in text:
+                self.assertLess(time.time(), deadline, "no window change in the log")
+                type_text("\r")
+                time.sleep(0.1)
+                text += log.read()
+
+    def page_and_editor_bar(self):
+        """The rows of TYPE /P's first page, and the editor's bottom bar: the
+        screen row it stands on and its width up to the line number."""
+        self.clear()
+        type_text("TYPE LONG.TXT /P\r")
+        rows = wait_for("-more-").splitlines()
+        page = sum(1 for row in rows if row.startswith("line "))
+        keys("C-c")
+        wait_until(lambda s: s.rstrip().endswith("C:\\BBS >"), "prompt after ^C")
+        type_text("EDIT LONG.TXT\r")
+        shown = wait_for("Line:").splitlines()
+        bar = next((n, len(row)) for n, row in enumerate(shown) if "Line:" in row)
+        keys("Escape")
+        wait_for("(Yes/No/Resume)?")
+        type_text("n")
+        wait_until(lambda s: s.rstrip().endswith("C:\\BBS >"), "prompt after the editor")
+        return page, bar
+
+    def test_a_resized_window_moves_the_page_length_and_the_editors_width(self):
+        self.assertEqual(self.page_and_editor_bar(), (23, (23, 79)))
+        try:
+            self.resize(100, 30)
+            self.assertEqual(self.page_and_editor_bar(), (29, (29, 99)))
+        finally:
+            self.resize(80, 24)
+        self.assertEqual(self.page_and_editor_bar(), (23, (23, 79)))
 
 
 class RunOnATerminalTest(unittest.TestCase):

@@ -31,6 +31,8 @@ def missing():
 class BrowserTest(unittest.TestCase):
     def test_a_call_from_chromium(self):
         data = k.DataDir()
+        # The SYSOP's record at auto, so that the window gives his screen size.
+        data.screen_at_auto()
         server = k.Server(data, web=True)
         shots = os.environ.get("KESTO_SCREENSHOTS", os.getcwd())
         os.makedirs(shots, exist_ok=True)

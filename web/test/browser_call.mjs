@@ -35,6 +35,29 @@ try {
     throw new Error(`${what}: no ${JSON.stringify(text)} on the screen:\n${await screen()}`);
   };
   const size = () => page.evaluate(() => [window.kesto.term.cols, window.kesto.term.rows]);
+  const waitForPrompt = async (what) => {
+    const deadline = Date.now() + 20000;
+    while (!(await screen()).trimEnd().endsWith("C:\\BBS >")) {
+      if (Date.now() > deadline) throw new Error(`${what}: no prompt:\n${await screen()}`);
+      await page.waitForTimeout(50);
+    }
+  };
+  // The editor's bottom bar follows the caller's screen: the row it stands
+  // on and its width.
+  const editorBar = async (shot) => {
+    await page.keyboard.type("edit readme.txt");
+    await page.keyboard.press("Enter");
+    await waitFor("Line:", "the editor");
+    const rows = (await screen()).split("\n");
+    const row = rows.findIndex((r) => r.includes("Line:"));
+    const bar = [row, rows[row].length];
+    await page.screenshot({ path: `${shots}/${shot}` });
+    await page.keyboard.press("Escape");
+    await waitFor("(Yes/No/Resume)?", "the editor's question");
+    await page.keyboard.type("n");
+    await waitForPrompt("after the editor");
+    return bar;
+  };
 
   await page.goto(url);
   await waitFor("Name:", "the logon");
@@ -64,7 +87,10 @@ try {
   console.log("DIR typed with a Backspace listed the folder");
   await page.screenshot({ path: `${shots}/web-shell.png` });
 
-  // A wider window gives a wider screen, and the host is told.
+  // A wider window gives a wider screen, and the caller's line follows it:
+  // the editor's bar is as wide as the screen before and after.
+  const narrowBar = await editorBar("web-editor.png");
+  if (narrowBar.join() !== "24,80") throw new Error(`the editor's bar at 80x25 is ${narrowBar}`);
   await page.setViewportSize({ width: 1600, height: 768 });
   const deadline = Date.now() + 5000;
   let wide = await size();
@@ -74,6 +100,11 @@ try {
   }
   console.log(`resized to ${wide[0]}x${wide[1]}`);
   if (wide[0] <= 80) throw new Error("the screen did not grow with the window");
+  const wideBar = await editorBar("web-editor-wide.png");
+  if (wideBar.join() !== [wide[1] - 1, wide[0]].join()) {
+    throw new Error(`the editor's bar at ${wide[0]}x${wide[1]} is ${wideBar}`);
+  }
+  console.log(`the editor's bar followed: ${narrowBar[1]} columns, then ${wideBar[1]}`);
 
   await page.keyboard.type("exit");
   await page.keyboard.press("Enter");

@@ -140,11 +140,11 @@ void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
                             std::span<const uint8_t>(read.value->bytes.data(), caller::kRecordSize));
         WriteSecurityBlock(host, line.Number(), *read.value);
     }
-    if (line.Line().terminal != nullptr) {
-        windowSizes_[static_cast<size_t>(line.Number())] =
-            ApplyWindowSize(CallerRecordView(host.Memory(), host.Map().CallerRecord(line.Number())),
-                            line.Line().terminal->KnownScreenSize());
-    }
+    line.Line().windowApplied =
+        line.Line().terminal == nullptr
+            ? AppliedWindowSize{}
+            : ApplyWindowSize(CallerRecordView(host.Memory(), host.Map().CallerRecord(line.Number())),
+                              line.Line().terminal->KnownScreenSize());
     line.Line().userRecord = static_cast<uint16_t>(record);
     status_.SetState(line.Number(), LineState::LoggedOn);
     status_.SetFunction(line.Number(), 0);
@@ -235,7 +235,8 @@ void FrontEnd::LogOff(LineServices& line) {
 void FrontEnd::ReturnCaller(Host& host, int line) {
     UserRecord live;
     host.Memory().Read(host.Map().CallerRecord(line), live.bytes);
-    RemoveWindowSize(live.View(), std::exchange(windowSizes_[static_cast<size_t>(line)], {}));
+    RemoveWindowSize(live.View(),
+                     std::exchange(host.Line(line).windowApplied, std::nullopt).value_or(AppliedWindowSize{}));
     const uint32_t record = host.Line(line).userRecord;
     if (StoreResult written = userlog_.WriteRecord(record, live); !written) {
         host.Log().Line(line, "cannot write the caller's record back: " + written.error);

@@ -3,7 +3,6 @@
 // with its OPTDATA text, runs a host function, or logs the caller off.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -77,8 +76,6 @@ private:
     LineStatus& status_;
     FrontEndOptions options_;
     LogonGuard guard_;
-    // Per line: the window size a caller at auto got for the call.
-    std::array<AppliedWindowSize, kMaxLines> windowSizes_{};
 };
 
 }  // namespace kesto::host

@@ -85,6 +85,7 @@ void Host::StartLine(int line, term::Terminal* terminal, std::function<void(Line
     l.terminalMode = 0;
     l.chatWith = -1;
     l.chatKeys.clear();
+    l.windowChanged = false;
     LineServices& services = Services(line);
     services.aborting = false;
     scheduler_.Start(line, [this, &services, program = std::move(program)] {

@@ -81,6 +81,9 @@ public:
     // no more than this.
     size_t InputRoom(int line);
     void EndInput(int line);
+    // The line's terminal tells a new window size (NAWS, a pty's window
+    // change, the page's size message).
+    void WindowChanged(int line) { Line(line).windowChanged = true; }
     // Ends a line's connection: its pending host call unwinds.
     void DropLine(int line);
 

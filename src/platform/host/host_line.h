@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/scheduler.h"
+#include "platform/host/window_size.h"
 #include "platform/term/terminal.h"
 
 namespace kesto::host {
@@ -52,6 +53,12 @@ struct HostLine {
     Scheduler::Ticks idleTimeoutTicks = 0;
     Scheduler::Ticks lastKeyTick = 0;
     bool idleWarned = false;
+    // What of the terminal's window size the caller's record holds, while
+    // his record is on the line (set at logon, ended as it goes back).
+    std::optional<AppliedWindowSize> windowApplied;
+    // The terminal told a new window size; the line applies it when it next
+    // runs, so a window that changes often costs nothing in between.
+    bool windowChanged = false;
     // The terminal mode the module set (0 = the host's plain line mode).
     uint8_t terminalMode = 0;
     // The line whose terminal also gets this line's output (-1: none).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <semaphore>
+#include <string>
 #include <thread>
 
 #include "frame/caller_record.h"
@@ -21,6 +22,7 @@
 #include "platform/host/monitor.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/userlog_dos.h"
+#include "platform/host/window_size.h"
 #include "platform/memory/ascii.h"
 #include "platform/memory/little_endian.h"
 
@@ -58,9 +60,22 @@ WakeReason LineServices::Wait(const Scheduler::Predicate& ready, std::optional<S
     if (aborting) return WakeReason::Dropped;
     WakeReason reason = host_.GetScheduler().Wait(line_.number, ready, deadline);
     if (reason == WakeReason::Dropped) throw LineDropped{};
+    Resumed();
+    return reason;
+}
+
+void LineServices::Resumed() {
     // Other lines ran meanwhile and wrote their own values into the header.
     WriteLineValues();
-    return reason;
+    if (!line_.windowChanged) return;
+    line_.windowChanged = false;
+    if (!line_.windowApplied || line_.terminal == nullptr) return;
+    const std::optional<term::ScreenSize> size = line_.terminal->KnownScreenSize();
+    line_.windowApplied = ReapplyWindowSize(CallerRecordView(host_.Memory(), host_.Map().CallerRecord(line_.number)),
+                                            *line_.windowApplied, size);
+    if (size) {
+        host_.Log().Line(line_.number, "window " + std::to_string(size->columns) + "x" + std::to_string(size->rows));
+    }
 }
 
 std::optional<Scheduler::Ticks> LineServices::IdleDeadline() const {
@@ -145,7 +160,7 @@ void LineServices::Yield() {
     piecesSinceYield_ = 0;
     host_.GetScheduler().Yield(line_.number);
     ThrowIfDropped();
-    WriteLineValues();
+    Resumed();
 }
 
 uint16_t LineServices::ReadKey() {
@@ -262,7 +277,7 @@ void LineServices::PrintText(const uint8_t* text) {
         piecesSinceYield_ = 0;
         host_.GetScheduler().Yield(line_.number);
         ThrowIfDropped();
-        WriteLineValues();
+        Resumed();
     }
     if (line_.inModule && !aborting) OfferKeysToCallback();
 }

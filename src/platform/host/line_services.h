@@ -81,6 +81,9 @@ private:
     // Output of a line whose caller is in a chat waits until the chat ends.
     void WaitOutChat();
     std::optional<Scheduler::Ticks> IdleDeadline() const;
+    // Back from the scheduler: the header's values for this line, and a
+    // window size the terminal told meanwhile.
+    void Resumed();
     void CheckOwnContext();
     void WaitWhileBacklogged();
     void SendToTerminal(const uint8_t* text);

@@ -484,12 +484,9 @@ void SshServer::AddPollFds(std::vector<pollfd>& fds) const {
 }
 
 void SshServer::Service(int line, SshConnection& connection) {
-    const term::WindowSize before = connection.KnownWindowSize();
+    const term::WindowSize window = connection.KnownWindowSize();
     std::vector<uint8_t> keys = connection.Pump(host_.InputRoom(line));
-    if (!(connection.KnownWindowSize() == before)) {
-        host_.Log().Line(line, "window " + std::to_string(connection.KnownWindowSize().columns) + "x" +
-                                   std::to_string(connection.KnownWindowSize().rows));
-    }
+    if (!(connection.KnownWindowSize() == window)) host_.WindowChanged(line);
     if (!keys.empty()) host_.DeliverBytes(line, keys);
     if (connection.Closed()) {
         host_.Log().Line(line, "connection closed");

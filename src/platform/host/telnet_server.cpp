@@ -154,7 +154,9 @@ void TelnetServer::Service(int line, term::TelnetConnection& connection, short r
     // and poll would report the hang-up again at once.
     if ((revents & (POLLHUP | POLLERR)) && host_.InputRoom(line) == 0) connection.Close();
     if (revents & (POLLIN | POLLHUP | POLLERR)) {
+        const auto window = connection.KnownWindowSize();
         std::vector<uint8_t> keys = connection.ReadAvailable(host_.InputRoom(line));
+        if (connection.KnownWindowSize() != window) host_.WindowChanged(line);
         host_.DeliverBytes(line, keys);
         // Before logon a caller types a name and a password; more than a
         // whole type-ahead is a flood.

@@ -241,6 +241,7 @@ void WebServer::ServiceLine(int line, WebConnection& connection, short revents) 
     if ((revents & (POLLHUP | POLLERR)) && host_.InputRoom(line) == 0) connection.Close();
     if ((revents & (POLLIN | POLLHUP | POLLERR)) || connection.HasKeysWaiting()) {
         std::vector<uint8_t> keys = connection.ReadAvailable(host_.InputRoom(line));
+        if (connection.TakeResized()) host_.WindowChanged(line);
         host_.DeliverBytes(line, keys);
         // Before logon a caller types a name and a password; more than a
         // whole type-ahead is a flood.

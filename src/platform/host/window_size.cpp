@@ -19,6 +19,14 @@ AppliedWindowSize ApplyWindowSize(CallerRecordView record, std::optional<term::S
     return applied;
 }
 
+AppliedWindowSize ReapplyWindowSize(CallerRecordView record, const AppliedWindowSize& applied,
+                                    std::optional<term::ScreenSize> size) {
+    if (!size) return applied;
+    if (applied.width && record.Width() == *applied.width) record.SetWidth(0);
+    if (applied.more && record.More() == *applied.more) record.SetMore(0);
+    return ApplyWindowSize(record, size);
+}
+
 void RemoveWindowSize(const UserRecordView& record, const AppliedWindowSize& applied) {
     if (applied.width && record.Width() == *applied.width) record.SetWidth(0);
     if (applied.more && record.More() == *applied.more) record.SetMore(0);
