@@ -1,7 +1,5 @@
 #include "platform/host/telnet_server.h"
 
-#include "platform/host/line_control.h"
-
 #include <cerrno>
 #include <cstring>
 
@@ -65,12 +63,6 @@ void TelnetServer::Refuse(int fd, std::string_view notice) {
     close(fd);
 }
 
-void TelnetServer::NoteRefusal(const std::string& what) {
-    // At most one note a second, so that a flood of calls cannot flood the
-    // log as well.
-    refusals_.Note(host_, what);
-}
-
 void TelnetServer::Accept() {
     for (;;) {
         sockaddr_in peer{};
@@ -94,12 +86,12 @@ void TelnetServer::Accept() {
         std::string address = text;
         int line = FreeLine();
         if (line < 0) {
-            NoteRefusal("call from " + address + " refused: all lines busy");
+            refusals_.Note(host_, "call from " + address + " refused: all lines busy");
             Refuse(fd, kAllLinesBusy);
             continue;
         }
         if (UnauthenticatedFrom(address) >= options_.unauthenticatedPerAddress) {
-            NoteRefusal("call from " + address + " refused: too many from there not yet logged on");
+            refusals_.Note(host_, "call from " + address + " refused: too many from there not yet logged on");
             Refuse(fd, kTooManyFromAddress);
             continue;
         }

@@ -55,8 +55,6 @@ public:
 
 private:
     void Accept();
-    // Notes a refused call in the log, at most once a second.
-    void NoteRefusal(const std::string& what);
     void Refuse(int fd, std::string_view notice);
     size_t UnauthenticatedFrom(const std::string& address) const;
     // Hangs up pre-logon connections that have sent nothing in time.

@@ -36,7 +36,6 @@ constexpr WebAsset kAssets[] = {
 };
 
 constexpr int kSocketSendBuffer = 64 * 1024;
-constexpr Scheduler::Ticks kRefusalNoteTicks = 100;
 // What of a refused caller's Origin header the log shows.
 constexpr size_t kLoggedOriginBytes = 100;
 
@@ -108,19 +107,6 @@ size_t WebServer::UnauthenticatedFrom(const std::string& address) const {
         if (l.peerAddress == address && !l.authenticated && host_.GetScheduler().IsRunning(line)) ++count;
     }
     return count;
-}
-
-void WebServer::NoteRefusal(const std::string& text) {
-    const Scheduler::Ticks now = host_.GetScheduler().Now();
-    if (refusalNotedAt_ && now - *refusalNotedAt_ < kRefusalNoteTicks) {
-        ++refusalsUnnoted_;
-        return;
-    }
-    std::string more =
-        refusalsUnnoted_ == 0 ? std::string() : " (" + std::to_string(refusalsUnnoted_) + " more refused before)";
-    host_.Log().Host(text + more);
-    refusalNotedAt_ = now;
-    refusalsUnnoted_ = 0;
 }
 
 int WebServer::FreeLine() const {
@@ -202,18 +188,18 @@ void WebServer::ServiceRequest(Pending& pending) {
         return connection.Respond(ErrorResponse("400 Bad Request"));
     }
     if (!OriginAllowed(request, options_.origins)) {
-        NoteRefusal("web call from " + connection.Peer() + " refused: its page is on another site, " +
-                    std::string(request.Header("origin").value_or("").substr(0, kLoggedOriginBytes)));
+        refusals_.Note(host_, "web call from " + connection.Peer() + " refused: its page is on another site, " +
+                                  std::string(request.Header("origin").value_or("").substr(0, kLoggedOriginBytes)));
         return connection.Respond(ErrorResponse("403 Forbidden"));
     }
     const std::string address = CallerAddress(connection.Peer(), request, options_.trustedProxies);
     int line = FreeLine();
     if (line < 0) {
-        NoteRefusal("all lines busy: refused a web caller from " + address);
+        refusals_.Note(host_, "all lines busy: refused a web caller from " + address);
         return connection.Respond(ErrorResponse("503 Service Unavailable"));
     }
     if (UnauthenticatedFrom(address) >= options_.unauthenticatedPerAddress) {
-        NoteRefusal("web call from " + address + " refused: too many from there not yet logged on");
+        refusals_.Note(host_, "web call from " + address + " refused: too many from there not yet logged on");
         return connection.Respond(ErrorResponse("429 Too Many Requests"));
     }
     connection.Upgrade(WebSocketAccept(*key));

@@ -17,6 +17,7 @@
 #include <poll.h>
 
 #include "platform/host/host.h"
+#include "platform/host/refusal_notes.h"
 #include "platform/host/web_connection.h"
 
 namespace kesto::host {
@@ -65,9 +66,6 @@ private:
     void StartLine(int line, std::unique_ptr<WebConnection> connection, const std::string& address);
     int FreeLine() const;
     size_t UnauthenticatedFrom(const std::string& address) const;
-    // Refusals go into the log at most once a second, so that a flood of
-    // calls cannot flood the log as well.
-    void NoteRefusal(const std::string& text);
     void ServiceLine(int line, WebConnection& connection, short revents);
 
     Host& host_;
@@ -77,8 +75,7 @@ private:
     uint16_t port_ = 0;
     std::map<std::string, std::string> files_;  // by asset path: its whole response
     std::vector<Pending> pending_;
-    std::optional<Scheduler::Ticks> refusalNotedAt_;
-    size_t refusalsUnnoted_ = 0;
+    RefusalNotes refusals_;
     std::map<int, std::unique_ptr<WebConnection>> lines_;
 };
 
