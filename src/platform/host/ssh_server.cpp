@@ -144,8 +144,10 @@ void SshConnection::HandleMessages() {
     while (ssh_message message = ssh_message_get(session_)) {
         if (ssh_message_type(message) == SSH_REQUEST_CHANNEL &&
             ssh_message_subtype(message) == SSH_CHANNEL_REQUEST_WINDOW_CHANGE) {
-            size_ = {static_cast<uint16_t>(ssh_message_channel_request_pty_width(message)),
-                     static_cast<uint16_t>(ssh_message_channel_request_pty_height(message))};
+            const term::WindowSize size{static_cast<uint16_t>(ssh_message_channel_request_pty_width(message)),
+                                        static_cast<uint16_t>(ssh_message_channel_request_pty_height(message))};
+            resized_ = resized_ || !(size == size_);
+            size_ = size;
             ssh_message_free(message);
             continue;
         }
@@ -484,9 +486,8 @@ void SshServer::AddPollFds(std::vector<pollfd>& fds) const {
 }
 
 void SshServer::Service(int line, SshConnection& connection) {
-    const term::WindowSize window = connection.KnownWindowSize();
     std::vector<uint8_t> keys = connection.Pump(host_.InputRoom(line));
-    if (!(connection.KnownWindowSize() == window)) host_.WindowChanged(line);
+    if (connection.TakeResized()) host_.WindowChanged(line);
     if (!keys.empty()) host_.DeliverBytes(line, keys);
     if (connection.Closed()) {
         host_.Log().Line(line, "connection closed");

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -67,8 +68,9 @@ public:
     std::vector<uint8_t> Pump(size_t maxBytes);
 
     const std::optional<std::string>& TerminalType() const { return terminalType_; }
-    term::WindowSize KnownWindowSize() const { return size_; }
     std::optional<term::ScreenSize> KnownScreenSize() const override;
+    // Whether the window size changed since the last call.
+    bool TakeResized() { return std::exchange(resized_, false); }
     term::Charset CharsetInUse() const { return charset_.Which(); }
 
 private:
@@ -90,6 +92,7 @@ private:
     std::vector<uint8_t> cleared_;
     std::vector<uint8_t> received_;
     bool socketFull_ = false;  // the library holds output the socket did not take
+    bool resized_ = false;
     bool closed_ = false;
 };
 

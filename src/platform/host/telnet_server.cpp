@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/host/connection_service.h"
 #include "platform/host/line_control.h"
 #include "platform/host/line_services.h"
 #include "platform/host/listen_socket.h"
@@ -140,30 +141,6 @@ void TelnetServer::HangUpSilent() {
     }
 }
 
-void TelnetServer::Service(int line, term::TelnetConnection& connection, short revents) {
-    if (revents & POLLOUT) connection.Flush();
-    // A caller gone while his type-ahead is full: nothing more can be read,
-    // and poll would report the hang-up again at once.
-    if ((revents & (POLLHUP | POLLERR)) && host_.InputRoom(line) == 0) connection.Close();
-    if (revents & (POLLIN | POLLHUP | POLLERR)) {
-        const auto window = connection.KnownWindowSize();
-        std::vector<uint8_t> keys = connection.ReadAvailable(host_.InputRoom(line));
-        if (connection.KnownWindowSize() != window) host_.WindowChanged(line);
-        host_.DeliverBytes(line, keys);
-        // Before logon a caller types a name and a password; more than a
-        // whole type-ahead is a flood.
-        if (!host_.Line(line).authenticated && connection.DataBytesReceived() > kTypeAheadKeys &&
-            !connection.Closed()) {
-            host_.Log().Line(line, "input flood before logon; hanging up");
-            connection.Close();
-        }
-    }
-    if (connection.Closed()) {
-        host_.Log().Line(line, "connection closed");
-        host_.DropLine(line);
-    }
-}
-
 void TelnetServer::HandlePoll(const std::vector<pollfd>& fds) {
     // Lines whose program has ended give their connection back first, so a
     // caller who calls again at once finds the line free.
@@ -182,7 +159,7 @@ void TelnetServer::HandlePoll(const std::vector<pollfd>& fds) {
         }
         for (auto& [line, call] : connections_) {
             if (call.connection->Fd() == fd.fd) {
-                Service(line, *call.connection, fd.revents);
+                ServiceConnection(host_, line, *call.connection, fd.revents);
                 break;
             }
         }

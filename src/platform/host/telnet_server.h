@@ -60,7 +60,6 @@ private:
     // Hangs up pre-logon connections that have sent nothing in time.
     void HangUpSilent();
     int FreeLine() const;
-    void Service(int line, term::TelnetConnection& connection, short revents);
 
     Host& host_;
     TelnetServerOptions options_;

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/host/connection_service.h"
 #include "platform/host/line_services.h"
 
 namespace kesto::host {
@@ -165,7 +166,7 @@ void WebServer::StartLine(int line, std::unique_ptr<WebConnection> connection, c
         host_.Log().Line(line, "call ended");
     });
     // Frames the browser sent behind its request are read at once.
-    ServiceLine(line, *raw, POLLIN);
+    ServiceConnection(host_, line, *raw, POLLIN);
 }
 
 void WebServer::ServiceRequest(Pending& pending) {
@@ -220,29 +221,6 @@ void WebServer::AddPollFds(std::vector<pollfd>& fds) const {
     }
 }
 
-void WebServer::ServiceLine(int line, WebConnection& connection, short revents) {
-    if (revents & POLLOUT) connection.Flush();
-    // A caller gone while his type-ahead is full: nothing more can be read,
-    // and poll would report the hang-up again at once.
-    if ((revents & (POLLHUP | POLLERR)) && host_.InputRoom(line) == 0) connection.Close();
-    if ((revents & (POLLIN | POLLHUP | POLLERR)) || connection.HasKeysWaiting()) {
-        std::vector<uint8_t> keys = connection.ReadAvailable(host_.InputRoom(line));
-        if (connection.TakeResized()) host_.WindowChanged(line);
-        host_.DeliverBytes(line, keys);
-        // Before logon a caller types a name and a password; more than a
-        // whole type-ahead is a flood.
-        if (!host_.Line(line).authenticated && connection.DataBytesReceived() > kTypeAheadKeys &&
-            !connection.Closed()) {
-            host_.Log().Line(line, "input flood before logon; hanging up");
-            connection.Close();
-        }
-    }
-    if (connection.Closed()) {
-        host_.Log().Line(line, "connection closed");
-        host_.DropLine(line);
-    }
-}
-
 void WebServer::HandlePoll(const std::vector<pollfd>& fds) {
     for (auto it = lines_.begin(); it != lines_.end();) {
         if (it->second->Closed() && !host_.GetScheduler().IsRunning(it->first)) {
@@ -268,7 +246,7 @@ void WebServer::HandlePoll(const std::vector<pollfd>& fds) {
         if (found) continue;
         for (auto& [line, connection] : lines_) {
             if (connection->Fd() == fd.fd) {
-                ServiceLine(line, *connection, fd.revents);
+                ServiceConnection(host_, line, *connection, fd.revents, connection->HasKeysWaiting());
                 break;
             }
         }
@@ -277,7 +255,7 @@ void WebServer::HandlePoll(const std::vector<pollfd>& fds) {
     // loop comes round again at once.
     for (auto& [line, connection] : lines_) {
         if (!connection->HasKeysWaiting() || host_.InputRoom(line) == 0) continue;
-        ServiceLine(line, *connection, 0);
+        ServiceConnection(host_, line, *connection, 0, true);
         host_.GetScheduler().Notify();
     }
     // Requests that became lines, were answered, or took too long go.

@@ -66,7 +66,6 @@ private:
     void StartLine(int line, std::unique_ptr<WebConnection> connection, const std::string& address);
     int FreeLine() const;
     size_t UnauthenticatedFrom(const std::string& address) const;
-    void ServiceLine(int line, WebConnection& connection, short revents);
 
     Host& host_;
     WebServerOptions options_;

@@ -54,6 +54,12 @@ std::optional<ScreenSize> TelnetConnection::KnownScreenSize() const {
     return ScreenSize{size->columns, size->rows};
 }
 
+bool TelnetConnection::TakeResized() {
+    if (session_.KnownWindowSize() == sizeTaken_) return false;
+    sizeTaken_ = session_.KnownWindowSize();
+    return true;
+}
+
 bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
     if (closed_) return false;
     if (mode_ == DataMode::Binary) {

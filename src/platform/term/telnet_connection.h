@@ -55,6 +55,8 @@ public:
     bool TerminalTypeSettled() const { return session_.TerminalTypeSettled(); }
     std::optional<WindowSize> KnownWindowSize() const { return session_.KnownWindowSize(); }
     std::optional<ScreenSize> KnownScreenSize() const override;
+    // Whether the window size changed since the last call.
+    bool TakeResized();
     const std::optional<std::string>& TerminalType() const { return session_.KnownTerminalType(); }
 
 private:
@@ -73,6 +75,7 @@ private:
     uint64_t bytesReceived_ = 0;
     uint64_t dataBytesReceived_ = 0;  // the last write was refused; wait for POLLOUT
     std::vector<uint8_t> cleared_;
+    std::optional<WindowSize> sizeTaken_;  // as TakeResized last saw it
     bool closed_ = false;
     DataMode mode_ = DataMode::Text;
 };
