@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
 
 #include "platform/host/host.h"
+#include "platform/host/line_services.h"
 
 namespace kesto::host {
 
@@ -37,6 +41,27 @@ void ServiceConnection(Host& host, int line, Connection& connection, short reven
         host.Log().Line(line, "connection closed");
         host.DropLine(line);
     }
+}
+
+// Starts a caller's program on a line whose terminal is the connection.
+// However the call ends, the connection closes with it and the line is free
+// again.
+template <typename Connection>
+void StartCallOnLine(Host& host, int line, Connection& connection, std::string address,
+                     std::function<void(LineServices&)> program) {
+    host.StartLine(
+        line, &connection,
+        [&host, &connection, line, address = std::move(address), program = std::move(program)](LineServices& services) {
+            services.Line().peerAddress = address;
+            try {
+                program(services);
+            } catch (const LineDropped&) {
+            }
+            connection.Close();
+            host.Line(line).terminal = nullptr;
+            host.Line(line).peerAddress.clear();
+            host.Log().Line(line, "call ended");
+        });
 }
 
 }  // namespace kesto::host

@@ -24,6 +24,7 @@
 #include <libssh/server.h>
 
 #include "platform/host/aside_jobs.h"
+#include "platform/host/connection_service.h"
 #include "platform/host/line_services.h"
 #include "platform/host/listen_socket.h"
 #include "platform/host/password_hash.h"
@@ -456,17 +457,8 @@ void SshServer::StartCall(Pending& pending) {
     connections_[line] = std::move(connection);
     const uint32_t record = *pending.record;
     host_.Log().Line(line, "ssh connection from " + pending.address);
-    host_.StartLine(line, raw, [this, raw, line, record, address = pending.address](LineServices& services) {
-        services.Line().peerAddress = address;
-        try {
-            program_(services, *raw, record);
-        } catch (const LineDropped&) {
-        }
-        raw->Close();
-        host_.Line(line).terminal = nullptr;
-        host_.Line(line).peerAddress.clear();
-        host_.Log().Line(line, "call ended");
-    });
+    StartCallOnLine(host_, line, *raw, pending.address,
+                    [this, raw, record](LineServices& services) { program_(services, *raw, record); });
 }
 
 void SshServer::AddPollFds(std::vector<pollfd>& fds) const {

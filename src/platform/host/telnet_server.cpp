@@ -100,19 +100,7 @@ void TelnetServer::Accept() {
         term::TelnetConnection* raw = connection.get();
         connections_[line] = Call{std::move(connection), address, host_.GetScheduler().Now()};
         host_.Log().Line(line, "telnet connection from " + address);
-        host_.StartLine(line, raw, [this, raw, line, address](LineServices& services) {
-            services.Line().peerAddress = address;
-            try {
-                program_(services, *raw);
-            } catch (const LineDropped&) {
-            }
-            // The line is free again once its program ends; the socket goes
-            // with it.
-            raw->Close();
-            host_.Line(line).terminal = nullptr;
-            host_.Line(line).peerAddress.clear();
-            host_.Log().Line(line, "call ended");
-        });
+        StartCallOnLine(host_, line, *raw, address, [this, raw](LineServices& services) { program_(services, *raw); });
     }
 }
 

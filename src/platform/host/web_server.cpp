@@ -154,17 +154,7 @@ void WebServer::StartLine(int line, std::unique_ptr<WebConnection> connection, c
     lines_[line] = std::move(connection);
     host_.Log().Line(line, "web connection from " + address +
                                (address == raw->Peer() ? std::string() : " (through " + raw->Peer() + ")"));
-    host_.StartLine(line, raw, [this, raw, line, address](LineServices& services) {
-        services.Line().peerAddress = address;
-        try {
-            program_(services, *raw);
-        } catch (const LineDropped&) {
-        }
-        raw->Close();
-        host_.Line(line).terminal = nullptr;
-        host_.Line(line).peerAddress.clear();
-        host_.Log().Line(line, "call ended");
-    });
+    StartCallOnLine(host_, line, *raw, address, [this, raw](LineServices& services) { program_(services, *raw); });
     // Frames the browser sent behind its request are read at once.
     ServiceConnection(host_, line, *raw, POLLIN);
 }
