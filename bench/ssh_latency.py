@@ -4,31 +4,15 @@ host in one run. Prints the median and the 99th percentile of each.
 Run: bench/ssh_latency.py build/kesto"""
 import os
 import re
-import statistics
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 os.environ.setdefault("KESTO_BINARY", sys.argv[1] if len(sys.argv) > 1 else "build/kesto")
 
 import kesto_e2e as k  # noqa: E402
+from echo_latency import echo_samples, p50_p99  # noqa: E402
 from ssh_client import SshClientDir  # noqa: E402
 from telnet_latency import SAMPLES, to_shell  # noqa: E402
-
-
-def echo_latency(c):
-    """Types x and erases it, over and over: median and p99 in ms."""
-    samples = []
-    for _ in range(SAMPLES):
-        start = time.perf_counter()
-        c.send(b"x")
-        c.expect(b"x")
-        samples.append((time.perf_counter() - start) * 1000.0)
-        c.send(b"\x08")
-        c.expect(b"\x08")
-    c.close()
-    samples.sort()
-    return statistics.median(samples), samples[int(len(samples) * 0.99) - 1]
 
 
 def ssh_shell(client):
@@ -49,7 +33,9 @@ def main():
     client.authorize(data)
     try:
         for name, connect in (("telnet", lambda: to_shell(server.port)), ("ssh", lambda: ssh_shell(client))):
-            median, p99 = echo_latency(connect())
+            c = connect()
+            median, p99 = p50_p99(echo_samples(c, SAMPLES))
+            c.close()
             print("key-to-echo over %-6s median %.3f ms, p99 %.3f ms" % (name + ":", median, p99))
     finally:
         server.stop()

@@ -31,6 +31,7 @@ BINARY_ARG = next((a for a in sys.argv[1:] if not a.startswith("-") and os.path.
 os.environ.setdefault("KESTO_BINARY", BINARY_ARG)
 
 import kesto_e2e as k  # noqa: E402
+from echo_latency import echo_samples, p50_p99  # noqa: E402
 from telnet_client import Caller  # noqa: E402
 
 SAMPLES = 400
@@ -68,19 +69,11 @@ def cpu_seconds(pid):
 
 def measure(port, pid):
     c = to_shell(port)
-    samples = []
     cpu, wall = cpu_seconds(pid), time.perf_counter()
-    for _ in range(SAMPLES):
-        start = time.perf_counter()
-        c.send(b"x")
-        c.expect(b"x")
-        samples.append((time.perf_counter() - start) * 1000.0)
-        c.send(b"\x08")
-        c.expect(b"\x08")
+    samples = echo_samples(c, SAMPLES)
     cores = (cpu_seconds(pid) - cpu) / (time.perf_counter() - wall)
     c.close()
-    samples.sort()
-    return statistics.median(samples), samples[int(len(samples) * 0.99) - 1], cores
+    return (*p50_p99(samples), cores)
 
 
 def server_for(lines):

@@ -7,29 +7,16 @@ kinds take turns in rounds, so a disturbance of the machine falls on both.
 """
 import argparse
 import os
-import statistics
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 BINARY_ARG = next((a for a in sys.argv[1:] if not a.startswith("-") and os.path.exists(a)), "build/kesto")
 os.environ.setdefault("KESTO_BINARY", BINARY_ARG)
 
 import kesto_e2e as k  # noqa: E402
+from echo_latency import echo_samples, p50_p99  # noqa: E402
 from telnet_client import Caller  # noqa: E402
 from ws_client import WebCaller  # noqa: E402
-
-
-def echo_samples(caller, count):
-    samples = []
-    for _ in range(count):
-        start = time.perf_counter()
-        caller.send(b"x")
-        caller.expect(b"x")
-        samples.append((time.perf_counter() - start) * 1000.0)
-        caller.send(b"\x08")
-        caller.expect(b"\x08")
-    return samples
 
 
 def main():
@@ -49,9 +36,8 @@ def main():
             for name, caller in callers.items():
                 samples[name] += echo_samples(caller, args.samples)
         for name, values in samples.items():
-            values.sort()
             print("key-to-echo over %-9s p50 %.3f ms, p99 %.3f ms (%d keys)"
-                  % (name + ":", statistics.median(values), values[int(len(values) * 0.99) - 1], len(values)))
+                  % (name + ":", *p50_p99(values), len(values)))
         for caller in callers.values():
             caller.close()
     finally:
