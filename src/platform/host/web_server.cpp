@@ -1,12 +1,9 @@
 #include "platform/host/web_server.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -14,6 +11,7 @@
 
 #include "platform/host/connection_service.h"
 #include "platform/host/line_services.h"
+#include "platform/host/listen_socket.h"
 
 namespace kesto::host {
 
@@ -80,25 +78,10 @@ std::string WebServer::Listen() {
         body << in.rdbuf();
         files_[std::string(asset.path)] = body.str();
     }
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) return std::string("cannot open a socket: ") + std::strerror(errno);
-    int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(options_.port);
-    if (inet_pton(AF_INET, options_.address.c_str(), &address.sin_addr) != 1) {
-        return "not an IPv4 address: " + options_.address;
-    }
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, 64) != 0) {
-        return "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
-               std::strerror(errno);
-    }
-    fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
-    socklen_t length = sizeof address;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    return {};
+    ListenSocket socket = OpenListenSocket(options_.address, options_.port);
+    listenFd_ = socket.fd;
+    port_ = socket.port;
+    return socket.error;
 }
 
 size_t WebServer::UnauthenticatedFrom(const std::string& address) const {
