@@ -6,7 +6,6 @@ the passes (goal: p99 under 20 ms).
 Run: bench/userlog_pass_latency.py build/kesto"""
 import multiprocessing
 import os
-import statistics
 import sys
 import time
 
@@ -14,6 +13,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e")
 os.environ.setdefault("KESTO_BINARY", sys.argv[1] if len(sys.argv) > 1 else "build/kesto")
 
 import kesto_e2e as k  # noqa: E402
+from echo_latency import echo_ms, p50_p99  # noqa: E402
 from telnet_client import Caller  # noqa: E402
 from test_userlog_passes import make_users  # noqa: E402
 
@@ -63,22 +63,15 @@ def main():
         started.wait(60)
         samples = []
         while editor.is_alive() and results.qsize() < len(PASSES):
-            start = time.perf_counter()
-            shell.send(b"x")
-            shell.expect(b"x")
-            samples.append((time.perf_counter() - start) * 1000.0)
-            shell.send(b"\x08")
-            shell.expect(b"\x08")
+            samples.append(echo_ms(shell))
             time.sleep(0.005)
         editor.join(60)
         for _ in PASSES:
             name, seconds = results.get(timeout=10)
             print("%-5s pass over %d records: %.2f s (%.3f ms per record)" %
                   (name, USERS + 1, seconds, seconds * 1000.0 / (USERS + 1)))
-        samples.sort()
-        p99 = samples[max(0, int(len(samples) * 0.99) - 1)]
         print("other line's key-to-echo during the passes: %d samples, median %.3f ms, p99 %.3f ms (goal < 20 ms)"
-              % (len(samples), statistics.median(samples), p99))
+              % (len(samples), *p50_p99(samples)))
         shell.close()
     finally:
         server.stop()
