@@ -63,8 +63,9 @@ public:
     void Close();
 
     // Moves queued output on and takes up to maxBytes of the caller's keys
-    // (in CP437, an xterm's key sequences as PC keys); handles the session's requests (window changes) on the
-    // way. Keys not taken wait in the channel, whose window then stays shut.
+    // (in CP437, an xterm's key sequences as PC keys); handles the session's
+    // requests (window changes) on the way. Keys not taken wait in the
+    // channel, whose window then stays shut.
     std::vector<uint8_t> Pump(size_t maxBytes);
 
     const std::optional<std::string>& TerminalType() const { return terminalType_; }
