@@ -53,6 +53,12 @@ extern "C" void RequestGracefulStop(int) {
     if (graceRequested.exchange(true)) stopRequested = true;
     WakeLoop();
 }
+// The local console's terminal window changed size.
+std::atomic<bool> consoleResized{false};
+extern "C" void NoteConsoleResized(int) {
+    consoleResized = true;
+    WakeLoop();
+}
 
 // The terminal type comes within this long of connecting, or not at all.
 constexpr host::Scheduler::Ticks kTerminalTypeWait = 150;
@@ -316,6 +322,7 @@ int Serve(const ServeOptions& options) {
         consoleInput = std::make_unique<ConsoleInput>(host, *consoleTerminal);
         host.StartLine(0, consoleTerminal.get(),
                        [&frontEnd](host::LineServices& line) { frontEnd.ServeConsole(line); });
+        std::signal(SIGWINCH, NoteConsoleResized);
     }
 
     signalWakeFd = host.GetScheduler().WakeFd();
@@ -371,6 +378,8 @@ int Serve(const ServeOptions& options) {
         if (graceEnd && timeoutMs > kGracePollMs) timeoutMs = kGracePollMs;
         if (stopping) timeoutMs = 0;
         int ready = poll(fds.data(), fds.size(), timeoutMs);
+        // The signal wakes the poll, so the change is marked at once.
+        if (consoleResized.exchange(false)) host.WindowChanged(0);
         if (ready < 0) return;
         host.GetScheduler().DrainWake();
         if (consoleTerminal) consoleTerminal->Flush();

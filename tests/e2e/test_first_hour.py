@@ -6,7 +6,10 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
+
+import pexpect
 
 import kesto_e2e as k
 from telnet_client import Caller
@@ -260,6 +263,43 @@ class WindowSizeTest(unittest.TestCase):
         with open(os.path.join(self.data.path, "userlog.dat"), "rb") as f:
             record = f.read()[512:1024]
         self.assertEqual((record[0x3F], record[0xA9]), (0, 0))
+
+    def test_the_local_consoles_window_is_followed_during_the_call(self):
+        with open(os.path.join(self.data.drive(), "BBS", "LONG.TXT"), "w", newline="\r\n") as f:
+            f.write("".join("row %02d\n" % n for n in range(1, 81)))
+        self.data.screen_at_auto()
+        console = pexpect.spawn(k.BINARY, ["serve", "--data", self.data.path, "--listen", "127.0.0.1:0",
+                                           "--ssh-listen", "", "--web-listen", ""],
+                                dimensions=(24, 80), timeout=15, encoding="latin-1")
+        try:
+            console.expect("Choice: ")
+            console.send("S")
+            console.expect(r"C:\\BBS >")
+
+            def page():
+                console.send("type long.txt /p\r")
+                console.expect("-more-")
+                rows = console.before.count("row ")
+                console.send("\x03")
+                console.expect(r"C:\\BBS >")
+                return rows
+
+            self.assertEqual(page(), 23)
+            console.setwinsize(30, 100)
+            deadline = time.time() + 10
+            while "line  0 window 100x30" not in log_text(self.data):
+                self.assertLess(time.time(), deadline, "no window change in the log")
+                console.send("\r")
+                console.expect(r"C:\\BBS >")
+            self.assertEqual(page(), 29)
+            console.send("exit\r")
+            console.expect("Choice: ")
+            console.send("G")
+            console.expect("Q stops the host")
+            console.send("Q")
+            console.expect(pexpect.EOF)
+        finally:
+            console.close(force=True)
 
 
 class LogAndCallerMessagesTest(unittest.TestCase):
