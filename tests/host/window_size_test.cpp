@@ -11,6 +11,16 @@
 namespace kesto::host {
 namespace {
 
+// A caller record in host memory with its stored screen width and More.
+struct LiveRecord {
+    LiveRecord(uint8_t width, uint8_t more) {
+        view.SetWidth(width);
+        view.SetMore(more);
+    }
+    std::unique_ptr<HostMemory> memory = std::make_unique<HostMemory>();
+    CallerRecordView view{*memory, FarPtr{0, 0x1000}};
+};
+
 struct SizeCase {
     const char* name;
     uint8_t storedWidth, storedMore;
@@ -29,22 +39,16 @@ TEST(WindowSize, FillsOnlyWhatTheCallerLeftAtAuto) {
     };
     for (const SizeCase& row : cases) {
         SCOPED_TRACE(row.name);
-        auto memory = std::make_unique<HostMemory>();
-        CallerRecordView record(*memory, FarPtr{0, 0x1000});
-        record.SetWidth(row.storedWidth);
-        record.SetMore(row.storedMore);
-        ApplyWindowSize(record, row.window);
-        EXPECT_EQ(record.Width(), row.width);
-        EXPECT_EQ(record.More(), row.more);
+        LiveRecord live(row.storedWidth, row.storedMore);
+        ApplyWindowSize(live.view, row.window);
+        EXPECT_EQ(live.view.Width(), row.width);
+        EXPECT_EQ(live.view.More(), row.more);
     }
 }
 
 TEST(WindowSize, ComesOutOfTheRecordBeforeItIsStored) {
-    auto memory = std::make_unique<HostMemory>();
-    CallerRecordView live(*memory, FarPtr{0, 0x1000});
-    live.SetWidth(0);
-    live.SetMore(0);
-    const AppliedWindowSize applied = ApplyWindowSize(live, term::ScreenSize{100, 40});
+    LiveRecord live(0, 0);
+    const AppliedWindowSize applied = ApplyWindowSize(live.view, term::ScreenSize{100, 40});
     UserRecord stored;
     const UserRecordView v = stored.View();
     v.SetWidth(100);  // as the call left it
@@ -75,10 +79,8 @@ TEST(WindowSize, AResizeDuringTheCallMovesOnlyWhatFollowsTheWindow) {
     };
     for (const ResizeCase& row : cases) {
         SCOPED_TRACE(row.name);
-        auto memory = std::make_unique<HostMemory>();
-        CallerRecordView live(*memory, FarPtr{0, 0x1000});
-        live.SetWidth(row.storedWidth);
-        live.SetMore(row.storedMore);
+        LiveRecord record(row.storedWidth, row.storedMore);
+        CallerRecordView& live = record.view;
         AppliedWindowSize applied = ApplyWindowSize(live, row.atLogon);
         if (row.callerWidth) live.SetWidth(*row.callerWidth);
         applied = ReapplyWindowSize(live, applied, row.resized);
