@@ -40,9 +40,9 @@ void ConsoleHost::Run(std::string optData) {
 }
 
 std::vector<std::string> ConsoleHost::Screen() const {
-    VtermScreen screen;
+    TerminalScreen screen;
     screen.Feed(Output());
-    std::vector<std::string> rows = screen.Rows();
+    std::vector<std::string> rows = screen.Rows(TrailingBlanks::Kept);
     auto mask = [&rows](int row, int column, int width) {
         // Every character of these fields is ASCII, one byte each.
         std::string& r = rows[static_cast<size_t>(row - 1)];

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/vterm_screen.h"
 #include "support/scripted_host.h"
+#include "support/terminal_screen.h"
 
 namespace kesto::testing {
 

@@ -56,11 +56,12 @@ TEST(ConsoleScreen, FrameOnAnEightyByTwentyFourScreen) {
                 R"(▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄)",
                 R"( Overview │☺■■■■■■■■■······│················│················│················│ )",
                 R"( Esc=Exit │    KESTO - the sysop's toolkit for the VORN BBS host      │ F1=Help )"});
-    VtermScreen colours;
+    TerminalScreen colours;
     colours.Feed(h.Output());
-    EXPECT_EQ(colours.Background(1, 1), 1);   // red
-    EXPECT_EQ(colours.Background(1, 30), 6);  // cyan
-    EXPECT_EQ(colours.Background(8, 10), 4);  // the grid on blue
+    // Row 1 column 1 is cell (0, 0).
+    EXPECT_EQ(colours.Background(0, 0), 1);   // red
+    EXPECT_EQ(colours.Background(0, 29), 6);  // cyan
+    EXPECT_EQ(colours.Background(7, 9), 4);   // the grid on blue
 }
 
 TEST(ConsoleScreen, GridShowsEveryLineState) {

@@ -8,10 +8,10 @@
 
 #include "console/console.h"
 #include "console/console_parts.h"
-#include "console/vterm_screen.h"
 #include "frame/line_record.h"
 #include "frame/module_header.h"
 #include "module/host_info_import.h"
+#include "support/terminal_screen.h"
 #include "support/test_session.h"
 
 namespace kesto::testing {
@@ -37,9 +37,9 @@ public:
     FakeHost& Host() { return ts_.host(); }
     TestSession& Test() { return ts_; }
     std::vector<std::string> Screen() {
-        VtermScreen screen;
+        TerminalScreen screen;
         screen.Feed(ts_.host().Output());
-        return screen.Rows();
+        return screen.Rows(TrailingBlanks::Kept);
     }
     void SetLineTableDword(uint16_t offset, uint32_t value) {
         ts_.memory().SetDword(FarPtr{offset, cs_.Layout().lineTableSegment}, value);

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/terminal_screen.h"
 #include "shell/shell_fixture.h"
+#include "support/terminal_screen.h"
 
 namespace kesto::testing {
 

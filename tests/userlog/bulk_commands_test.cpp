@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "platform/memory/ascii.h"
+#include "support/terminal_screen.h"
 #include "userlog/editor_host.h"
 #include "userlog/templates.h"
-#include "userlog/vterm_screen.h"
 
 namespace kesto::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/terminal_screen.h"
 #include "userlog/editor_host.h"
-#include "userlog/vterm_screen.h"
 
 namespace kesto::testing {
 namespace {

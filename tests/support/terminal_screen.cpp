@@ -1,11 +1,13 @@
-#include "editor/terminal_screen.h"
+#include "support/terminal_screen.h"
 
 #include <vterm.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/term/cp437.h"
+#include "platform/term/screen_clear.h"
 
 namespace kesto::testing {
 
@@ -47,20 +49,22 @@ void TerminalScreen::Feed(std::string_view bytes) {
     vterm_input_write(vt_, reinterpret_cast<const char*>(utf8.data()), utf8.size());
 }
 
-std::string TerminalScreen::Row(int row) const {
+std::string TerminalScreen::Row(int row, TrailingBlanks blanks) const {
     std::string text;
     for (int column = 0; column < columns_; ++column) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
         AppendUtf8(text, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (blanks == TrailingBlanks::Dropped) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+    }
     return text;
 }
 
-std::vector<std::string> TerminalScreen::Rows() const {
+std::vector<std::string> TerminalScreen::Rows(TrailingBlanks blanks) const {
     std::vector<std::string> rows;
-    for (int row = 0; row < rows_; ++row) rows.push_back(Row(row));
+    for (int row = 0; row < rows_; ++row) rows.push_back(Row(row, blanks));
     return rows;
 }
 
@@ -86,6 +90,21 @@ std::pair<int, int> TerminalScreen::Cursor() const {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
     return {pos.row, pos.col};
+}
+
+std::vector<std::string> RenderScreen(std::string_view received) {
+    std::vector<uint8_t> scratch;
+    std::span<const uint8_t> cleared = term::WithScreenClear(
+        term::ScreenClear::Ansi, {reinterpret_cast<const uint8_t*>(received.data()), received.size()}, scratch);
+    TerminalScreen screen;
+    screen.Feed({reinterpret_cast<const char*>(cleared.data()), cleared.size()});
+    return screen.Rows();
+}
+
+std::string ScreenPicture(std::string_view received) {
+    std::string picture;
+    for (const std::string& row : RenderScreen(received)) picture += row + "\n";
+    return picture;
 }
 
 }  // namespace kesto::testing

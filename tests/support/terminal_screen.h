@@ -2,14 +2,20 @@
 // received, read back as rows of text and cell colours.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
 struct VTermScreen;
 
 namespace kesto::testing {
+
+// What a row read back keeps at its end: pictures of the whole 80 columns
+// keep the blanks, pictures of the text alone drop them.
+enum class TrailingBlanks : uint8_t { Dropped, Kept };
 
 class TerminalScreen {
 public:
@@ -19,10 +25,10 @@ public:
     TerminalScreen& operator=(const TerminalScreen&) = delete;
 
     void Feed(std::string_view bytes);
-    // The row's characters in UTF-8, trailing blanks removed.
-    std::string Row(int row) const;
+    // The row's characters in UTF-8 (rows and columns count from 0 here).
+    std::string Row(int row, TrailingBlanks blanks = TrailingBlanks::Dropped) const;
     // Every row, for comparing with a picture.
-    std::vector<std::string> Rows() const;
+    std::vector<std::string> Rows(TrailingBlanks blanks = TrailingBlanks::Dropped) const;
     // ANSI colour numbers of a cell (-1: the terminal's default).
     int Foreground(int row, int column) const;
     int Background(int row, int column) const;
@@ -37,5 +43,12 @@ private:
     int rows_;
     int columns_;
 };
+
+// A BBS caller's 80x24 screen from the bytes a line received, where a form
+// feed clears the screen: the rows as UTF-8, trailing blanks dropped.
+std::vector<std::string> RenderScreen(std::string_view received);
+
+// Those rows, each ended by a newline, for comparing with a picture.
+std::string ScreenPicture(std::string_view received);
 
 }  // namespace kesto::testing
