@@ -86,6 +86,7 @@ std::optional<Scheduler::Ticks> LineServices::IdleDeadline() const {
 }
 
 WakeReason LineServices::WaitForKey(std::optional<Scheduler::Ticks> deadline, IdleRule idleRule) {
+    host_.Perf().WaitsForKey(line_.number);
     for (;;) {
         // A console's message is shown while the line waits for its caller:
         // at the next prompt, or at once in a menu.
@@ -144,7 +145,6 @@ void LineServices::WaitForEvent(EventCode condition) {
     line_.timerDeadline.reset();
     if (condition == EventCode::KeyOrTimer) {
         if (!line_.keys.empty()) return;
-        host_.Perf().WaitsForKey(line_.number);
         // A timed wait is a tool's live screen (the console, a watched
         // line): its caller is not idle while he looks at it.
         WaitForKey(deadline, deadline ? IdleRule::Exempt : IdleRule::Counts);
@@ -173,7 +173,6 @@ uint16_t LineServices::ReadKey() {
             host_.DropLine(line_.number);
             throw LineDropped{};
         }
-        host_.Perf().WaitsForKey(line_.number);
         WaitForKey(std::nullopt);
     }
     uint16_t key = line_.keys.front().code;
@@ -450,7 +449,6 @@ void LineServices::Send(std::string_view bytes) {
 uint16_t LineServices::WaitKey(std::optional<Scheduler::Ticks> timeoutTicks) {
     std::optional<Scheduler::Ticks> deadline;
     if (timeoutTicks) deadline = host_.GetScheduler().Now() + *timeoutTicks;
-    if (line_.keys.empty()) host_.Perf().WaitsForKey(line_.number);
     while (line_.keys.empty()) {
         if (line_.inputEnded) {
             host_.DropLine(line_.number);
