@@ -22,8 +22,6 @@ const char kDuplicate[] = "\r*** Duplicate of existing name, cannot add ***";
 
 constexpr size_t kTemplateDigit = 4;  // where the template's character goes in its name
 constexpr uint8_t kCtrlZ = 0x1A;
-constexpr uint8_t kNewUserWidth = 80;
-constexpr uint8_t kNewUserCls = 13;
 
 // A template file read block by block through one 512-byte buffer; the
 // first failed read ends it and is kept for the report.
@@ -63,18 +61,6 @@ private:
 };
 
 }  // namespace
-
-UserRecord NewUserRecord(std::string_view name) {
-    UserRecord record;
-    UserRecordView v = record.View();
-    v.SetNameAndFrom(name, " ");
-    v.SetPasswordField("");
-    v.Set(TerminalFlag::LineFeed, true);
-    v.SetWidth(kNewUserWidth);
-    v.SetCls(1, kNewUserCls);
-    v.SetCls(2, kNewUserCls);
-    return record;
-}
 
 After ApplyTemplate(UserlogSession& s) {
     PrintConst(s, kWhichTemplate);

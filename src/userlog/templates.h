@@ -9,8 +9,4 @@ namespace kesto {
 After ApplyTemplate(UserlogSession& s);
 After AddUser(UserlogSession& s);
 
-// A new user's record: Name, a blank From, a blank password, LF on, width
-// 80 and the first two clear-screen values 13.
-UserRecord NewUserRecord(std::string_view name);
-
 }  // namespace kesto

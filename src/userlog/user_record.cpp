@@ -295,4 +295,18 @@ void UserRecordView::SetClass(int n, ClassTime time) const {
     SetTime(static_cast<uint16_t>(at + 3), time.used);
 }
 
+UserRecord NewUserRecord(std::string_view name) {
+    constexpr uint8_t kNewUserWidth = 80;
+    constexpr uint8_t kNewUserCls = 13;
+    UserRecord record;
+    const UserRecordView v = record.View();
+    v.SetNameAndFrom(name, " ");
+    v.SetPasswordField("");
+    v.Set(TerminalFlag::LineFeed, true);
+    v.SetWidth(kNewUserWidth);
+    v.SetCls(1, kNewUserCls);
+    v.SetCls(2, kNewUserCls);
+    return record;
+}
+
 }  // namespace kesto

@@ -380,4 +380,9 @@ static_assert(sizeof(UserRecord) == kUserRecordSize);
 // Byte n (1-8) of the board flags, scattered over the record.
 uint16_t BoardFlagByteOffset(int n);
 
+// A new user's record: Name, a blank From, a blank password, LF on and the
+// other terminal flags off, width 80, the first two clear-screen values 13,
+// every other byte 0.
+UserRecord NewUserRecord(std::string_view name);
+
 }  // namespace kesto

@@ -9,7 +9,7 @@
 #include "platform/memory/ascii.h"
 #include "support/terminal_screen.h"
 #include "userlog/editor_host.h"
-#include "userlog/templates.h"
+#include "userlog/user_record.h"
 
 namespace kesto::testing {
 namespace {

@@ -345,5 +345,23 @@ TEST(UserRecordValues, InterpretationHelpers) {
     EXPECT_EQ(v.Class0Used(), (TimeAmount{10, 0}));
 }
 
+TEST(NewUser, TheRecordsDefaults) {
+    const UserRecord r = NewUserRecord("NEW GUY");
+    const ConstUserRecordView v = r.View();
+    EXPECT_EQ(v.Name(), "NEW GUY");
+    EXPECT_EQ(v.From(), " ");
+    EXPECT_TRUE(v.IsPasswordBlank());
+    EXPECT_EQ(v.TerminalFlags(), 0x40);
+    EXPECT_EQ(v.Width(), 80);
+    EXPECT_EQ(v.Cls(1), 13);
+    EXPECT_EQ(v.Cls(2), 13);
+    UserRecord zeroed = r;
+    for (UserField f : {userfield::kNameFrom, userfield::kPassword, userfield::kTerminalFlags, userfield::kWidth,
+                        userfield::kCls1To3}) {
+        for (uint16_t i = 0; i < f.size; ++i) zeroed.bytes[f.offset + i] = 0;
+    }
+    EXPECT_EQ(zeroed, UserRecord{});
+}
+
 }  // namespace
 }  // namespace kesto

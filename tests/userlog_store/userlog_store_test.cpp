@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/host/new_user.h"
+
 namespace kesto::host {
 namespace {
 
@@ -230,6 +232,33 @@ TEST_F(UserlogStoreTest, IndexHandsOutEachNumberOnceAndRefusesDuplicates) {
     const IndexResult next = store.IndexUserName("NEW THREE", 103);
     EXPECT_FALSE(next.duplicate);
     EXPECT_EQ(next.record, 103);
+}
+
+// A caller who makes an account, or `kesto user add`, gets the record the
+// userlog editor adds, with the board's privilege and flags, ANSI and IBM
+// graphics, the terminal's own size and the time and call limits.
+TEST_F(UserlogStoreTest, AnAddedUserGetsTheNewUserRecordWithTheBoardsDefaults) {
+    UserlogStore store = CreateStore();
+    const StoreValue<uint32_t> added = AddUser(store, "Bob Newman", "pa55word", {20, {1, 2, 3, 255}});
+    ASSERT_TRUE(added) << added.error;
+    const StoreValue<UserRecord> read = store.ReadRecord(*added.value);
+    ASSERT_TRUE(read) << read.error;
+    const ConstUserRecordView v = read.value->View();
+    EXPECT_EQ(v.Name(), "BOB NEWMAN");
+    EXPECT_EQ(v.From(), " ");
+    EXPECT_EQ(v.Priv(), 20);
+    EXPECT_EQ(v.AuthFlags(1), 1);
+    EXPECT_EQ(v.AuthFlags(4), 255);
+    EXPECT_EQ(v.TerminalFlags(), 0x43);
+    EXPECT_EQ(v.Width(), 0);
+    EXPECT_EQ(v.More(), 0);
+    EXPECT_EQ(v.Cls(1), 13);
+    EXPECT_EQ(v.Cls(2), 13);
+    EXPECT_EQ(v.MinPerCall(), 60);
+    EXPECT_EQ(v.MinPer24h(), 120);
+    EXPECT_EQ(v.CallsPer24h(), 10);
+    EXPECT_EQ(AddUser(store, "bob newman", "pa55word", {}).error,
+              "bob newman is already in the userlog, or cannot be a userlog name");
 }
 
 TEST_F(UserlogStoreTest, PasswordsAreHashedAsideAndNeverInTheUserlog) {

@@ -5,19 +5,13 @@
 namespace kesto::host {
 
 UserRecord MakeNewUserRecord(std::string_view name, const NewUserDefaults& defaults) {
-    UserRecord record;
+    UserRecord record = NewUserRecord(name);
     const UserRecordView v = record.View();
-    v.SetNameAndFrom(name, "");
-    v.SetPasswordField("");
     v.SetPriv(defaults.priv);
     for (int n = 1; n <= 4; ++n) v.SetAuthFlags(n, defaults.authFlags[static_cast<size_t>(n - 1)]);
     v.Set(TerminalFlag::Ansi, true);
     v.Set(TerminalFlag::Graphics, true);
-    v.Set(TerminalFlag::LineFeed, true);
     v.SetWidth(0);
-    v.SetMore(0);
-    v.SetCls(1, 13);
-    v.SetCls(2, 13);
     v.SetMinPerCall(60);
     v.SetMinPer24h(120);
     v.SetCallsPer24h(10);

@@ -17,8 +17,9 @@ struct NewUserDefaults {
     std::array<uint8_t, 4> authFlags{};  // the A1..A4 bytes
 };
 
-// The record: the name, the privilege and flags, an ANSI terminal whose
-// width and length are taken from the terminal at each call (0 = auto).
+// The userlog's new-user record with the privilege and flags, an ANSI
+// terminal with IBM graphics whose width and length are taken from the
+// terminal at each call (0 = auto), and the time and call limits.
 UserRecord MakeNewUserRecord(std::string_view name, const NewUserDefaults& defaults);
 
 // Adds the user with the password (as a line types it); the record number,

@@ -72,19 +72,14 @@ bool PwriteAll(int fd, const uint8_t* bytes, size_t size, off_t at) {
 }  // namespace
 
 UserRecord MakeSysopRecord(const SysopSetup& setup) {
-    UserRecord record;
+    UserRecord record = NewUserRecord(setup.name);
     const UserRecordView v = record.View();
     v.SetNameAndFrom(setup.name, setup.from);
-    v.SetPasswordField("");
     v.SetPriv(0xFF);
     for (int n = 1; n <= 4; ++n) v.SetAuthFlags(n, 0xFF);
     v.Set(TerminalFlag::Graphics, true);
     v.Set(TerminalFlag::Ansi, true);
-    v.Set(TerminalFlag::LineFeed, true);
-    v.SetWidth(80);
     v.SetMore(23);  // 24 lines
-    v.SetCls(1, 13);
-    v.SetCls(2, 13);
     v.SetMinPerCall(0xFF);
     v.SetMinPer24h(1440);
     v.SetCallsPer24h(0xFF);
