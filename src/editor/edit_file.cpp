@@ -9,6 +9,7 @@
 #include "editor/editor_messages.h"
 #include "editor/text_editor.h"
 #include "frame/dos_client.h"
+#include "termio/common_messages.h"
 #include "termio/keys.h"
 #include "termio/output.h"
 #include "termio/tool_entries.h"
@@ -221,7 +222,7 @@ bool EditNamed(EditorSession& s, const uint8_t* arguments) {
     const uint8_t* at = arguments;
     const Word name = NextWord(at);
     if (name.length == 0) {
-        PrintConst(s, editor_msg::kMissingParameters);
+        PrintConst(s, msg::kMissingParameters);
         return false;
     }
     uint8_t typed[kEditFileNameSize * 2];
@@ -237,7 +238,7 @@ bool EditNamed(EditorSession& s, const uint8_t* arguments) {
     }
     for (Word word = NextWord(at); word.length != 0; word = NextWord(at)) s.state.commandFlags |= SwitchBit(word);
     if ((s.state.commandFlags & kEditFromOptData) == 0 && !s.links.confined(s, s.state.editFileName)) {
-        PrintConst(s, editor_msg::kAccessDenied);
+        PrintConst(s, msg::kAccessDenied);
         return false;
     }
     if (CheckFileInUse(s)) {

@@ -1,11 +1,10 @@
-// The editor's texts, exactly as the caller sees them.
+// The editor's own texts, exactly as the caller sees them; those it shares
+// with the shell are in termio/common_messages.h.
 #pragma once
 
 namespace kesto::editor_msg {
 
-inline constexpr char kMissingParameters[] = "Missing parameter(s)";
 inline constexpr char kDevice[] = "Devices cannot be edited!";
-inline constexpr char kAccessDenied[] = "Access Denied!\r";
 inline constexpr char kInUse[] = "File in use by another!";
 inline constexpr char kTooLarge[] = "File is too large to edit";
 inline constexpr char kTooLargeOnScreen[] = "\fFile is too large to edit";

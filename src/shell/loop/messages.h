@@ -4,16 +4,16 @@
 // leave the cursor after them.
 #pragma once
 
+#include "termio/common_messages.h"
+
 namespace kesto::msg {
 
 inline constexpr char kInvalidCommand[] = "Invalid or Unsupported Command\r";
-inline constexpr char kAccessDenied[] = "Access Denied!\r";
 inline constexpr char kInvalidDrive[] = "Invalid drive specification\r";
 inline constexpr char kDriveNotReady[] = "Drive not ready!\r";
 inline constexpr char kInvalidDirectory[] = "Invalid Directory\r";
 inline constexpr char kInvalidParameter[] = "Invalid parameter\r";
 inline constexpr char kInvalidParameterCount[] = "Invalid number of parameters\r";
-inline constexpr char kMissingParameters[] = "Missing parameter(s)";
 inline constexpr char kFileNotFound[] = "File not found\r";
 // A prompt; the full path follows as a line.
 inline constexpr char kFileNotFoundDash[] =
@@ -38,8 +38,6 @@ inline constexpr char kPrinterNotAvailable[] = "Printer Not Available\r";
 inline constexpr char kPrinterWriteError[] =
     "Write error device not ready!\rAbort, Retry, or Fail? "
     "\x80";
-inline constexpr char kDeviceNotEditable[] = "Devices cannot be edited!";
-inline constexpr char kFileInUse[] = "File in use by another!";
 inline constexpr char kDeviceNamesInvalid[] = "Device names not valid!";
 inline constexpr char kSyntaxError[] = "Syntax error";
 inline constexpr char kLabelNotFound[] = "Label not found\r";
