@@ -84,9 +84,9 @@ size_t DosErrorText(uint8_t code, const uint8_t* name, uint8_t* out) {
     return n;
 }
 
-void ShowDosErrorAndWait(IoSession& s, DosError code) {
+void ShowDosErrorAndWait(IoSession& s, DosError code, const uint8_t* name) {
     uint8_t text[kDosErrorTextSize];
-    size_t n = DosErrorText(static_cast<uint8_t>(code), nullptr, text);
+    size_t n = DosErrorText(static_cast<uint8_t>(code), name, text);
     text[n] = kPromptEnd;
     PrintConst(s, "\r\r*** \x80");
     PrintData(s, text);

@@ -21,7 +21,8 @@ inline constexpr size_t kDosErrorTextSize = 48;
 size_t DosErrorText(uint8_t code, const uint8_t* name, uint8_t* out);
 
 // Prints "\r\r*** ", the text and "\r\r- Press Any Key -", all as prompts,
-// then waits for one key and discards it.
-void ShowDosErrorAndWait(IoSession& s, DosError code);
+// then waits for one key and discards it. name is the file the failed call
+// was working on, shown for code 2; it may be null.
+void ShowDosErrorAndWait(IoSession& s, DosError code, const uint8_t* name);
 
 }  // namespace kesto

@@ -94,7 +94,7 @@ After MarkChanged(UserlogSession& s) {
 After Fail(UserlogSession& s, DosError error) {
     // The buffer is no longer trusted: nothing is written after this.
     s.state.recordModified = 0;
-    ShowDosErrorAndWait(s, error);
+    ShowDosErrorAndWait(s, error, nullptr);
     return After::End;
 }
 

@@ -73,7 +73,7 @@ After ApplyTemplate(UserlogSession& s) {
     name[kTemplateDigit] = c;
     DosResult<uint16_t> handle = OpenAlongPath(s, name);
     if (!handle) {
-        ShowDosErrorAndWait(s, handle.Error());
+        ShowDosErrorAndWait(s, handle.Error(), name);
         return After::Prompt;
     }
     s.host.Yield();

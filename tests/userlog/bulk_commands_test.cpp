@@ -324,6 +324,8 @@ TEST(UserlogTemplate, ErrorsAndEmptyFilesEndAtThePrompt) {
     };
     const Row rows[] = {
         {"no such template", nullptr, "Which Template to use? 9\r\r*** "},
+        {"a missing template is named", nullptr,
+         "\r\r*** File Not Found - USER9.TMP    \r\r- Press Any Key -\r? for menu Q"},
         {"a format error", "(W)=33\r\n(P)=256\r\n", "9\r*** Template Format Error, Press Any Key\r? for menu Q"},
         {"no entries", "only a comment\r\n", "Which Template to use? 9\r? for menu Q"},
     };
