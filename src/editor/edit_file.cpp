@@ -10,6 +10,7 @@
 #include "editor/text_editor.h"
 #include "frame/dos_client.h"
 #include "termio/common_messages.h"
+#include "termio/dos_error_text.h"
 #include "termio/keys.h"
 #include "termio/output.h"
 #include "termio/tool_entries.h"
@@ -67,9 +68,7 @@ bool CheckFileInUse(EditorSession& s) {
     return false;
 }
 
-void ShowError(EditorSession& s, DosError error) {
-    s.links.showDosError(s, static_cast<uint8_t>(error), s.state.editFileName);
-}
+void ShowError(EditorSession& s, DosError error) { ShowDosError(s, error, s.state.editFileName); }
 
 enum class Loaded : uint8_t { Ready, Failed, NothingEdited };
 

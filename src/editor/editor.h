@@ -18,8 +18,6 @@ struct EditorLinks {
     bool (*isDevice)(const uint8_t* path);
     // Whether the caller's confinement lets it reach the path.
     bool (*confined)(IoSession& s, const uint8_t* path);
-    // The DOS error report for a code, with the file's name for code 2.
-    void (*showDosError)(IoSession& s, uint8_t code, const uint8_t* name);
     // The editor state of the line whose module data this is.
     const EditorState* (*stateIn)(const uint8_t* udata);
 };

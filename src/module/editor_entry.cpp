@@ -5,7 +5,6 @@
 #include "editor/editor.h"
 #include "shell/loop/messages.h"
 #include "shell/paths/argument_paths.h"
-#include "shell/paths/dos_errors.h"
 #include "shell/paths/paths.h"
 #include "termio/output.h"
 
@@ -35,16 +34,11 @@ bool Confined(IoSession& s, const uint8_t* path) {
     return CheckConfinement(shell, path);
 }
 
-void ShowError(IoSession& s, uint8_t code, const uint8_t* name) {
-    ShellSession shell = ShellOf(s);
-    ShowDosError(shell, code, name);
-}
-
 const EditorState* StateOfLine(const uint8_t* udata) {
     return &StateIn({const_cast<uint8_t*>(udata), header::kUdataSize}).editor;
 }
 
-constexpr EditorLinks kLinks = {&BuildPath, &IsDevice, &Confined, &ShowError, &StateOfLine};
+constexpr EditorLinks kLinks = {&BuildPath, &IsDevice, &Confined, &StateOfLine};
 
 }  // namespace
 

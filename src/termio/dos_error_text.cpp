@@ -84,13 +84,18 @@ size_t DosErrorText(uint8_t code, const uint8_t* name, uint8_t* out) {
     return n;
 }
 
-void ShowDosErrorAndWait(IoSession& s, DosError code, const uint8_t* name) {
+void ShowDosError(IoSession& s, uint8_t code, const uint8_t* name) {
     uint8_t text[kDosErrorTextSize];
-    size_t n = DosErrorText(static_cast<uint8_t>(code), name, text);
-    text[n] = kPromptEnd;
+    size_t n = DosErrorText(code, name, text);
+    text[n] = kPromptEnd;  // a prompt: the name field's blanks stay
     PrintConst(s, "\r\r*** \x80");
     PrintData(s, text);
     PrintConst(s, "\r\r- Press Any Key -\x80");
+}
+
+void ShowDosErrorAndWait(IoSession& s, DosError code, const uint8_t* name) {
+    ShowDosError(s, code, name);
+    // One key, however many bytes the caller's terminal sends for it.
     GetKey(s);
 }
 

@@ -20,9 +20,15 @@ inline constexpr size_t kDosErrorTextSize = 48;
 // code as "I/O Error Code nn". name may be null.
 size_t DosErrorText(uint8_t code, const uint8_t* name, uint8_t* out);
 
-// Prints "\r\r*** ", the text and "\r\r- Press Any Key -", all as prompts,
-// then waits for one key and discards it. name is the file the failed call
-// was working on, shown for code 2; it may be null.
+// Prints "\r\r*** ", the text and "\r\r- Press Any Key -", all as prompts.
+// name is the file the failed call was working on, shown for code 2; it may
+// be null.
+void ShowDosError(IoSession& s, uint8_t code, const uint8_t* name);
+inline void ShowDosError(IoSession& s, DosError code, const uint8_t* name) {
+    ShowDosError(s, static_cast<uint8_t>(code), name);
+}
+
+// ShowDosError, then waits for one key and discards it.
 void ShowDosErrorAndWait(IoSession& s, DosError code, const uint8_t* name);
 
 }  // namespace kesto

@@ -8,9 +8,9 @@
 
 #include "attack_world.h"
 #include "shell/loop/messages.h"
-#include "shell/paths/dos_errors.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_search.h"
+#include "termio/dos_error_text.h"
 #include "termio/output.h"
 
 namespace kesto::testing {

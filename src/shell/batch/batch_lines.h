@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "shell/loop/shell_session.h"
-#include "shell/paths/dos_errors.h"
+#include "termio/dos_error_text.h"
 
 namespace kesto {
 

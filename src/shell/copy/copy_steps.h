@@ -9,7 +9,7 @@
 #include "shell/copy/type_text.h"
 #include "shell/loop/shell.h"
 #include "shell/loop/shell_session.h"
-#include "shell/paths/dos_errors.h"
+#include "termio/dos_error_text.h"
 
 namespace kesto {
 

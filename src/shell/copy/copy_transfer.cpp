@@ -4,9 +4,9 @@
 
 #include "shell/copy/copy_steps.h"
 #include "shell/loop/messages.h"
-#include "shell/paths/dos_errors.h"
 #include "shell/paths/file_calls.h"
 #include "shell/paths/paths.h"
+#include "termio/dos_error_text.h"
 #include "termio/keys.h"
 #include "termio/line_input.h"
 #include "termio/output.h"

@@ -28,9 +28,6 @@ inline constexpr char kCopyOntoItself[] = "File cannot be copied onto itself\r";
 inline constexpr char kSkippedDestination[] = "Destination skipped as a source - \x80";
 // After the count of files copied.
 inline constexpr char kFilesCopied[] = " File(s) copied";
-// Around a DOS error's report text.
-inline constexpr char kDosErrorLead[] = "\r\r*** \x80";
-inline constexpr char kDosErrorPressAnyKey[] = "\r\r- Press Any Key -\x80";
 inline constexpr char kDeviceIllegalOnline[] = "Device other than CON:, LPTn: or PRN: illegal online\r";
 inline constexpr char kDeviceIllegalInput[] = "Device other than CON: illegal as input\r";
 inline constexpr char kBinaryDeviceRead[] = "Cannot do binary reads from a device\r";

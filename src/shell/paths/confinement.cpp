@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "frame/dos_client.h"
-#include "shell/paths/dos_errors.h"
 #include "shell/paths/paths.h"
 #include "shell/paths/paths_text.h"
+#include "termio/dos_error_text.h"
 
 namespace kesto {
 

@@ -3,8 +3,8 @@
 #include "frame/dos_client.h"
 
 #include "shell/loop/messages.h"
-#include "shell/paths/dos_errors.h"
 #include "shell/paths/paths_text.h"
+#include "termio/dos_error_text.h"
 #include "termio/output.h"
 
 namespace kesto {

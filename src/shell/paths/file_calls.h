@@ -6,8 +6,8 @@
 
 #include "frame/dos_client.h"
 #include "shell/loop/shell_session.h"
-#include "shell/paths/dos_errors.h"
 #include "termio/block_file.h"
+#include "termio/dos_error_text.h"
 
 namespace kesto {
 

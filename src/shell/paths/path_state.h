@@ -23,8 +23,6 @@ inline constexpr int kMaxHomeDirLength = kHomeDirSize - 1;
 inline constexpr int kSearchRecordSize = find_record::kSize;
 // DOS's answer to "what is the true name of this path": up to 127 characters.
 inline constexpr int kTrueNameSize = 128;
-// Room for the longest DOS error report text with its name field filled.
-inline constexpr int kErrorTextSize = 48;
 
 using PathBuffer = uint8_t[kPathBufferSize];
 
@@ -62,9 +60,6 @@ struct PathState {
     // DOS's true names of a checked path and of homeDir, links resolved.
     uint8_t trueName[kTrueNameSize];
     uint8_t trueHome[kTrueNameSize];
-
-    // The DOS error report being printed, with its code or name filled in.
-    uint8_t errorText[kErrorTextSize];
 };
 
 }  // namespace kesto

@@ -6,7 +6,7 @@
 
 #include "frame/dos_attributes.h"
 #include "shell/loop/shell_session.h"
-#include "shell/paths/dos_errors.h"
+#include "termio/dos_error_text.h"
 
 namespace kesto {
 

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/paths/dos_errors.h"
 #include "support/test_session.h"
+#include "termio/dos_error_text.h"
 
 namespace kesto::testing {
 namespace {
 
 std::string TextOf(uint8_t code, const char* name) {
-    uint8_t out[kErrorTextSize];
+    uint8_t out[kDosErrorTextSize];
     size_t n = DosErrorText(code, reinterpret_cast<const uint8_t*>(name), out);
     EXPECT_LT(n, sizeof out);
     EXPECT_EQ(out[n], 0);
