@@ -87,16 +87,18 @@ void PrintChar(IoSession& s, uint8_t c) {
 void PrintNewLine(IoSession& s) { PrintChar(s, kCr); }
 void PrintBackspace(IoSession& s) { PrintChar(s, 0x08); }
 
-void ClearScreen(IoSession& s) {
+bool SendHostClearText(IoSession& s) {
     const HostLayout& layout = s.shared.layout;
-    bool ansi = s.Caller().Ansi();
-    if (ansi && layout.clearTextOffset != 0) {
-        uint8_t text[128];
-        size_t n = s.memory.ReadText(FarPtr{layout.clearTextOffset, layout.clearTextSegment}, {text, sizeof text - 1});
-        text[n] = kMessageEnd;  // bounds an unterminated host text
-        s.host.PrintHostText(text);
-        return;
-    }
+    if (layout.clearTextOffset == 0) return false;
+    uint8_t text[128];
+    size_t n = s.memory.ReadText(FarPtr{layout.clearTextOffset, layout.clearTextSegment}, {text, sizeof text - 1});
+    text[n] = kMessageEnd;  // bounds an unterminated host text
+    s.host.PrintHostText(text);
+    return true;
+}
+
+void ClearScreen(IoSession& s) {
+    if (s.Caller().Ansi() && SendHostClearText(s)) return;
     PrintChar(s, kFormFeed);
 }
 

@@ -23,6 +23,9 @@ void PrintChar(IoSession& s, uint8_t c);
 void PrintNewLine(IoSession& s);
 void PrintBackspace(IoSession& s);
 void ClearScreen(IoSession& s);
+// Sends the clear-screen text the host's information table names, as is;
+// false when the host has none.
+bool SendHostClearText(IoSession& s);
 void EndHookedOutput(IoSession& s);
 
 // Installs a tool's interruption hook before hooked output.

@@ -20,14 +20,13 @@ const ToolEntries& Tools(const ShellSession& s) {
     return tools != nullptr ? *tools : kNoTools;
 }
 
-// The clear-screen text the host's information table names, sent as is.
-void SendHostClearText(ShellSession& s) {
-    const HostLayout& layout = s.shared.layout;
-    if (layout.clearTextOffset == 0) return;
-    uint8_t text[128];
-    size_t n = s.memory.ReadText(FarPtr{layout.clearTextOffset, layout.clearTextSegment}, {text, sizeof text - 1});
-    text[n] = 0;
-    s.host.PrintHostText(text);
+// After a full-screen tool: the host's clear-screen text, the full screen
+// handed back to the host, and the banner.
+Next BackFromFullScreen(ShellSession& s) {
+    SendHostClearText(s);
+    s.host.HostRequest(HostRequestCode::FullScreen, 0, nullptr);
+    ShowBanner(s);
+    return Next::ContinueQuietly;
 }
 
 }  // namespace
@@ -52,10 +51,7 @@ Next CmdConsole(ShellSession& s) {
         return Next::ContinueQuietly;
     }
     tools.runConsole(s, ToolStart::FromShell);
-    SendHostClearText(s);
-    s.host.HostRequest(HostRequestCode::FullScreen, 0, nullptr);
-    ShowBanner(s);
-    return Next::ContinueQuietly;
+    return BackFromFullScreen(s);
 }
 
 Next CmdEdit(ShellSession& s) {
@@ -64,10 +60,7 @@ Next CmdEdit(ShellSession& s) {
     // The editor takes the file name and its switches from the arguments.
     WordText arguments = ZeroTerminated(RestOf(ArgumentsOf(s)));
     if (!tools.editFile(s, 0, arguments.text)) return Next::ContinueQuietly;
-    SendHostClearText(s);
-    s.host.HostRequest(HostRequestCode::FullScreen, 0, nullptr);
-    ShowBanner(s);
-    return Next::ContinueQuietly;
+    return BackFromFullScreen(s);
 }
 
 Next CmdUlEdit(ShellSession& s) {
