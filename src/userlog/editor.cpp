@@ -53,7 +53,6 @@ const char kMenuRest[] =
 const char kForMenu[] = "? for menu \x80";
 const char kPromptForMenu[] = "\r? for menu \x80";
 const char kGoToPrompt[] = "\r---> Go to Record #? \x80";
-const char kSysopRecordRefusal[] = "\r*** This command illegal on SYSOP record ***";
 const char kUndoRefusal[] = "\r*** Can't Undo when user is logged on...\x80";
 
 // ---- commands ----
@@ -196,10 +195,7 @@ After ToggleFullAccess(UserlogSession& s) { return Toggle(s, StatusFlag::FullAcc
 After ToggleInvisible(UserlogSession& s) { return Toggle(s, ListFlag::Invisible); }
 
 After ToggleDeleted(UserlogSession& s) {
-    if (s.state.currentRecord == 0) {
-        PrintConst(s, kSysopRecordRefusal);
-        return After::Prompt;
-    }
+    if (RefusedOnSysopRecord(s)) return After::Prompt;
     return Toggle(s, StatusFlag::Deleted);
 }
 

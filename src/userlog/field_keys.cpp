@@ -262,11 +262,7 @@ After ClsField(UserlogSession& s) {
 }
 
 After BoardsField(UserlogSession& s) {
-    if (s.state.currentRecord == 0) {
-        PrintConst(s, kSysopRecordRefusal);
-        return After::Prompt;
-    }
-    if (RefusedWhileLoggedOn(s)) return After::Prompt;
+    if (RefusedOnSysopRecord(s) || RefusedWhileLoggedOn(s)) return After::Prompt;
     for (int n = 1; n <= 8; ++n) {
         PrintConst(s, kBoardPrompts[n - 1]);
         std::optional<uint8_t> value = ReadFlagByte(s);
@@ -365,6 +361,12 @@ bool RefusedWhileLoggedOn(UserlogSession& s) {
     SyncLiveCopy(s);
     if (s.state.loggedOnLine == 0) return false;
     PrintConst(s, kLoggedOnRefusal);
+    return true;
+}
+
+bool RefusedOnSysopRecord(UserlogSession& s) {
+    if (s.state.currentRecord != 0) return false;
+    PrintConst(s, kSysopRecordRefusal);
     return true;
 }
 

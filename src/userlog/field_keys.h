@@ -20,4 +20,8 @@ std::optional<uint8_t> ReadFlagByte(UserlogSession& s);
 // on, shows the refusal to change it and returns true.
 bool RefusedWhileLoggedOn(UserlogSession& s);
 
+// Record 0 is the SYSOP's: shows the refusal of a command there and returns
+// true.
+bool RefusedOnSysopRecord(UserlogSession& s);
+
 }  // namespace kesto
