@@ -14,6 +14,26 @@ namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// DOS's answer when an entry cannot be looked up (an O_PATH open).
+DosError LookUpError(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR: return DosError::FileNotFound;
+        case EACCES: return DosError::AccessDenied;
+        default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
+    }
+}
+
+// DOS's answer when a file cannot be opened for its data.
+DosError OpenError(int error) {
+    switch (error) {
+        case ENOENT: return DosError::FileNotFound;
+        case ELOOP:
+        case EXDEV: return DosError::PathNotFound;
+        default: return DosError::AccessDenied;
+    }
+}
+
 // Where the kernel says an open descriptor lies. Used only to find host
 // names that are then looked up in DOS views; never shown to anyone.
 std::optional<std::string> HostLocation(int fd) {
@@ -105,14 +125,7 @@ Result<std::vector<Name83>> Resolver::LinkTarget(const Drive& drive, const OpenD
                                                  const ViewEntry& entry) {
     Opened target =
         OpenBeneath(directory.linkRoot, JoinHostPath(directory.hostPath, entry.hostName), O_PATH, Links::Follow);
-    if (!target.fd.Valid()) {
-        switch (target.error) {
-            case ENOENT:
-            case ENOTDIR: return DosError::FileNotFound;
-            case EACCES: return DosError::AccessDenied;
-            default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
-        }
-    }
+    if (!target.fd.Valid()) return LookUpError(target.error);
     return NamesOf(drive, target.fd.Get());
 }
 
@@ -230,12 +243,7 @@ Result<Target> Resolver::Examine(const Drive& drive, const OpenDirectory& direct
     Opened opened = OpenEntry(drive, directory, entry, O_PATH);
     if (!opened.fd.Valid()) {
         if (entry.kind != EntryKind::Link) directory.cached->fresh = false;
-        switch (opened.error) {
-            case ENOENT:
-            case ENOTDIR: return DosError::FileNotFound;
-            case EACCES: return DosError::AccessDenied;
-            default: return DosError::PathNotFound;  // EXDEV, ELOOP: the link leaves the drive or loops
-        }
+        return LookUpError(opened.error);
     }
     Target target;
     if (fstat(opened.fd.Get(), &target.st) != 0) return DosError::FileNotFound;
@@ -254,14 +262,7 @@ Result<Fd> Resolver::OpenFile(const Drive& drive, const OpenDirectory& directory
     // O_NONBLOCK: should the entry have turned into a FIFO meanwhile, the
     // open returns at once and the check below refuses it.
     Opened opened = OpenEntry(drive, directory, entry, flags | O_NONBLOCK);
-    if (!opened.fd.Valid()) {
-        switch (opened.error) {
-            case ENOENT: return DosError::FileNotFound;
-            case ELOOP:
-            case EXDEV: return DosError::PathNotFound;
-            default: return DosError::AccessDenied;
-        }
-    }
+    if (!opened.fd.Valid()) return OpenError(opened.error);
     struct stat st {};
     if (fstat(opened.fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, expected.st)) {
         return DosError::AccessDenied;
@@ -276,12 +277,7 @@ Result<Opening> Resolver::OpenRegular(const OpenDirectory& directory, const View
     Opened opened = OpenBeneath(directory.fd.Get(), entry.hostName, flags | O_NONBLOCK, Links::Refuse);
     if (!opened.fd.Valid()) {
         directory.cached->fresh = false;
-        switch (opened.error) {
-            case ENOENT: return DosError::FileNotFound;
-            case ELOOP:
-            case EXDEV: return DosError::PathNotFound;
-            default: return DosError::AccessDenied;
-        }
+        return OpenError(opened.error);
     }
     Opening opening;
     if (fstat(opened.fd.Get(), &opening.st) != 0 || !S_ISREG(opening.st.st_mode)) return DosError::AccessDenied;
