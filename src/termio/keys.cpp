@@ -113,6 +113,12 @@ KeyCode GetKey(Session& s) {
     }
 }
 
+uint8_t GetCharacter(Session& s) {
+    KeyCode key = GetKey(s);
+    while (IsExtended(key)) key = GetKey(s);
+    return CharacterOf(key);
+}
+
 KeyCode FoldEditorKey(KeyCode key) {
     if (!IsExtended(key)) return key;
     for (const FoldedKey& entry : kEditorFolding) {

@@ -67,6 +67,10 @@ inline constexpr uint8_t ScanCodeOf(KeyCode key) { return static_cast<uint8_t>(k
 // sequences and 0-prefixed scan codes into extended keys.
 KeyCode GetKey(Session& s);
 
+// The next key that is a character; extended keys (the cursor and function
+// keys) are passed over.
+uint8_t GetCharacter(Session& s);
+
 // The full-screen editor's view of the cursor keys: each becomes the control
 // character of the classic editor command (Left is Ctrl-O, Right Ctrl-D ...).
 // Ordinary keys and other extended keys are returned unchanged.

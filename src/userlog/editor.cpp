@@ -230,9 +230,7 @@ bool CommandHook(IoSession& s, uint16_t key) {
 // The next key that is CR or a command, folded to upper case.
 KeyCode WaitCommandKey(UserlogSession& s) {
     for (;;) {
-        KeyCode key = GetKey(s);
-        if (IsExtended(key)) continue;
-        auto c = static_cast<uint8_t>(AsciiUpper(static_cast<char>(CharacterOf(key))));
+        const uint8_t c = AsciiUpper(GetCharacter(s));
         if (c == keys::kCr || FindCommand(c) != nullptr) return c;
     }
 }

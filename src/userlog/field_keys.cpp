@@ -379,10 +379,9 @@ std::optional<uint8_t> ReadFlagByte(UserlogSession& s) {
     uint8_t value = 0;
     int position = 0;  // 0 is bit 7
     while (position < 8) {
-        KeyCode key = GetKey(s);
-        if (IsExtended(key)) continue;
+        const uint8_t c = GetCharacter(s);
         const auto mask = static_cast<uint8_t>(0x80 >> position);
-        switch (CharacterOf(key)) {
+        switch (c) {
             case '\r': return std::nullopt;
             case 0x08:
                 if (position == 0) break;
@@ -411,10 +410,9 @@ std::optional<uint8_t> ReadFlagByte(UserlogSession& s) {
 After ModifyField(UserlogSession& s) {
     PrintConst(s, kWhichField);
     for (;;) {
-        KeyCode key = GetKey(s);
-        if (IsExtended(key)) continue;
-        if (key == keys::kCr) return After::Prompt;
-        auto c = static_cast<uint8_t>(AsciiUpper(static_cast<char>(CharacterOf(key))));
+        const uint8_t typed = GetCharacter(s);
+        if (typed == keys::kCr) return After::Prompt;
+        const uint8_t c = AsciiUpper(typed);
         const FieldKey* field = FindFieldKey(c);
         if (field == nullptr) continue;
         PrintChar(s, c);

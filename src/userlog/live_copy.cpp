@@ -115,18 +115,16 @@ std::optional<uint32_t> ReadRecordNumber(UserlogSession& s, NumberWidth width) {
     uint32_t value = 0;
     size_t digits = 0;
     for (;;) {
-        KeyCode key = GetKey(s);
-        if (IsExtended(key)) continue;
-        uint8_t c = CharacterOf(key);
+        const uint8_t c = GetCharacter(s);
         if (c >= '0' && c <= '9') {
             PrintChar(s, c);
             value = value * 10u + static_cast<uint32_t>(c - '0');
             if (width == NumberWidth::Bits16) value &= 0xFFFFu;
             ++digits;
-        } else if (key == keys::kBackspace || key == keys::kCtrlX) {
+        } else if (c == keys::kBackspace || c == keys::kCtrlX) {
             for (; digits > 0; --digits) PrintBackspace(s);
             value = 0;
-        } else if (key == keys::kCr) {
+        } else if (c == keys::kCr) {
             if (digits == 0) return std::nullopt;
             return value;
         }

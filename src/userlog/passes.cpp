@@ -50,9 +50,7 @@ uint8_t DaysInMonth(uint8_t month) {
 // "Y" or "N" in either case, echoed as typed; nothing on CR.
 std::optional<bool> ReadYesNo(UserlogSession& s) {
     for (;;) {
-        KeyCode key = GetKey(s);
-        if (IsExtended(key)) continue;
-        const uint8_t c = CharacterOf(key);
+        const uint8_t c = GetCharacter(s);
         if (c == keys::kCr) return std::nullopt;
         const uint8_t upper = AsciiUpper(c);
         if (upper != 'Y' && upper != 'N') continue;
@@ -106,9 +104,7 @@ After AgeRecord(UserlogSession& s) {
     DrawRecordScreen(s);
     PrintConst(s, kDeletePrompt);
     for (;;) {
-        KeyCode key = GetKey(s);
-        if (IsExtended(key)) continue;
-        const uint8_t c = AsciiUpper(CharacterOf(key));
+        const uint8_t c = AsciiUpper(GetCharacter(s));
         switch (c) {
             case 'Y':
             case 'N':
@@ -245,9 +241,7 @@ After ZeroStatistics(UserlogSession& s) {
         PrintConst(s, kZeroMenu);
         uint8_t choice = 0;
         while (choice == 0) {
-            KeyCode key = GetKey(s);
-            if (IsExtended(key)) continue;
-            const uint8_t c = AsciiUpper(CharacterOf(key));
+            const uint8_t c = AsciiUpper(GetCharacter(s));
             if (c == keys::kEsc || c == keys::kCr) return After::Record;
             if ((c >= '1' && c <= '9') || c == 'A') choice = c;
         }

@@ -41,10 +41,9 @@ bool ReadMask(UserlogSession& s, uint8_t& set, uint8_t& clear) {
     clear = 0;
     int position = 0;  // 0 is bit 7
     while (position < 8) {
-        KeyCode key = GetKey(s);
-        if (IsExtended(key)) continue;
+        const uint8_t c = GetCharacter(s);
         const auto mask = static_cast<uint8_t>(0x80 >> position);
-        switch (CharacterOf(key)) {
+        switch (c) {
             case keys::kEsc:
             case keys::kCr: return false;
             case keys::kBackspace:
@@ -156,9 +155,7 @@ After SelectiveSearch(UserlogSession& s) {
     ClearScreen(s);
     PrintConst(s, kSearchMenu);
     for (;;) {
-        KeyCode key = GetKey(s);
-        if (IsExtended(key)) continue;
-        const uint8_t c = CharacterOf(key);
+        const uint8_t c = GetCharacter(s);
         if (c == keys::kEsc || c == keys::kCr || c == '5') return After::Record;
         if (c < '1' || c > '4') continue;
         PrintChar(s, c);

@@ -64,10 +64,9 @@ private:
 
 After ApplyTemplate(UserlogSession& s) {
     PrintConst(s, kWhichTemplate);
-    KeyCode key = GetKey(s);
-    while (IsExtended(key)) key = GetKey(s);
-    if (key == keys::kCr) return After::Prompt;
-    const uint8_t c = AsciiUpper(CharacterOf(key));
+    const uint8_t typed = GetCharacter(s);
+    if (typed == keys::kCr) return After::Prompt;
+    const uint8_t c = AsciiUpper(typed);
     PrintChar(s, c);
     uint8_t name[] = "USERn.TMP";
     name[kTemplateDigit] = c;

@@ -104,6 +104,14 @@ const FoldCase kFoldCases[] = {
     {"Ctrl-O stays", 0x0F, 0x0F},
 };
 
+TEST(GetCharacter, PassesOverCursorAndFunctionKeys) {
+    testing::TestSession t;
+    t.host().Type(std::string("\x1b[A\0;x\x1b[B\r", 10));  // Up, F1 as 0 and its scan code, x, Down, CR
+    EXPECT_EQ(GetCharacter(t.session()), 'x');
+    EXPECT_EQ(GetCharacter(t.session()), '\r');
+    EXPECT_EQ(t.host().KeysLeft(), 0u);
+}
+
 TEST(FoldEditorKey, CursorKeysBecomeControlCharacters) {
     for (const FoldCase& row : kFoldCases) {
         SCOPED_TRACE(row.name);
