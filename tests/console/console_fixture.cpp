@@ -11,6 +11,8 @@ ScriptedHostOptions ConsoleHostOptions(uint8_t highestLine, uint8_t editionLines
     options.settings.editionLines = editionLines;
     options.settings.highestLine = highestLine;
     options.terminalFlags = 0x03;  // ANSI and IBM graphics
+    // Runs compared byte for byte must not see the second tick over between them.
+    options.wallClockStart = std::chrono::sys_days{std::chrono::year{2026} / 12 / 22} + std::chrono::hours{12};
     return options;
 }
 

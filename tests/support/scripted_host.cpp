@@ -14,6 +14,11 @@ ScriptedHost::ScriptedHost(ScriptedHostOptions options) : options_(std::move(opt
         hostOptions.dos.drives[static_cast<size_t>(letter - 'A')] = drive;
         drives_[letter] = std::move(dir);
     }
+    if (options_.wallClockStart) {
+        hostOptions.dos.now = [this, start = *options_.wallClockStart] {
+            return start + std::chrono::milliseconds(10 * host_->GetScheduler().Now());
+        };
+    }
     host_ = std::make_unique<host::Host>(std::move(hostOptions));
 }
 

@@ -10,9 +10,11 @@
 //   EXPECT_THAT(h.Screen(1), HasSubstr("..."));
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,9 @@ struct ScriptedHostOptions {
     std::string drives = "C";
     // Terminal flags written into every line's caller record (byte 0x3E).
     uint8_t terminalFlags = 0x02;
+    // When set, DOS's date and time start here and move with the virtual
+    // clock, so two runs of the same script see the same time of day.
+    std::optional<std::chrono::system_clock::time_point> wallClockStart;
 };
 
 class ScriptedHost {
