@@ -127,3 +127,27 @@ TEST(Scheduler, NotifyWakesALoopAsleepInPollAtOnce) {
 
 }  // namespace
 }  // namespace kesto::host
+
+namespace kesto::host {
+namespace {
+
+// A line that yields with nobody else ready goes on with the same turn; the
+// turns reported for it add up to no more than the time it ran, not to the
+// time since its turn began counted again at every yield.
+TEST(Scheduler, ALineThatGoesOnAfterYieldingReportsItsTurnOnce) {
+    Scheduler scheduler(ClockMode::Real);
+    uint64_t reportedNs = 0;
+    scheduler.onTurnEnd = [&](int, uint64_t ns) { reportedNs += ns; };
+    auto start = std::chrono::steady_clock::now();
+    scheduler.Start(1, [&] {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (std::chrono::steady_clock::now() < until) scheduler.Yield(1);
+    });
+    scheduler.Run();
+    auto elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GT(reportedNs, 0u);
+    EXPECT_LE(reportedNs, static_cast<uint64_t>(elapsedNs.count()));
+}
+
+}  // namespace
+}  // namespace kesto::host

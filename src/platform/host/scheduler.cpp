@@ -89,9 +89,11 @@ Scheduler::~Scheduler() {
     if (wakeFd_ >= 0) close(wakeFd_);
 }
 
-Scheduler::Ticks Scheduler::Now() const {
+Scheduler::Ticks Scheduler::Now() const { return TicksAt(mode_ == ClockMode::Real ? MonotonicNs() : 0); }
+
+Scheduler::Ticks Scheduler::TicksAt(uint64_t nowNs) const {
     if (mode_ == ClockMode::Virtual) return virtualNow_;
-    return (MonotonicNs() - realStartNs_) / 10'000'000;
+    return (nowNs - realStartNs_) / 10'000'000;
 }
 
 Scheduler::Participant* Scheduler::Find(int id) const {
@@ -127,24 +129,31 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
     Participant* p = Find(id);
     if (p == nullptr) return WakeReason::Dropped;
     if (p->dropped) return WakeReason::Dropped;
-    EndTurn(*p);
     p->ready = ready;
     p->deadline = deadline;
-    p->waiting = true;
+    GiveUpTurn(*p);
+    return p->dropped ? WakeReason::Dropped : p->reason;
+}
+
+bool Scheduler::GiveUpTurn(Participant& p) {
+    p.waiting = true;
+    const uint64_t nowNs = mode_ == ClockMode::Real ? MonotonicNs() : 0;
     // The baton goes straight to the next ready participant when there is
     // one, which halves the hand-offs of a busy host; the loop gets a turn
     // at least every kDirectTurns so that input, timers and events go on.
     Participant* next = nullptr;
-    if (MayHandOffDirectly()) next = PickNext();
-    if (next == p) {
-        // Nobody else is ready: the line goes on, but this counts as a turn,
-        // so a line that polls in a loop still lets the loop run.
+    if (MayHandOffDirectly(nowNs)) next = PickNext(TicksAt(nowNs));
+    if (next == &p) {
+        // Nobody else is ready: the line goes on, its turn too, but this
+        // counts as a turn, so a line that polls in a loop still lets the
+        // loop run.
         ++directTurns_;
-        p->waiting = false;
-        p->ready = nullptr;
-        return p->reason;
+        p.waiting = false;
+        p.ready = nullptr;
+        return false;
     }
-    if (onHandOff) onHandOff(id);
+    EndTurn(p, nowNs);
+    if (onHandOff) onHandOff(p.id);
     if (next != nullptr) {
         ++directTurns_;
         if (onTick) onTick(Now());
@@ -154,18 +163,19 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
         directTurns_ = 0;
         mainGo_.Give();
     }
-    p->go.Take();
-    p->waiting = false;
-    p->ready = nullptr;
-    return p->dropped ? WakeReason::Dropped : p->reason;
+    p.go.Take();
+    p.waiting = false;
+    p.ready = nullptr;
+    return true;
 }
 
-void Scheduler::Yield(int id) {
+bool Scheduler::Yield(int id) {
     Participant* p = Find(id);
-    if (p == nullptr || p->dropped) return;
+    if (p == nullptr || p->dropped) return false;
+    // A participant that yielded is ready again at once (Wakes).
     p->yielded = true;
-    Wait(
-        id, [] { return true; }, std::nullopt);
+    p->deadline.reset();
+    return GiveUpTurn(*p);
 }
 
 void Scheduler::Drop(int id) {
@@ -179,11 +189,11 @@ bool Scheduler::IsDropped(int id) const {
 
 bool Scheduler::IsRunning(int id) const { return Find(id) != nullptr; }
 
-bool Scheduler::MayHandOffDirectly() const {
+bool Scheduler::MayHandOffDirectly(uint64_t nowNs) const {
     // On the virtual clock the loop gets a turn every kDirectTurns; on the
     // real clock every quarter millisecond, to read what callers typed.
     if (mode_ == ClockMode::Virtual) return directTurns_ < kDirectTurns;
-    return MonotonicNs() - loopTurnNs_ < kLoopTurnNs;
+    return nowNs - loopTurnNs_ < kLoopTurnNs;
 }
 
 void Scheduler::At(Ticks tick, std::function<void()> fn) { events_.emplace(tick, std::move(fn)); }
@@ -192,7 +202,7 @@ bool Scheduler::Wakes(Participant& p, Ticks now) const {
     if (p.finished || !p.waiting) return false;
     if (p.dropped) {
         p.reason = WakeReason::Dropped;
-    } else if (p.ready && p.ready()) {
+    } else if (p.yielded || (p.ready && p.ready())) {
         p.reason = WakeReason::Ready;
     } else if (p.deadline && *p.deadline <= now) {
         p.reason = WakeReason::TimedOut;
@@ -202,9 +212,8 @@ bool Scheduler::Wakes(Participant& p, Ticks now) const {
     return true;
 }
 
-Scheduler::Participant* Scheduler::PickNext() {
+Scheduler::Participant* Scheduler::PickNext(Ticks now) {
     size_t n = participants_.size();
-    Ticks now = Now();
     // A line woken by what it waited for (a key, its timer) goes before the
     // lines that merely gave up their turn, so that a caller typing at a
     // prompt is answered at once however busy the other lines are. Among
@@ -237,9 +246,9 @@ void Scheduler::BeginTurn(Participant& p) {
     if (mode_ == ClockMode::Real) p.turnStartNs = MonotonicNs();
 }
 
-void Scheduler::EndTurn(Participant& p) {
+void Scheduler::EndTurn(Participant& p, uint64_t nowNs) {
     if (mode_ != ClockMode::Real) return;
-    uint64_t turn = MonotonicNs() - p.turnStartNs;
+    uint64_t turn = nowNs - p.turnStartNs;
     p.recentTurnNs = (p.recentTurnNs * 3 + turn) / 4;
     if (onTurnEnd) onTurnEnd(p.id, turn);
 }
@@ -277,7 +286,7 @@ void Scheduler::Run() {
 
         RunDueEvents();
         if (mode_ == ClockMode::Real && waitForIo) waitForIo(Ticks{0});
-        if (Participant* p = PickNext()) {
+        if (Participant* p = PickNext(Now())) {
             if (onTick) onTick(Now());
             directTurns_ = 0;
             loopTurnNs_ = MonotonicNs();

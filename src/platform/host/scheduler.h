@@ -58,8 +58,10 @@ public:
     // From a participant: gives up the baton until ready() holds, the
     // deadline passes, or the participant is dropped.
     WakeReason Wait(int id, const Predicate& ready, std::optional<Ticks> deadline);
-    // From a participant: lets every other ready participant run first.
-    void Yield(int id);
+    // From a participant: lets every other ready participant run first;
+    // false when none was ready (and the loop's turn was not due), so the
+    // participant went on without giving the baton away.
+    bool Yield(int id);
 
     // Marks a participant as dropped: its pending or next Wait returns Dropped.
     void Drop(int id);
@@ -109,17 +111,20 @@ private:
         bool waiting = false;
         bool finished = false;
         bool dropped = false;
-        bool yielded = false;  // waiting only to give others a turn
+        bool yielded = false;  // waiting only to give others a turn: ready at once
         uint64_t turnStartNs = 0;
         uint64_t recentTurnNs = 0;  // a running average of its turns' lengths
         WakeReason reason = WakeReason::Ready;
     };
 
     Participant* Find(int id) const;
-    Participant* PickNext();
+    Participant* PickNext(Ticks now);
     bool Wakes(Participant& p, Ticks now) const;
+    // Offers the baton to the others; false when p goes on at once.
+    bool GiveUpTurn(Participant& p);
+    Ticks TicksAt(uint64_t nowNs) const;
     void BeginTurn(Participant& p);
-    void EndTurn(Participant& p);
+    void EndTurn(Participant& p, uint64_t nowNs);
     void Resume(Participant& p);
     std::optional<Ticks> NextDeadline() const;
     void RunDueEvents();
@@ -133,7 +138,7 @@ private:
     Baton mainGo_;
     int wakeFd_ = -1;
     std::multimap<Ticks, std::function<void()>> events_;
-    bool MayHandOffDirectly() const;
+    bool MayHandOffDirectly(uint64_t nowNs) const;
     static constexpr int kDirectTurns = 16;
     static constexpr uint64_t kLoopTurnNs = 250'000;
     uint64_t loopTurnNs_ = 0;
