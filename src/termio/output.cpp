@@ -1,7 +1,9 @@
 #include "termio/output.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
+
+#include "platform/memory/ascii.h"
 
 namespace kesto {
 
@@ -23,23 +25,23 @@ size_t TrimBlanks(const uint8_t* piece, size_t length) {
     return length;
 }
 
-// The bytes that end a piece of text on its way to the host.
-constexpr std::array<bool, 256> kPieceEnds = [] {
-    std::array<bool, 256> ends{};
-    for (uint8_t c : {kCr, kFormFeed, kPromptEnd, kMessageEnd}) ends[c] = true;
-    return ends;
-}();
+// The bytes up to the next that ends a piece of text on its way to the host.
+size_t RunBeforePieceEnd(const uint8_t* text, size_t length) {
+    return RunBeforeAnyOf<kCr, kFormFeed, kPromptEnd, kMessageEnd>(text, length);
+}
 
-void PrintText(IoSession& s, const uint8_t* text) {
+// The text is length bytes before its terminator (text[length]).
+void PrintText(IoSession& s, const uint8_t* text, size_t length) {
     SetCallback(s);
     uint8_t* staging = s.output.stagingBuffer;
     // Room for the piece, a line break and the terminator after it.
     constexpr size_t kRoom = kStagingBufferSize - 2;
+    const uint8_t* end = text + length;
     size_t used = 0;
     for (const uint8_t* p = text;; ++p) {
         // The bytes up to the next piece end go over a run at a time.
-        size_t run = 0;
-        while (run < kRoom - used && !kPieceEnds[p[run]]) ++run;
+        size_t left = static_cast<size_t>(end - p);
+        size_t run = RunBeforePieceEnd(p, std::min(kRoom - used, left));
         std::memcpy(staging + used, p, run);
         used += run;
         p += run;
@@ -72,11 +74,14 @@ void PrintText(IoSession& s, const uint8_t* text) {
     }
 }
 
+void PrintText(IoSession& s, const uint8_t* text) { PrintText(s, text, PrintTextLength(text)); }
+
 }  // namespace
 
 void PrintConst(IoSession& s, const char* text) { PrintText(s, reinterpret_cast<const uint8_t*>(text)); }
 void PrintConst(IoSession& s, const uint8_t* text) { PrintText(s, text); }
 void PrintData(IoSession& s, const uint8_t* text) { PrintText(s, text); }
+void PrintData(IoSession& s, const uint8_t* text, size_t length) { PrintText(s, text, length); }
 
 void PrintChar(IoSession& s, uint8_t c) {
     s.output.charBuffer[0] = c;

@@ -3,6 +3,7 @@
 // go and the output line ends) or 0x80 (a prompt: blanks stay, cursor stays).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "termio/io_session.h"
@@ -19,6 +20,9 @@ struct OutputInterrupted {
 void PrintConst(IoSession& s, const char* text);
 void PrintConst(IoSession& s, const uint8_t* text);
 void PrintData(IoSession& s, const uint8_t* text);
+// The same for a text whose length is known: text[length] is its 0x00 or
+// 0x80, and no byte before it is either.
+void PrintData(IoSession& s, const uint8_t* text, size_t length);
 void PrintChar(IoSession& s, uint8_t c);
 void PrintNewLine(IoSession& s);
 void PrintBackspace(IoSession& s);

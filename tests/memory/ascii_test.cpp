@@ -84,5 +84,27 @@ TEST(PrintableAsciiRun, StopsAtTheFirstByteOutsidePrintableAscii) {
     }
 }
 
+// The same for the block-at-a-time search of a few byte values: texts long
+// enough for whole blocks and an overlapping last one, each stop value at
+// every place, against the plain reading.
+TEST(RunBeforeAnyOf, StopsAtTheFirstOfItsBytesWhereverItLies) {
+    constexpr size_t kLongest = 53;
+    for (size_t length = 0; length <= kLongest; ++length) {
+        for (size_t place = 0; place <= length; ++place) {
+            for (int value = 0; value < 256; ++value) {
+                uint8_t text[kLongest + 1];
+                for (size_t i = 0; i < sizeof text; ++i) text[i] = static_cast<uint8_t>('a' + i % 26);
+                text[place] = static_cast<uint8_t>(value);
+                const bool stop = value == 0x00 || value == 0x80 || value == '\r' || value == 0x08;
+                const size_t expected = stop && place < length ? place : length;
+                SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place << ", length " << length);
+                EXPECT_EQ((RunBeforeAnyOf<0x00, 0x80, '\r', 0x08>(text, length)), expected);
+                const bool printable = value >= 0x20 && value < 0x7F;
+                EXPECT_EQ(PrintableAsciiRun(text, length), !printable && place < length ? place : length);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kesto

@@ -1,12 +1,12 @@
 #include "platform/host/line_services.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <semaphore>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -34,11 +34,21 @@ constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
 constexpr uint8_t kBackspace = 0x08;
 // The bytes SendToTerminal stops at: the two text ends, CR and backspace.
-constexpr std::array<bool, 256> kSendStops = [] {
-    std::array<bool, 256> stops{};
-    for (uint8_t c : {uint8_t{0x00}, uint8_t{0x80}, kCr, kBackspace}) stops[c] = true;
-    return stops;
-}();
+constexpr bool IsSendStop(uint8_t c) { return c == 0x00 || c == 0x80 || c == kCr || c == kBackspace; }
+
+// The bytes from text on up to the next stop. A text inside the line's
+// module data (where the module's output is staged) is read a block at a
+// time, as far as that data reaches; elsewhere a byte at a time.
+size_t SendRun(const uint8_t* text, std::span<const uint8_t> udata) {
+    size_t n = 0;
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    const auto begin = reinterpret_cast<uintptr_t>(udata.data());
+    if (at >= begin && at - begin < udata.size()) {
+        n = RunBeforeAnyOf<0x00, 0x80, kCr, kBackspace>(text, udata.size() - (at - begin));
+    }
+    while (!IsSendStop(text[n])) ++n;
+    return n;
+}
 // Printing gives other lines a turn after this many pieces.
 constexpr int kPiecesPerTurn = 8;
 // An idle caller is warned this long before the hang-up (or halfway, when
@@ -157,8 +167,14 @@ void LineServices::WaitForEvent(EventCode condition) {
 void LineServices::Yield() {
     CheckOwnContext();
     ThrowIfDropped();
+    GiveOthersATurn();
+}
+
+void LineServices::GiveOthersATurn() {
     piecesSinceYield_ = 0;
-    host_.GetScheduler().Yield(line_.number);
+    // When nobody else was ready the line never let go of the baton, so
+    // nothing can have changed meanwhile.
+    if (!host_.GetScheduler().Yield(line_.number)) return;
     ThrowIfDropped();
     Resumed();
 }
@@ -196,14 +212,13 @@ void LineServices::SendToTerminal(const uint8_t* text) {
     if (aborting || line_.terminal == nullptr) return;
     if (text[0] == 0x80) return;
     WaitOutChat();
-    bool feeds = LineFeeds();
+    std::optional<bool> feeds;
     std::string& bytes = sendBuffer_;
     bytes.clear();
     // One pass over the text: the bytes up to the next stop go over a run at
     // a time.
     for (const uint8_t* p = text;; ++p) {
-        const uint8_t* run = p;
-        while (!kSendStops[*run]) ++run;
+        const uint8_t* run = p + SendRun(p, line_.udata);
         bytes.append(reinterpret_cast<const char*>(p), static_cast<size_t>(run - p));
         p = run;
         if (*p == kBackspace) {
@@ -216,7 +231,8 @@ void LineServices::SendToTerminal(const uint8_t* text) {
         // 0x80 leaves the line open.
         if (*p == 0x80) break;
         bytes += static_cast<char>(kCr);
-        if (feeds) bytes += static_cast<char>(kLf);
+        if (!feeds) feeds = LineFeeds();
+        if (*feeds) bytes += static_cast<char>(kLf);
         if (*p == 0x00) break;
     }
     if (bytes.empty()) return;
@@ -253,6 +269,9 @@ void LineServices::PrintHostText(const uint8_t* text) {
 }
 
 void LineServices::OfferKeysToCallback() {
+    // Keys are offered in the order they came, so once the last one has
+    // been offered every one has.
+    if (line_.keys.empty() || line_.keys.back().offered) return;
     Module& module = host_.GetModule();
     FarPtr callback{header::kOutputCallback, module.ImageSegment()};
     for (auto it = line_.keys.begin(); it != line_.keys.end(); ++it) {
@@ -272,12 +291,7 @@ void LineServices::PrintText(const uint8_t* text) {
     CheckOwnContext();
     ThrowIfDropped();
     SendToTerminal(text);
-    if (++piecesSinceYield_ >= kPiecesPerTurn) {
-        piecesSinceYield_ = 0;
-        host_.GetScheduler().Yield(line_.number);
-        ThrowIfDropped();
-        Resumed();
-    }
+    if (++piecesSinceYield_ >= kPiecesPerTurn) GiveOthersATurn();
     if (line_.inModule && !aborting) OfferKeysToCallback();
 }
 

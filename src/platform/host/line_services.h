@@ -85,6 +85,8 @@ private:
     // window size the terminal told meanwhile.
     void Resumed();
     void CheckOwnContext();
+    // Lets the other ready lines run (Yield and every few printed pieces).
+    void GiveOthersATurn();
     void WaitWhileBacklogged();
     void SendToTerminal(const uint8_t* text);
     void OfferKeysToCallback();

@@ -9,6 +9,10 @@
 #include <limits>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kesto {
 
 // a..z become A..Z; every other byte is unchanged.
@@ -42,25 +46,77 @@ constexpr size_t PrintTextLength(const uint8_t* text, size_t maxLength = kUnboun
     return n;
 }
 
-// How many bytes from text on, at most length, are printable ASCII (0x20 to
-// 0x7E). Output paths use it to skip the bytes that need nothing; it tests
-// eight at a time.
-inline size_t PrintableAsciiRun(const uint8_t* text, size_t length) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kHighBits = kOnes * 0x80;
+// Scanning for the few bytes that need attention. On x86-64 sixteen bytes
+// are tested at once with SSE2, which every x86-64 processor has; elsewhere
+// one byte at a time.
+namespace scan {
+
+#if defined(__SSE2__)
+using Block = __m128i;
+
+// The block's bits (one per byte, the first byte lowest) set by test.
+template <auto Test>
+inline uint32_t Mask(const uint8_t* at) {
+    Block block = _mm_loadu_si128(reinterpret_cast<const Block*>(at));
+    return static_cast<uint32_t>(_mm_movemask_epi8(Test(block)));
+}
+
+template <uint8_t... Values>
+inline Block AnyOf(Block block) {
+    return (_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(Values))) | ...);
+}
+
+// The bytes below 0x20 or from 0x7F on: as signed bytes, 0x80 to 0xFF are
+// negative and so below 0x20 too.
+inline Block Unprintable(Block block) {
+    return _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)));
+}
+#endif
+
+// How many bytes from text on, at most length, come before the first one
+// that IsStop holds for; BlockTest marks the same bytes in a block.
+template <auto BlockTest, auto IsStop>
+size_t RunBefore(const uint8_t* text, size_t length) {
     size_t n = 0;
-    while (length - n >= 8) {
-        uint64_t word;
-        std::memcpy(&word, text + n, sizeof word);
-        // A byte below 0x20 borrows into its high bit; one of 0x7F or above
-        // has it set after adding one.
-        uint64_t below = (word - kOnes * 0x20) & ~word & kHighBits;
-        uint64_t above = (word | (word + kOnes)) & kHighBits;
-        if ((below | above) != 0) break;
-        n += 8;
+#if defined(__SSE2__)
+    constexpr size_t kBlock = sizeof(Block);
+    if (length >= kBlock) {
+        for (; length - n >= kBlock; n += kBlock) {
+            if (uint32_t mask = Mask<BlockTest>(text + n)) return n + static_cast<size_t>(__builtin_ctz(mask));
+        }
+        if (n == length) return n;
+        // The last block overlaps the one before; only its new bytes count.
+        size_t last = length - kBlock;
+        uint32_t mask = Mask<BlockTest>(text + last) & ~((1u << (n - last)) - 1);
+        return mask != 0 ? last + static_cast<size_t>(__builtin_ctz(mask)) : length;
     }
-    while (n < length && text[n] >= 0x20 && text[n] < 0x7F) ++n;
+#endif
+    while (n < length && !IsStop(text[n])) ++n;
     return n;
+}
+
+}  // namespace scan
+
+// How many bytes from text on, at most length, are none of Values.
+template <uint8_t... Values>
+size_t RunBeforeAnyOf(const uint8_t* text, size_t length) {
+#if defined(__SSE2__)
+    constexpr auto kBlockTest = scan::AnyOf<Values...>;
+#else
+    constexpr int kBlockTest = 0;
+#endif
+    return scan::RunBefore<kBlockTest, [](uint8_t c) { return ((c == Values) || ...); }>(text, length);
+}
+
+// How many bytes from text on, at most length, are printable ASCII (0x20 to
+// 0x7E).
+inline size_t PrintableAsciiRun(const uint8_t* text, size_t length) {
+#if defined(__SSE2__)
+    constexpr auto kBlockTest = scan::Unprintable;
+#else
+    constexpr int kBlockTest = 0;
+#endif
+    return scan::RunBefore<kBlockTest, [](uint8_t c) { return c < 0x20 || c >= 0x7F; }>(text, length);
 }
 
 }  // namespace kesto

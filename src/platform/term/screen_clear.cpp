@@ -1,6 +1,7 @@
 #include "platform/term/screen_clear.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kesto::term {
 namespace {
@@ -16,7 +17,7 @@ ScreenClear ScreenClearFor(Charset charset) {
 
 std::span<const uint8_t> WithScreenClear(ScreenClear clear, std::span<const uint8_t> text,
                                          std::vector<uint8_t>& scratch) {
-    if (clear == ScreenClear::FormFeed || std::ranges::find(text, kFormFeed) == text.end()) return text;
+    if (clear == ScreenClear::FormFeed || std::memchr(text.data(), kFormFeed, text.size()) == nullptr) return text;
     scratch.clear();
     for (uint8_t byte : text) {
         if (byte == kFormFeed) {

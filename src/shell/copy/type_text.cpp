@@ -48,9 +48,10 @@ TextResult AfterPrinting(ShellSession& s) {
 TextResult Flush(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
     if (t.length == 0) return TextResult::GoOn;
-    t.line[t.length] = kPromptEnd;
+    const size_t length = t.length;
+    t.line[length] = kPromptEnd;
     t.length = 0;
-    PrintData(s, t.line);
+    PrintData(s, t.line, length);
     return AfterPrinting(s);
 }
 
