@@ -62,17 +62,21 @@ bool TelnetConnection::TakeResized() {
 
 bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
     if (closed_) return false;
-    if (mode_ == DataMode::Binary) {
-        session_.SendData(bytes);
-        session_.MoveOutputTo(queue_);
-        if (Queued() >= kTerminalFlushBytes && !socketFull_) Flush();
-        return !closed_;
-    }
-    SettleCharset();
-    scratch_.clear();
-    charset_->ToTerminal(WithScreenClear(clear_, bytes, cleared_), scratch_);
-    session_.SendData(scratch_);
+    // What the session queued (answers to the client's options) goes first.
     session_.MoveOutputTo(queue_);
+    if (mode_ == DataMode::Binary) {
+        session_.AppendData(bytes, queue_);
+    } else {
+        SettleCharset();
+        std::span<const uint8_t> text = WithScreenClear(clear_, bytes, cleared_);
+        if (charset_->Which() == Charset::Cp437) {
+            session_.AppendData(text, queue_);
+        } else {
+            scratch_.clear();
+            charset_->ToTerminal(text, scratch_);
+            session_.AppendData(scratch_, queue_);
+        }
+    }
     if (Queued() >= kTerminalFlushBytes && !socketFull_) Flush();
     return !closed_;
 }

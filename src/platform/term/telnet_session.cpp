@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/memory/ascii.h"
 #include "platform/term/telnet_protocol.h"
 
 namespace kesto::term {
@@ -39,24 +40,25 @@ void TelnetSession::Receive(std::span<const uint8_t> bytes) {
     parser_.Feed(bytes);
 }
 
-void TelnetSession::SendData(std::span<const uint8_t> bytes) {
+void TelnetSession::SendData(std::span<const uint8_t> bytes) { AppendData(bytes, output_); }
+
+void TelnetSession::AppendData(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) const {
     const bool binary = options_.Enabled(TelnetSide::Local, telnet::kBinary);
-    output_.reserve(output_.size() + bytes.size() + bytes.size() / 8);
+    out.reserve(out.size() + bytes.size() + bytes.size() / 8);
     for (size_t i = 0; i < bytes.size(); ++i) {
         // Bytes that need nothing go in a run at a time.
-        size_t run = i;
-        while (run < bytes.size() && bytes[run] != telnet::kIac && bytes[run] != '\r') ++run;
-        output_.insert(output_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(run));
+        size_t run = i + RunBeforeAnyOf<telnet::kIac, '\r'>(bytes.data() + i, bytes.size() - i);
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(run));
         if (run == bytes.size()) break;
         i = run;
         const uint8_t byte = bytes[i];
-        output_.push_back(byte);
+        out.push_back(byte);
         if (byte == telnet::kIac) {
-            output_.push_back(telnet::kIac);
+            out.push_back(telnet::kIac);
         } else if (byte == '\r' && !binary && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
             // A bare CR on a network virtual terminal is CR NUL.
-            output_.push_back(0);
+            out.push_back(0);
         }
     }
 }

@@ -57,6 +57,9 @@ public:
     // (a CR ending one call and an LF starting the next show as CR NUL LF,
     // which terminals render the same).
     void SendData(std::span<const uint8_t> bytes);
+    // The same, added straight to the end of out, once what the session had
+    // queued has been moved there (MoveOutputTo).
+    void AppendData(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) const;
 
     // Data bytes for the line received since the last call.
     std::vector<uint8_t> TakeData();
