@@ -97,8 +97,16 @@ Scheduler::Ticks Scheduler::TicksAt(uint64_t nowNs) const {
 }
 
 Scheduler::Participant* Scheduler::Find(int id) const {
+    // Every host service asks for its line: the answer is remembered.
+    const bool indexed = id >= 0 && static_cast<size_t>(id) < byId_.size();
+    if (indexed && byId_[static_cast<size_t>(id)] != nullptr && !byId_[static_cast<size_t>(id)]->finished) {
+        return byId_[static_cast<size_t>(id)];
+    }
     for (auto& p : participants_) {
-        if (p->id == id && !p->finished) return p.get();
+        if (p->id == id && !p->finished) {
+            if (indexed) byId_[static_cast<size_t>(id)] = p.get();
+            return p.get();
+        }
     }
     return nullptr;
 }
@@ -117,6 +125,7 @@ void Scheduler::Start(int id, std::function<void()> body) {
         mainGo_.Give();
     });
     participants_.push_back(std::move(p));
+    if (id >= 0 && static_cast<size_t>(id) >= byId_.size()) byId_.resize(static_cast<size_t>(id) + 1, nullptr);
 }
 
 void Scheduler::Resume(Participant& p) {
@@ -331,6 +340,9 @@ void Scheduler::ReapFinished() {
 void Scheduler::Reap(size_t index) {
     auto& p = participants_[index];
     if (p->thread.joinable()) p->thread.join();
+    for (Participant*& known : byId_) {
+        if (known == p.get()) known = nullptr;
+    }
     participants_.erase(participants_.begin() + static_cast<std::ptrdiff_t>(index));
     // The participant that was to have the next turn keeps it.
     if (index < cursor_) --cursor_;

@@ -135,6 +135,8 @@ private:
 
     ClockMode mode_;
     std::vector<std::unique_ptr<Participant>> participants_;
+    // The first unfinished participant of each id, as Find last saw it.
+    mutable std::vector<Participant*> byId_;
     Baton mainGo_;
     int wakeFd_ = -1;
     std::multimap<Ticks, std::function<void()>> events_;

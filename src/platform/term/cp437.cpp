@@ -111,10 +111,11 @@ void AppendCp437AsUtf8(std::span<const uint8_t> text, std::vector<uint8_t>& out)
         size_t run = i + PrintableAsciiRun(text.data() + i, text.size() - i);
         out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
                    text.begin() + static_cast<std::ptrdiff_t>(run));
-        if (run == text.size()) break;
-        const Encoded& e = kUtf8[text[run]];
-        out.insert(out.end(), e.bytes.begin(), e.bytes.begin() + e.length);
-        i = run + 1;
+        // The others (a line end, mostly) one at a time, up to the next run.
+        for (i = run; i < text.size() && (text[i] < 0x20 || text[i] >= 0x7F); ++i) {
+            const Encoded& e = kUtf8[text[i]];
+            for (uint8_t n = 0; n < e.length; ++n) out.push_back(e.bytes[n]);
+        }
     }
 }
 
