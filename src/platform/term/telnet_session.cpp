@@ -44,7 +44,6 @@ void TelnetSession::SendData(std::span<const uint8_t> bytes) { AppendData(bytes,
 
 void TelnetSession::AppendData(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) const {
     const bool binary = options_.Enabled(TelnetSide::Local, telnet::kBinary);
-    out.reserve(out.size() + bytes.size() + bytes.size() / 8);
     for (size_t i = 0; i < bytes.size(); ++i) {
         // Bytes that need nothing go in a run at a time.
         size_t run = i + RunBeforeAnyOf<telnet::kIac, '\r'>(bytes.data() + i, bytes.size() - i);
