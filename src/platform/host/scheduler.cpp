@@ -146,7 +146,19 @@ WakeReason Scheduler::Wait(int id, const Predicate& ready, std::optional<Ticks> 
 
 bool Scheduler::GiveUpTurn(Participant& p) {
     p.waiting = true;
-    const uint64_t nowNs = mode_ == ClockMode::Real ? MonotonicNs() : 0;
+    uint64_t nowNs = mode_ == ClockMode::Real ? MonotonicNs() : 0;
+    bool turnEnded = false;
+    if (mode_ == ClockMode::Real && !MayHandOffDirectly(nowNs)) {
+        // The loop's turn is due. Its reading of input is done here, on
+        // this thread, which holds the baton as the loop would: waking the
+        // loop's thread and waiting for it to hand the baton back would
+        // cost two sleeps and two wake-ups.
+        EndTurn(p, nowNs);
+        if (onHandOff) onHandOff(p.id);
+        turnEnded = true;
+        LoopTurn();
+        nowNs = MonotonicNs();
+    }
     // The baton goes straight to the next ready participant when there is
     // one, which halves the hand-offs of a busy host; the loop gets a turn
     // at least every kDirectTurns so that input, timers and events go on.
@@ -159,10 +171,13 @@ bool Scheduler::GiveUpTurn(Participant& p) {
         ++directTurns_;
         p.waiting = false;
         p.ready = nullptr;
-        return false;
+        if (turnEnded) BeginTurn(p);
+        return turnEnded;
     }
-    EndTurn(p, nowNs);
-    if (onHandOff) onHandOff(p.id);
+    if (!turnEnded) {
+        EndTurn(p, nowNs);
+        if (onHandOff) onHandOff(p.id);
+    }
     if (next != nullptr) {
         ++directTurns_;
         if (onTick) onTick(Now());
@@ -284,6 +299,14 @@ void Scheduler::RunDueEvents() {
 void Scheduler::AdvanceTo(Ticks tick) {
     if (mode_ == ClockMode::Virtual && tick > virtualNow_) virtualNow_ = tick;
     if (onTick) onTick(Now());
+}
+
+void Scheduler::LoopTurn() {
+    RunDueEvents();
+    if (waitForIo) waitForIo(Ticks{0});
+    if (onTick) onTick(Now());
+    directTurns_ = 0;
+    loopTurnNs_ = MonotonicNs();
 }
 
 void Scheduler::Run() {

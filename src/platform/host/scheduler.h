@@ -123,6 +123,8 @@ private:
     // Offers the baton to the others; false when p goes on at once.
     bool GiveUpTurn(Participant& p);
     Ticks TicksAt(uint64_t nowNs) const;
+    // The loop's own work between turns, without waiting (real clock).
+    void LoopTurn();
     void BeginTurn(Participant& p);
     void EndTurn(Participant& p, uint64_t nowNs);
     void Resume(Participant& p);
