@@ -4,6 +4,7 @@ the record of the caller on the other."""
 import os
 import struct
 import sys
+import time
 import unittest
 
 import pexpect
@@ -172,6 +173,33 @@ class TwoLinesTest(unittest.TestCase):
         b.expect("System password: ")
         b.send(k.SYSTEM_PASSWORD + "\r")
         b.expect("Which one\\? ")
+
+    def test_a_logon_is_the_records_last_on_and_keeps_the_caller_from_aging(self):
+        sysop = telnet(self.server.port)
+        log_on(sysop, "sysop", k.SYSOP_PASSWORD)
+        enter_editor(sysop)
+        sysop.send(";MCcall3r!\r")
+        sysop.expect("\\? for menu ")
+        sysop.send("Q")
+        sysop.expect("Choice: ")
+        caller = telnet(self.server.port)
+        log_on(caller, "caller", "call3r!")
+        caller.send("G")
+        caller.expect(pexpect.EOF)
+
+        today = time.strftime("%m/%d/%y")
+        enter_editor(sysop)
+        sysop.send(";")
+        sysop.expect("Last On: " + today + "  \\d\\d:\\d\\d")
+        sysop.expect("\\? for menu ")
+        # Aging by 30 days with Keep protection no help: he called today.
+        sysop.send("O30\rYN")
+        sysop.expect("Which one\\? ")
+        sysop.send("Q")
+        sysop.expect("Choice: ")
+        r = read_record(self.data, 1)
+        self.assertEqual(r[0x48] & 0x40, 0, "marked deleted")
+        self.assertEqual(struct.unpack_from("<H", r, 0x43)[0], 1)
 
 
 if __name__ == "__main__":

@@ -189,6 +189,16 @@ void Dos::EndLine(uint8_t line) {
     s.walks[line] = WalkSeen{};
 }
 
+DosDate Dos::Date() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->clock.Date();
+}
+
+DosTime Dos::Time() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->clock.Time();
+}
+
 std::optional<std::filesystem::path> Dos::HostPathOfHandle(uint16_t handle) const {
     DosState& s = *state_;
     std::lock_guard lock(s.mutex);

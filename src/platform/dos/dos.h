@@ -12,6 +12,7 @@
 #include <string>
 
 #include "frame/country.h"
+#include "frame/dos_values.h"
 #include "frame/host_services.h"
 #include "platform/memory/host_memory.h"
 
@@ -63,6 +64,11 @@ public:
     // in that stay's module data) is forgotten. Open handles stay, as they
     // belong to the one DOS process.
     void EndLine(uint8_t line);
+
+    // DOS's date and time now, as Get Date and Get Time answer them (moved
+    // by what TIME and DATE set).
+    DosDate Date() const;
+    DosTime Time() const;
 
     // Diagnostics for tests and fuzzing, never reachable through Call: the
     // host path of the file an open handle refers to.

@@ -5,6 +5,7 @@
 
 #include "frame/caller_record.h"
 #include "platform/host/host.h"
+#include "platform/host/logon_stamp.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/window_size.h"
 
@@ -136,6 +137,7 @@ void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
     Host& host = line.GetHost();
     auto read = userlog_.ReadRecord(record);
     if (read) {
+        RecordLogon(read.value->View(), StampOf(host.Dos().Date(), host.Dos().Time()));
         host.Memory().Write(host.Map().CallerRecord(line.Number()),
                             std::span<const uint8_t>(read.value->bytes.data(), caller::kRecordSize));
         WriteSecurityBlock(host, line.Number(), *read.value);
