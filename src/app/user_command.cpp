@@ -12,11 +12,20 @@
 #include "platform/host/new_user.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/userlog_store.h"
+#include "platform/memory/ascii.h"
 
 namespace kesto::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a caller types at "Name:" to make an account (where the board lets
+// callers do so); a user of that name could not log on there.
+bool IsNewCallerWord(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = AsciiUpper(c);
+    return folded == "NEW";
+}
 
 int Fail(const char* command, const std::string& message) {
     std::fprintf(stderr, "kesto %s: %s\n", command, message.c_str());
@@ -88,6 +97,9 @@ int AddUserCommand(const UserCommandOptions& options) {
     if (!userlog) return 2;
     host::UserlogStore& store = *userlog.store;
     if (store.FindByName(options.name)) return Fail("user add", options.name + " is already in the userlog");
+    if (IsNewCallerWord(options.name)) {
+        return Fail("user add", "NEW cannot be a user's name: typed at \"Name:\" it starts a new caller's account");
+    }
     ChosenPassword password = ChooseNewPassword(options.password, "Password for " + options.name);
     if (!password.cp437) return Fail("user add", password.error);
     host::NewUserDefaults defaults;

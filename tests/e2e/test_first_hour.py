@@ -164,6 +164,10 @@ class UsersFromTheCommandLineTest(unittest.TestCase):
         again = kesto("user", "add", "ALICE", "--password", "alice-pw-1", "--data", self.data.path)
         self.assertEqual(again.returncode, 2)
         self.assertIn("already in the userlog", again.stderr)
+        # NEW at "Name:" makes an account: a user of that name could not log on.
+        new = kesto("user", "add", "New", "--password", "new-pw-11", "--data", self.data.path)
+        self.assertEqual(new.returncode, 2)
+        self.assertIn("NEW cannot be a user's name", new.stderr)
         listed = kesto("user", "list", "--data", self.data.path)
         self.assertRegex(listed.stdout, r"\n\s+0  SYSOP\s+255  set\n\s+1  ALICE\s+20  set\n")
         reset = kesto("user", "passwd", "sysop", "--password", "new-sysop-9", "--data", self.data.path)
