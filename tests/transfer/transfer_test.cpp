@@ -79,7 +79,12 @@ TEST_F(TransferTest, DownloadSendsFilesByteExact) {
     Put(Bbs() / "SECOND.DAT", second);
     auto caller = Call();
     caller->Send("d first.bin,*.dat\r");
-    ASSERT_TRUE(caller->Expect("by ZMODEM."));
+    // Two lines, so neither wraps on an 80-column screen.
+    auto told = caller->Expect("Start your download now");
+    ASSERT_TRUE(told);
+    const std::string sending =
+        "Sending 2 files, " + std::to_string(first.size() + second.size()) + " bytes, by ZMODEM.\r\nStart";
+    EXPECT_NE(told->find(sending), std::string::npos) << *told;
     EXPECT_EQ(caller->RunProgram({"rz", "-b"}, host.CallerFolder()), 0);
     auto said = caller->Expect(kShellPrompt);
     ASSERT_TRUE(said);

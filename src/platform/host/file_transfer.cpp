@@ -505,7 +505,7 @@ void FileTransfer::Download(LineServices& line, std::string_view parameter) {
     }
     if (names.empty()) return;
     Tell(line, "Sending " + std::to_string(names.size()) + (names.size() == 1 ? " file" : " files") + ", " +
-                   std::to_string(bytes) + " bytes, by ZMODEM. Start your download now if it does not start.");
+                   std::to_string(bytes) + " bytes, by ZMODEM.\rStart your download now if it does not start.");
     std::vector<std::string> argv{settings_.sendProgram, "-b", "-q", "--"};
     argv.insert(argv.end(), names.begin(), names.end());
     Outcome outcome = Outcome::Failed;
