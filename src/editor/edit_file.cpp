@@ -68,7 +68,8 @@ bool CheckFileInUse(EditorSession& s) {
     return false;
 }
 
-void ShowError(EditorSession& s, DosError error) { ShowDosError(s, error, s.state.editFileName); }
+// The report, and the wait for the key it asks for.
+void ShowError(EditorSession& s, DosError error) { ShowDosErrorAndWait(s, error, s.state.editFileName); }
 
 enum class Loaded : uint8_t { Ready, Failed, NothingEdited };
 

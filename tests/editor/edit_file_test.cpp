@@ -160,7 +160,7 @@ TEST_F(EditFileTest, AFileAnotherLineEditsIsInUse) {
 TEST_F(EditFileTest, AFailedSaveLeavesTheOldFile) {
     WriteC("T.TXT", "old\r\n");
     Typing("new ");
-    Keys({key::kEsc, "Y"});
+    Keys({key::kEsc, "Y", " "});  // the last closes the error report
     // A full disk: DOS writes only half of what it is asked to.
     Ts().host().dos = [this](DosRegisters& r) {
         const bool write = r.Ah() == 0x40;
@@ -172,6 +172,13 @@ TEST_F(EditFileTest, AFailedSaveLeavesTheOldFile) {
     EXPECT_NE(Ts().host().Output().find("***"), std::string::npos);
     EXPECT_EQ(Ts().host().Output().find("DOS"), std::string::npos) << "the error stays on the screen";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostC()), {}), 1) << "no temporary left behind";
+}
+
+TEST_F(EditFileTest, ADosErrorReportWaitsForAKeyBeforeTheShellGoesOn) {
+    Keys({"Z"});
+    Edit("NODIR\\X.TXT");
+    EXPECT_EQ(Ts().host().Output(), "\r\r*** Path Not Found\r\r- Press Any Key -");
+    EXPECT_EQ(Ts().host().KeysLeft(), 0u) << "the key that closes the report";
 }
 
 TEST_F(EditFileTest, StartedFromOptDataTheSwitchesApplyAndNoShellFollows) {
