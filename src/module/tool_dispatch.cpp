@@ -96,7 +96,7 @@ void RunSelectedTool(ModuleSession& s, const ToolEntries& tools) {
         WaitForKey(s);
         return;
     }
-    EnterShell(shell, opt.rights, optText, opt.paramLength);
+    const bool homeFound = EnterShell(shell, opt.rights, optText, opt.paramLength);
 
     if (opt.rights.oneShot) {
         // The parameter, blanks kept, is the shell's first command line.
@@ -113,7 +113,17 @@ void RunSelectedTool(ModuleSession& s, const ToolEntries& tools) {
         case kFeatureConsole:
             if (tools.runConsole != nullptr) tools.runConsole(s, ToolStart::FromOptData);
             return;
-        default: RunShell(shell); return;
+        default:
+            // A confined caller whose home directory is missing would be
+            // confined to the fallback instead, most often a drive's root:
+            // more than the menu entry grants. He gets no shell.
+            if (!homeFound && opt.rights.accessLevel < kLevelUnconfined) {
+                PrintConst(s, msg::kNoHomeDir);
+                WaitForKey(s);
+                return;
+            }
+            RunShell(shell);
+            return;
     }
 }
 

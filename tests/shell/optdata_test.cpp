@@ -129,6 +129,19 @@ TEST_F(OptDataTest, HomeDirectoryFromTheParameter) {
     }
 }
 
+TEST_F(OptDataTest, AConfinedCallerWhoseHomeDirectoryIsMissingGetsNoShell) {
+    // The fallback, the drive's root, would give him the whole drive.
+    for (const char* text : {"C:\\NOPE /L", "C:\\BBS\\GONE /R", "C:\\NOPE /R/E"}) {
+        SCOPED_TRACE(text);
+        std::string out = Invoke(text, "k");
+        EXPECT_EQ(out, "The home directory does not exist!\r\rPress any key to continue ... ");
+        EXPECT_EQ(Ts().host().KeysLeft(), 0u);
+    }
+    // At level 15 confinement does not apply: the shell starts as before.
+    std::string out = Invoke("C:\\NOPE /S", "exit\r");
+    EXPECT_NE(out.find("VORN Online Restricted DOS Emulator"), std::string::npos);
+}
+
 // Tools of later builds, recorded instead of run.
 struct ToolCalls {
     int console = 0;

@@ -3,11 +3,11 @@
 
 namespace kesto {
 
-void EnterShell(ShellSession& s, const ShellRights& rights, const uint8_t* param, size_t paramLength) {
+bool EnterShell(ShellSession& s, const ShellRights& rights, const uint8_t* param, size_t paramLength) {
     s.state.shell.featureMask = rights.featureMask;
     s.state.shell.oneShot = rights.oneShot;
     s.state.paths.accessLevel = rights.accessLevel;
-    SetUpHomeDir(s, param, paramLength);
+    return SetUpHomeDir(s, param, paramLength);
 }
 
 }  // namespace kesto

@@ -99,6 +99,7 @@ inline constexpr char kInvalidSwitch[] =
 inline constexpr char kLevelConflict[] =
     "The /D, /L, /R and /S switches cannot be used simultaneously!\r\r"
     "Press any key to continue ... \x80";
+inline constexpr char kNoHomeDir[] = "The home directory does not exist!\r\rPress any key to continue ... \x80";
 inline constexpr char kNoEditFile[] = "No edit filename specified!\r\rPress any key to continue ...\x80";
 
 }  // namespace kesto::msg

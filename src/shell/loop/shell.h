@@ -23,8 +23,9 @@ struct ShellRights {
 };
 
 // Takes the caller's rights and sets up the home directory from the
-// OPTDATA parameter (upper case, paramLength bytes).
-void EnterShell(ShellSession& s, const ShellRights& rights, const uint8_t* param, size_t paramLength);
+// OPTDATA parameter (upper case, paramLength bytes). False when the
+// parameter names no existing directory (SetUpHomeDir).
+bool EnterShell(ShellSession& s, const ShellRights& rights, const uint8_t* param, size_t paramLength);
 
 // Clears the screen and shows the banner.
 void ShowBanner(ShellSession& s);

@@ -76,10 +76,11 @@ void UseDefaultHomeDir(ShellSession& s) {
 
 }  // namespace
 
-void SetUpHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
+bool SetUpHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
     const ShellState& sh = s.state.shell;
     bool noDirectory = sh.oneShot || sh.featureMask == kFeatureEdit || paramLength == 0;
-    if (noDirectory || !TryHomeDir(s, param, paramLength)) UseDefaultHomeDir(s);
+    const bool found = !noDirectory && TryHomeDir(s, param, paramLength);
+    if (!found) UseDefaultHomeDir(s);
     // DOS then resolves the confined caller's paths from the home itself,
     // so what is checked here by name is also what DOS opens.
     uint8_t level = s.state.paths.accessLevel;
@@ -87,6 +88,7 @@ void SetUpHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength) {
                       : level == kLevelHomeOnly ? LineReach::HomeOnly
                                                 : LineReach::BelowHome;
     ConfineLine(s, reach, s.state.paths.homeDir);
+    return found || noDirectory;
 }
 
 }  // namespace kesto

@@ -11,7 +11,8 @@ namespace kesto {
 // Sets up homeDir from the parameter (upper case, paramLength bytes) and
 // makes it the current drive and directory. A parameter that names no
 // existing directory, and the cases where the parameter is not a directory
-// (/B, /E), give the current directory of DOS's current drive.
-void SetUpHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength);
+// (/B, /E), give the current directory of DOS's current drive. False when
+// the parameter named a directory that is not there (the fallback is set).
+bool SetUpHomeDir(ShellSession& s, const uint8_t* param, size_t paramLength);
 
 }  // namespace kesto
