@@ -115,18 +115,22 @@ class TwoLinesTest(unittest.TestCase):
         self.server.stop()
         self.data.remove()
 
-    def test_an_edit_reaches_a_logged_on_callers_live_copy_and_the_file(self):
+    def sysop_and_caller(self):
+        """The sysop, back at the menu after giving the caller a password in
+        the editor, and the caller logged on with it."""
         sysop = telnet(self.server.port)
         log_on(sysop, "sysop", k.SYSOP_PASSWORD)
         enter_editor(sysop)
-        # The caller gets a password from the editor, then logs on with it.
         sysop.send(";MCcall3r!\r")
         sysop.expect("\\? for menu ")
         sysop.send("Q")
         sysop.expect("Choice: ")
-
         caller = telnet(self.server.port)
         log_on(caller, "caller", "call3r!")
+        return sysop, caller
+
+    def test_an_edit_reaches_a_logged_on_callers_live_copy_and_the_file(self):
+        sysop, caller = self.sysop_and_caller()
 
         enter_editor(sysop)
         sysop.send(";")
@@ -175,15 +179,7 @@ class TwoLinesTest(unittest.TestCase):
         b.expect("Which one\\? ")
 
     def test_a_logon_is_the_records_last_on_and_keeps_the_caller_from_aging(self):
-        sysop = telnet(self.server.port)
-        log_on(sysop, "sysop", k.SYSOP_PASSWORD)
-        enter_editor(sysop)
-        sysop.send(";MCcall3r!\r")
-        sysop.expect("\\? for menu ")
-        sysop.send("Q")
-        sysop.expect("Choice: ")
-        caller = telnet(self.server.port)
-        log_on(caller, "caller", "call3r!")
+        sysop, caller = self.sysop_and_caller()
         caller.send("G")
         caller.expect(pexpect.EOF)
 
