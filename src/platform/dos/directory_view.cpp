@@ -38,7 +38,7 @@ bool DirectoryView::TakeTombstone(ViewEntry& entry) {
 bool DirectoryView::TakeOwnName(ViewEntry& entry, bool exactOnly) {
     std::optional<Name83> own = HostNameAs83(entry.hostName);
     if (!own || Taken(*own)) return false;
-    if (exactOnly && own->Text() != entry.hostName) return false;
+    if (exactOnly && !own->Spells(entry.hostName, false)) return false;
     entry.dosName = *own;
     DropTombstoneNamed(*own);
     return true;
@@ -96,6 +96,9 @@ void DirectoryView::Rebuild(std::vector<HostEntry> entries) {
     byDos_.clear();
     byHost_.clear();
     removedCount_ = 0;
+    entries_.reserve(entries.size());
+    byDos_.reserve(entries.size());
+    byHost_.reserve(entries.size());
     for (HostEntry& host : entries) {
         if (IsHiddenHostName(host.name)) continue;
         entries_.push_back(ViewEntry{std::move(host.name), Name83::Blank(), host.kind, false, host.ino});

@@ -108,6 +108,24 @@ std::string Name83::Text() const {
     return text;
 }
 
+// Compared part by part, without building the text: this runs for every
+// entry of every directory read.
+bool Name83::Spells(std::string_view text, bool ignoreCase) const {
+    std::string_view base = Base();
+    std::string_view extension = Extension();
+    size_t length = base.size() + (extension.empty() ? 0 : 1 + extension.size());
+    if (text.size() != length) return false;
+    auto same = [ignoreCase](std::string_view part, std::string_view host) {
+        for (size_t i = 0; i < part.size(); ++i) {
+            if (part[i] != (ignoreCase ? AsciiUpper(host[i]) : host[i])) return false;
+        }
+        return true;
+    };
+    if (!same(base, text.substr(0, base.size()))) return false;
+    if (extension.empty()) return true;
+    return text[base.size()] == '.' && same(extension, text.substr(base.size() + 1));
+}
+
 bool Name83::HasWildcards() const { return std::find(chars.begin(), chars.end(), '?') != chars.end(); }
 
 size_t Name83Hash::operator()(const Name83& name) const {
@@ -138,17 +156,15 @@ bool IsDeviceName(const Name83& name) {
     static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",  "COM3",
                                                     "COM4", "LPT1", "LPT2", "LPT3", "LPT4", "CLOCK$"};
     std::string_view base = name.Base();
+    // Every device name has three to six letters and starts with one of
+    // these: most names are ruled out without the table.
+    if (base.size() < 3 || base.size() > 6 || std::strchr("ACLNP", base[0]) == nullptr) return false;
     return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices);
 }
 
 std::optional<Name83> HostNameAs83(std::string_view hostName) {
     std::optional<Name83> name = ParseName(hostName);
-    if (!name || IsDeviceName(*name)) return std::nullopt;
-    std::string text = name->Text();
-    if (text.size() != hostName.size()) return std::nullopt;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != AsciiUpper(hostName[i])) return std::nullopt;
-    }
+    if (!name || IsDeviceName(*name) || !name->Spells(hostName, true)) return std::nullopt;
     return name;
 }
 

@@ -22,6 +22,9 @@ struct Name83 {
 
     // "NAME.EXT", or "NAME" without an extension.
     std::string Text() const;
+    // Whether text is this name's Text(); with ignoreCase, text may differ
+    // in the case of its letters.
+    bool Spells(std::string_view text, bool ignoreCase) const;
     std::string_view Base() const;       // the name part without its blanks
     std::string_view Extension() const;  // the extension without its blanks
     bool HasWildcards() const;

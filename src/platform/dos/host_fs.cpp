@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -98,10 +99,12 @@ EntryKind KindOf(mode_t mode) {
 
 int ReadDirectory(int fd, std::vector<HostEntry>& entries) {
     if (lseek(fd, 0, SEEK_SET) < 0) return errno;
-    std::vector<char> space(32 * 1024);
-    char* buffer = space.data();
+    // Left uninitialised: the kernel fills what it returns.
+    constexpr size_t kSpace = 32 * 1024;
+    std::unique_ptr<char[]> space = std::make_unique_for_overwrite<char[]>(kSpace);
+    char* buffer = space.get();
     while (true) {
-        long count = syscall(SYS_getdents64, fd, buffer, space.size());
+        long count = syscall(SYS_getdents64, fd, buffer, kSpace);
         if (count < 0) {
             if (errno == EINTR) continue;
             return errno;
