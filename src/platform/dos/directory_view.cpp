@@ -35,8 +35,7 @@ bool DirectoryView::TakeTombstone(ViewEntry& entry) {
     return true;
 }
 
-bool DirectoryView::TakeOwnName(ViewEntry& entry, bool exactOnly) {
-    std::optional<Name83> own = HostNameAs83(entry.hostName);
+bool DirectoryView::TakeOwnName(ViewEntry& entry, const std::optional<Name83>& own, bool exactOnly) {
     if (!own || Taken(*own)) return false;
     if (exactOnly && !own->Spells(entry.hostName, false)) return false;
     entry.dosName = *own;
@@ -99,9 +98,14 @@ void DirectoryView::Rebuild(std::vector<HostEntry> entries) {
     entries_.reserve(entries.size());
     byDos_.reserve(entries.size());
     byHost_.reserve(entries.size());
+    // Each entry's own 8.3 reading, worked out once for all the passes.
+    std::vector<std::optional<Name83>> own;
+    own.reserve(entries.size());
     for (HostEntry& host : entries) {
-        if (IsHiddenHostName(host.name)) continue;
+        std::optional<Name83> name = HostNameAs83(host.name);
+        if (IsHiddenHostName(host.name, name)) continue;
         entries_.push_back(ViewEntry{std::move(host.name), Name83::Blank(), host.kind, false, host.ino});
+        own.push_back(name);
     }
 
     std::vector<uint32_t> pending;
@@ -122,7 +126,7 @@ void DirectoryView::Rebuild(std::vector<HostEntry> entries) {
     auto pass = [this, &pending](auto take) {
         std::vector<uint32_t> left;
         for (uint32_t i : pending) {
-            if (take(entries_[i])) {
+            if (take(i)) {
                 Bind(i);
             } else {
                 left.push_back(i);
@@ -130,9 +134,9 @@ void DirectoryView::Rebuild(std::vector<HostEntry> entries) {
         }
         pending = std::move(left);
     };
-    pass([this](ViewEntry& e) { return TakeOwnName(e, true); });
-    pass([this](ViewEntry& e) { return TakeOwnName(e, false); });
-    pass([this](ViewEntry& e) { return TakeAlias(e); });
+    pass([this, &own](uint32_t i) { return TakeOwnName(entries_[i], own[i], true); });
+    pass([this, &own](uint32_t i) { return TakeOwnName(entries_[i], own[i], false); });
+    pass([this](uint32_t i) { return TakeAlias(entries_[i]); });
     for (uint32_t i : pending) {
         entries_[i].removed = true;
         ++removedCount_;
@@ -145,7 +149,8 @@ void DirectoryView::Rebuild(std::vector<HostEntry> entries) {
 }
 
 void DirectoryView::Add(HostEntry host) {
-    if (IsHiddenHostName(host.name)) return;
+    std::optional<Name83> own = HostNameAs83(host.name);
+    if (IsHiddenHostName(host.name, own)) return;
     auto existing = byHost_.find(host.name);
     if (existing != byHost_.end()) {
         entries_[existing->second].kind = host.kind;
@@ -153,7 +158,7 @@ void DirectoryView::Add(HostEntry host) {
         return;
     }
     ViewEntry entry{std::move(host.name), Name83::Blank(), host.kind, false, host.ino};
-    if (!TakeTombstone(entry) && !TakeOwnName(entry, false) && !TakeAlias(entry)) return;
+    if (!TakeTombstone(entry) && !TakeOwnName(entry, own, false) && !TakeAlias(entry)) return;
     entries_.push_back(std::move(entry));
     Bind(static_cast<uint32_t>(entries_.size() - 1));
 }

@@ -70,7 +70,8 @@ private:
 
     bool Taken(const Name83& name) const;
     bool TakeTombstone(ViewEntry& entry);
-    bool TakeOwnName(ViewEntry& entry, bool exactOnly);
+    // own: HostNameAs83 of the entry's host name.
+    bool TakeOwnName(ViewEntry& entry, const std::optional<Name83>& own, bool exactOnly);
     bool TakeAlias(ViewEntry& entry);
     void Bind(uint32_t index);
     void Bury(const std::string& hostName, const Name83& dosName);

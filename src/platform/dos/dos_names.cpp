@@ -168,13 +168,13 @@ std::optional<Name83> HostNameAs83(std::string_view hostName) {
     return name;
 }
 
-bool IsHiddenHostName(std::string_view hostName) {
+bool IsHiddenHostName(std::string_view hostName, const std::optional<Name83>& own) {
     if (IsReplaceTemporaryName(hostName)) return true;
     for (char c : hostName) {
         auto byte = static_cast<uint8_t>(c);
         if (byte == '\\' || byte < 0x20 || byte == 0x7F) return true;
     }
-    return !HostNameAs83(hostName) && !AliasBasisFor(hostName);
+    return !own && !AliasBasisFor(hostName);
 }
 
 std::optional<AliasBasis> AliasBasisFor(std::string_view hostName) {

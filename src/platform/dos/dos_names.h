@@ -65,8 +65,8 @@ bool IsDeviceName(const Name83& name);
 std::optional<Name83> HostNameAs83(std::string_view hostName);
 
 // Host names that DOS must never see: those with a backslash, a control byte
-// or nothing left to build a name from.
-bool IsHiddenHostName(std::string_view hostName);
+// or nothing left to build a name from. own: HostNameAs83(hostName).
+bool IsHiddenHostName(std::string_view hostName, const std::optional<Name83>& own);
 
 // What an alias is built from: the host name's characters made valid (upper
 // case, invalid characters as "_"), name part and extension.
