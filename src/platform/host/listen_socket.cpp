@@ -5,10 +5,36 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace kesto::host {
+
+namespace {
+
+constexpr int kSocketSendBuffer = 64 * 1024;
+
+}  // namespace
+
+AcceptedCall AcceptCall(int listenFd) {
+    AcceptedCall call;
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    call.fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (call.fd < 0) {
+        call.error = errno;
+        return call;
+    }
+    int one = 1;
+    setsockopt(call.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    int sendBuffer = kSocketSendBuffer;
+    setsockopt(call.fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    char text[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    call.address = text;
+    return call;
+}
 
 ListenSocket OpenListenSocket(const std::string& address, uint16_t port) {
     // Room for a burst of callers connecting at once (the kernel caps it at

@@ -14,4 +14,15 @@ struct ListenSocket {
 
 ListenSocket OpenListenSocket(const std::string& address, uint16_t port);
 
+// A call taken off a listening socket: non-blocking and close-on-exec, with
+// no send delay and a small kernel send buffer, so what a silent client can
+// leave unread stays bounded and its line notices in good time.
+struct AcceptedCall {
+    int fd = -1;          // -1 when no call was waiting or accept failed
+    int error = 0;        // errno when fd is -1
+    std::string address;  // the caller's IPv4 address
+};
+
+AcceptedCall AcceptCall(int listenFd);
+
 }  // namespace kesto::host

@@ -7,10 +7,8 @@
 #include <sstream>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,21 +34,10 @@ namespace kesto::host {
 namespace {
 
 constexpr char kAllLinesBusy[] = "All lines are busy; please call again later.\r\n";
-constexpr int kSocketSendBuffer = 64 * 1024;
 // At most this much goes to the library at a time, so its own buffer holds
 // no more than one piece while the socket is full.
 constexpr size_t kWritePiece = 16 * 1024;
 constexpr int kMaxAuthRequests = 20;
-
-std::string PeerAddress(int fd) {
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    char text[INET_ADDRSTRLEN] = "?";
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
-        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    }
-    return text;
-}
 
 void ReplyDefault(ssh_message message) {
     ssh_message_reply_default(message);
@@ -256,18 +243,15 @@ size_t SshServer::PendingFrom(const std::string& address) const {
 
 void SshServer::Accept() {
     for (;;) {
-        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        AcceptedCall call = AcceptCall(listenFd_);
+        const int fd = call.fd;
         if (fd < 0) return;
-        std::string address = PeerAddress(fd);
+        const std::string& address = call.address;
         if (pending_.size() >= options_.pendingLimit || PendingFrom(address) >= options_.pendingPerAddress) {
             refusals_.Note(host_, "ssh call from " + address + " refused: too many not yet logged on");
             close(fd);
             continue;
         }
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        int sendBuffer = kSocketSendBuffer;
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
         auto pending = std::make_unique<Pending>();
         pending->session = ssh_new();
         pending->address = address;

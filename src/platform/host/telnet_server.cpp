@@ -3,10 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,7 +21,6 @@ constexpr char kAllLinesBusy[] = "All lines are busy; please call again later.\r
 constexpr char kTooManyFromAddress[] = "Too many calls from your address; please call again later.\r\n";
 // After accept runs out of descriptors, listening rests this long (ticks).
 constexpr Scheduler::Ticks kAcceptPause = 100;
-constexpr int kSocketSendBuffer = 64 * 1024;
 }  // namespace
 
 TelnetServer::TelnetServer(Host& host, TelnetServerOptions options, LineProgram program)
@@ -66,25 +63,16 @@ void TelnetServer::Refuse(int fd, std::string_view notice) {
 
 void TelnetServer::Accept() {
     for (;;) {
-        sockaddr_in peer{};
-        socklen_t peerLength = sizeof peer;
-        int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        AcceptedCall call = AcceptCall(listenFd_);
+        const int fd = call.fd;
         if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            if (call.error == EMFILE || call.error == ENFILE || call.error == ENOBUFS || call.error == ENOMEM) {
                 acceptPausedUntil_ = host_.GetScheduler().Now() + kAcceptPause;
                 host_.Log().Host("out of file descriptors; accepting paused");
             }
             return;
         }
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        // A small kernel buffer keeps what a silent client can leave unread
-        // bounded, so its line notices and waits (then drops) in good time.
-        int sendBuffer = kSocketSendBuffer;
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-        char text[INET_ADDRSTRLEN] = "";
-        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        std::string address = text;
+        const std::string& address = call.address;
         int line = FreeLine();
         if (line < 0) {
             refusals_.Note(host_, "call from " + address + " refused: all lines busy");

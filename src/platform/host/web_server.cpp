@@ -3,9 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,7 +32,6 @@ constexpr WebAsset kAssets[] = {
     {"/pc.ttf", "pc.ttf", "font/ttf"},
 };
 
-constexpr int kSocketSendBuffer = 64 * 1024;
 // What of a refused caller's Origin header the log shows.
 constexpr size_t kLoggedOriginBytes = 100;
 
@@ -53,12 +50,6 @@ std::string Response(std::string_view status, std::string_view type, std::string
 
 std::string ErrorResponse(std::string_view status) {
     return Response(status, "text/plain; charset=utf-8", std::string(status) + "\n");
-}
-
-std::string PeerAddress(const sockaddr_in& peer) {
-    char text[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    return text;
 }
 
 }  // namespace
@@ -102,20 +93,14 @@ int WebServer::FreeLine() const {
 
 void WebServer::Accept() {
     for (;;) {
-        sockaddr_in peer{};
-        socklen_t peerLength = sizeof peer;
-        int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        AcceptedCall call = AcceptCall(listenFd_);
+        if (call.fd < 0) return;
         if (pending_.size() >= options_.maxPendingRequests) {
             // A flood of connections that send nothing costs no more than this.
-            close(fd);
+            close(call.fd);
             continue;
         }
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        int sendBuffer = kSocketSendBuffer;
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-        pending_.push_back({std::make_unique<WebConnection>(fd, PeerAddress(peer), options_.maxQueuedBytes),
+        pending_.push_back({std::make_unique<WebConnection>(call.fd, call.address, options_.maxQueuedBytes),
                             host_.GetScheduler().Now() + options_.requestTimeoutTicks});
     }
 }
