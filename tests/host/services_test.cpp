@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -60,6 +61,36 @@ TEST(HostRequest, FullScreenIsGrantedToACallerWithAnsi) {
     h.RunModule(1, "", &ClaimFullScreen);
     h.Run();
     EXPECT_EQ(fullScreenAnswers, (std::vector<uint16_t>{1, 0, 0}));
+}
+
+// Two lines wake at every tick: line 1 prints one piece and waits, line 2
+// prints ten. Printing gives others a turn only after eight pieces without
+// a wait between, so line 1, which waits after every piece, never steps
+// aside in the middle of its answer for line 2's output.
+std::string turnTrace;
+
+void PrintPiecesAndWait(ModuleSession& s) {
+    uint8_t piece[] = "x";
+    const bool answers = s.LineNumber() == 1;
+    for (int tick = 0; tick < 20; ++tick) {
+        for (int i = 0; i < (answers ? 1 : 10); ++i) {
+            if (answers) turnTrace += '<';
+            s.host.PrintText(piece);
+            turnTrace += answers ? '>' : 'b';
+        }
+        s.host.SetTimer(1);
+        s.host.WaitForEvent(EventCode::Timed180);
+    }
+}
+
+TEST(Printing, ALineThatWaitsAfterEachPieceNeverStepsAsideMidAnswer) {
+    turnTrace.clear();
+    ScriptedHost h;
+    h.RunModule(1, "", &PrintPiecesAndWait);
+    h.RunModule(2, "", &PrintPiecesAndWait);
+    h.Run();
+    ASSERT_EQ(std::count(turnTrace.begin(), turnTrace.end(), '<'), 20) << turnTrace;
+    EXPECT_EQ(turnTrace.find("<b"), std::string::npos) << turnTrace;
 }
 
 void LeaveOtherContextMapped(ModuleSession& s) {

@@ -49,7 +49,8 @@ size_t SendRun(const uint8_t* text, std::span<const uint8_t> udata) {
     while (!IsSendStop(text[n])) ++n;
     return n;
 }
-// Printing gives other lines a turn after this many pieces.
+// Printing gives other lines a turn after this many pieces without a wait
+// between: a line that waits gives them their turn anyway.
 constexpr int kPiecesPerTurn = 8;
 // An idle caller is warned this long before the hang-up (or halfway, when
 // the idle time is shorter than twice this).
@@ -68,6 +69,7 @@ void LineServices::ThrowIfDropped() {
 
 WakeReason LineServices::Wait(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> deadline) {
     if (aborting) return WakeReason::Dropped;
+    piecesSinceYield_ = 0;
     WakeReason reason = host_.GetScheduler().Wait(line_.number, ready, deadline);
     if (reason == WakeReason::Dropped) throw LineDropped{};
     Resumed();
