@@ -352,10 +352,8 @@ void Editor::Help() {
     SendText("\x1b[H\x1b[J");
     Flush();
     s_.host.RunHostFunction(kHostShowFile, reinterpret_cast<const uint8_t*>(editor_msg::kHelpFile));
-    // The host returns once the file is out: the caller reads it before the
-    // text comes back.
-    PrintConst(s_, editor_msg::kHelpWait);
-    GetKey(s_);
+    // The host waits for a key at the file's end, so the text comes back
+    // only once the caller has read it.
     termRow_ = termCol_ = -1;
     DrawFrame();
 }

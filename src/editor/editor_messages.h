@@ -18,7 +18,6 @@ inline constexpr char kReplaceWith[] = "\x1b[4;1HReplace With? ";
 inline constexpr char kCaseSensitive[] = "\x1b[5;1HCase Sensitive (Y/N)? ";
 inline constexpr char kFromStart[] = "\x1b[6;1HStart from Beginning of File (Y/N)? ";
 inline constexpr char kHelpFile[] = "KESTO.HLP";
-inline constexpr char kHelpWait[] = "\r- Press Any Key -\x80";
 
 inline constexpr char kModeLabel[] = "Mode: ";
 inline constexpr char kInsertWord[] = "Insert   ";

@@ -58,14 +58,14 @@ class ConsoleTest(unittest.TestCase):
         log_on(caller)
         # Line 2's cell changes on the watcher's next pass.
         watcher.expect_exact("\x1b[8;45H SYSOP")
-        caller.send("W")
+        caller.send("W ")
         caller.expect("Choice: ")
         self.assertRegex(caller.before, r"\n\s+1  SYSOP\s+RmCon")
 
         watcher.send("\x1b")
         watcher.expect_exact("\x1b[2J\x1b[H")
         watcher.expect("Choice: ")
-        caller.send("W")
+        caller.send("W ")
         caller.expect("Choice: ")
         self.assertNotIn("RmCon", caller.before)
 

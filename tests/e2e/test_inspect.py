@@ -55,7 +55,7 @@ class InspectTest(unittest.TestCase):
         b.send("x")
         b.expect(r"C:\\BBS >")
 
-        b.send("who\r")
+        b.send("who\r ")
         b.expect(r"C:\\BBS >")
         self.assertRegex(b.before, r"\n\s+1  SYSOP\s+In KESTO")
         self.assertRegex(b.before, r"\n\s+2  SYSOP\s+In KESTO")

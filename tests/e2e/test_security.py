@@ -45,7 +45,7 @@ class PrivateFilesTest(unittest.TestCase):
         ]
         for name, parameter, text, shown in rows:
             with self.subTest(name=name):
-                result = k.run(self.data, "C:\\BBS /D", ("dovorn 1 %s\rexit\r" % parameter).encode())
+                result = k.run(self.data, "C:\\BBS /D", ("dovorn 1 %s\r exit\r" % parameter).encode())
                 output = result.stdout.split(b"dovorn 1", 1)[1]
                 self.assertEqual(text in output, shown, output[:300])
 

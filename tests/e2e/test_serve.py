@@ -62,7 +62,7 @@ class ServeTest(unittest.TestCase):
         log_on(c)
         c.expect("Choice: ")
         self.assertIn("Who is on", c.before)
-        c.send("W")
+        c.send("W ")
         c.expect("Choice: ")
         self.assertRegex(c.before, r"\n\s+1  SYSOP\s+On")
         c.send("G")
@@ -250,7 +250,7 @@ class SlowClientTest(unittest.TestCase):
         other.expect(b"Name: ")
         other.send(b"sysop\r" + k.SYSOP_PASSWORD.encode() + b"\r")
         other.expect(b"Choice: ")
-        other.send(b"W")
+        other.send(b"W ")
         other.expect(b"Choice: ")
         # Well inside the silent line's output time-out: nobody waited for it.
         self.assertLess(time.time() - started, 10.0, "the silent caller held the others up")

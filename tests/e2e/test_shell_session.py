@@ -98,6 +98,23 @@ class ShellSessionTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertTrue(result.stdout.endswith(b"C:\\BBS >dir"))
 
+    def test_dovorn_1_and_50_stay_on_the_screen_until_a_key(self):
+        rows = [("the help file", b"dovorn 1", b"this help"),
+                ("who is on", b"dovorn 50", b"SYSOP                           In KESTO")]
+        wait = b"\r\n- Press Any Key -"
+        for name, command, shown in rows:
+            with self.subTest(name=name):
+                # The caller drops at the wait: the text is still there and
+                # the banner has not cleared it.
+                held = k.run(self.data, "C:\\BBS /D", command + b"\r").stdout.split(command, 1)[1]
+                self.assertIn(shown, held)
+                self.assertTrue(held.endswith(wait), held[-200:])
+                # After the key the banner comes back, and no second wait.
+                after = k.run(self.data, "C:\\BBS /D", command + b"\r exit\r").stdout.split(command, 1)[1]
+                self.assertEqual(after.count(b"Press Any Key"), 1)
+                self.assertIn(wait + b"\r" + b" " * 17 + b"\r" + BANNER.encode("latin-1") + b"\r\nC:\\BBS >exit",
+                              after)
+
     def test_bad_flags_and_data_directories_exit_non_zero(self):
         for args in (["--line", "200"], ["--drive", "CC"], ["--host-version", "zz"]):
             with self.subTest(args=args):

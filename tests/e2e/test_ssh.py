@@ -203,7 +203,7 @@ class SshTest(unittest.TestCase):
                                    timeout=15)
         self.assertNotEqual(exec_call.returncode, 0)
         # The first session goes on.
-        c.send("W")
+        c.send("W ")
         c.expect("Choice: ")
         c.send("G")
         c.expect(pexpect.EOF)
@@ -230,7 +230,7 @@ class SshTest(unittest.TestCase):
             deadline = time.time() + 30
             while "the caller takes no output; hanging up" not in self.log():
                 self.assertLess(time.time(), deadline, "the stalled line did not hang up")
-                other.send("W")
+                other.send("W ")
                 other.expect("Choice: ")
                 time.sleep(0.2)
             other.send("G")

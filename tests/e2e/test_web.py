@@ -185,7 +185,7 @@ class SilentBrowserTest(unittest.TestCase):
             started = time.time()
             other = Caller(server.port)
             other.log_on("sysop", k.SYSOP_PASSWORD)
-            other.send(b"W")
+            other.send(b"W ")
             other.expect(b"Choice: ")
             self.assertLess(time.time() - started, 4.0, "the silent browser held the others up")
             deadline = time.time() + 60

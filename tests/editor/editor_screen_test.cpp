@@ -122,17 +122,19 @@ TEST_F(EditorScreenTest, ADeletionRedrawsOnlyTheChangedRow) {
     EXPECT_GT(before, 0u);
 }
 
-TEST_F(EditorScreenTest, HelpShowsTheHostsHelpFileThenTheTextAgain) {
+TEST_F(EditorScreenTest, HelpShowsTheHostsHelpFileThenTheTextAgainWithoutASecondWait) {
     WriteC("T.TXT", "one\r\n");
     std::string asked;
     Ts().host().hostFunction = [&](uint16_t function, const uint8_t* parameter) {
         asked = std::to_string(function) + " " + reinterpret_cast<const char*>(parameter);
         return true;
     };
-    Keys({"\x1a", " "});
+    // The host holds the file on the screen until a key: the editor redraws
+    // at once and waits for no key of its own.
+    Keys({"\x1a"});
     EDIT_UNTIL_DROPPED("T.TXT");
     EXPECT_EQ(asked, "1 KESTO.HLP");
-    EXPECT_NE(Sent().find("- Press Any Key -"), std::string::npos);
+    EXPECT_EQ(Sent().find("Press Any Key"), std::string::npos);
     EXPECT_EQ(Screen(), Picture("C:\\T.TXT", {Place({{0, "one"}, {79, "<"}})}));
 }
 

@@ -29,6 +29,7 @@ TEST(WhoIsOn, ListsEveryLineWithItsCallerOrStateAndWhatTheCallerDoes) {
     name(1, "ALICE");
     name(4, "BOB");
     host.Line(1).activity = "RmCon";
+    h.Type(1, " ");
     h.StartLine(1, [&](host::LineServices& line) {
         host::HostFunctions functions(h.DataDir().Path());
         EXPECT_TRUE(functions.Run(line, 50, "/0"));
@@ -41,7 +42,8 @@ TEST(WhoIsOn, ListsEveryLineWithItsCallerOrStateAndWhatTheCallerDoes) {
               "   1  ALICE                           RmCon\r"
               "   2  (idle)\r"
               "   3  (logging on)\r"
-              "   4  BOB                             On\r");
+              "   4  BOB                             On\r"
+              "\r- Press Any Key -\r                 \r");
 }
 
 }  // namespace

@@ -64,6 +64,20 @@ bool PlainFileName(std::string_view name) {
     return true;
 }
 
+// Takes back a prompt the host left open: the cursor goes to the start of
+// its row and blanks cover it, so what follows starts on a clean row.
+void WipePrompt(LineServices& line, size_t width) { line.Send("\r" + std::string(width, ' ') + "\r"); }
+
+// The end of a function's text. The caller reads it before anything else is
+// drawn: DOVORN clears the screen for its banner as soon as the function
+// returns, the editor redraws its text.
+void AwaitKey(LineServices& line) {
+    static const uint8_t kPrompt[] = "\r- Press Any Key -\x80";
+    line.PrintHostText(kPrompt);
+    line.ReadKey();
+    WipePrompt(line, sizeof kPrompt - 3);
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -78,7 +92,10 @@ bool HostFunctions::Run(LineServices& line, uint16_t function, std::string_view 
     switch (function) {
         case kHostShowFile: return ShowFile(line, parameter);
         case kHostLogoff: line.Line().logoffRequested = true; return true;
-        case kHostWhoIsOn: WhoIsOn(line); return true;
+        case kHostWhoIsOn:
+            WhoIsOn(line);
+            AwaitKey(line);
+            return true;
         case kHostDownload: transfer_.Download(line, parameter); return true;
         case kHostUploadFile: transfer_.Upload(line, parameter, UploadKind::OneFile); return true;
         case kHostUploadList: transfer_.Upload(line, parameter, UploadKind::IntoFolder); return true;
@@ -141,12 +158,14 @@ bool HostFunctions::ShowFile(LineServices& line, std::string_view name) {
     struct stat info {};
     bool regular = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (fd >= 0) close(fd);
+    // A stream never opened is not in a failed state: test both.
     std::ifstream in;
     if (regular) in.open(file, std::ios::binary);
-    if (!in) {
+    if (!regular || !in.is_open()) {
         std::string text = "\r";
         text.append(name).append(" is not available.");
         PrintLine(line, std::move(text));
+        AwaitKey(line);
         return true;
     }
     Host& host = line.GetHost();
@@ -154,17 +173,22 @@ bool HostFunctions::ShowFile(LineServices& line, std::string_view name) {
     int page = more == 0 ? caller::kDefaultPagingLines : more;
     int shown = 0;
     std::string text;
-    while (std::getline(in, text)) {
+    bool another = static_cast<bool>(std::getline(in, text));
+    while (another) {
         if (!text.empty() && text.back() == '\r') text.pop_back();
         PrintLine(line, text);
-        if (++shown % page != 0) continue;
+        // A page ends in "-more-" only when another line follows: the file's
+        // end has its own wait below.
+        another = static_cast<bool>(std::getline(in, text));
+        if (!another || ++shown % page != 0) continue;
         static const uint8_t kMore[] = "-more- \x80";
         line.PrintHostText(kMore);
         uint8_t key = static_cast<uint8_t>(line.ReadKey());
-        static const uint8_t kWipe[] = "\r       \r\x80";
-        line.PrintHostText(kWipe);
-        if (key == 0x03 || key == 0x1B || key == 'n' || key == 'N') break;
+        WipePrompt(line, sizeof kMore - 2);
+        // Stopping here is the caller's own choice: no further wait.
+        if (key == 0x03 || key == 0x1B || key == 'n' || key == 'N') return true;
     }
+    AwaitKey(line);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // run on a line: 1 shows the help file or a file of the text folder page by
 // page, 10 logs the caller off, 50 lists who is on; 34 sends files to the
 // caller, 29 and 30 receive them (file_transfer.h). Other numbers are refused.
+// Functions 1 and 50 end with "- Press Any Key -" and return after the key,
+// so their callers (DOVORN, WHO, the editor's help, the menu) do not wait.
 #pragma once
 
 #include <cstdint>
