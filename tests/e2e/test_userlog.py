@@ -41,6 +41,12 @@ def read_record(data, n):
         return f.read(RECORD)
 
 
+def caller_number(data):
+    """The system's total caller number, from the SYSOP record in the file."""
+    r = read_record(data, 0)
+    return struct.unpack_from("<H", r, 0x7E)[0] | struct.unpack_from("<H", r, 0x9F)[0] << 16
+
+
 def telnet(port):
     return pexpect.spawn("telnet 127.0.0.1 %d" % port, timeout=15, encoding="latin-1")
 
@@ -177,6 +183,39 @@ class TwoLinesTest(unittest.TestCase):
         b.expect("System password: ")
         b.send(k.SYSTEM_PASSWORD + "\r")
         b.expect("Which one\\? ")
+
+    def test_every_logon_counts_a_call_and_the_editors_change_outlives_the_logoffs(self):
+        a = telnet(self.server.port)
+        log_on(a, "sysop", k.SYSOP_PASSWORD)
+        b = telnet(self.server.port)
+        log_on(b, "sysop", k.SYSOP_PASSWORD)
+        self.assertEqual(caller_number(self.data), 2)
+
+        enter_editor(a)
+        a.send("#")
+        a.expect_exact("Caller number now is        2, New Number? ")
+        a.send("500\r")
+        a.expect("\\? for menu ")
+        a.send("Q")
+        a.expect("Choice: ")
+        # Both SYSOP lines go, each writing its live copy back: the count in
+        # the file stays the editor's.
+        for c in (a, b):
+            c.send("G")
+            c.expect(pexpect.EOF)
+        self.assertEqual(caller_number(self.data), 500)
+
+        c = telnet(self.server.port)
+        log_on(c, "sysop", k.SYSOP_PASSWORD)
+        self.assertEqual(caller_number(self.data), 501)
+        c.send("C")
+        c.expect("System password: ")
+        c.send(k.SYSTEM_PASSWORD + "\r")
+        c.expect("\x1b\\[21;22H\\s*502")
+        c.send("\x1b")
+        c.expect("Choice: ")
+        c.send("G")
+        c.expect(pexpect.EOF)
 
     def test_a_logon_is_the_records_last_on_and_keeps_the_caller_from_aging(self):
         sysop, caller = self.sysop_and_caller()

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frame/caller_record.h"
+#include "platform/host/caller_number.h"
 #include "platform/host/host.h"
 #include "platform/host/logon_stamp.h"
 #include "platform/host/password_hash.h"
@@ -135,6 +136,10 @@ std::optional<uint32_t> FrontEnd::NewCaller(LineServices& line, const std::funct
 
 void FrontEnd::TakeCaller(LineServices& line, uint32_t record) {
     Host& host = line.GetHost();
+    // Counted before the caller's record is read: the SYSOP's own copy of
+    // record 0 then holds his call too.
+    if (StoreValue<uint32_t> number = AdvanceCallerNumber(host, userlog_); !number)
+        host.Log().Line(line.Number(), "cannot count the call in the SYSOP record: " + number.error);
     auto read = userlog_.ReadRecord(record);
     if (read) {
         RecordLogon(read.value->View(), StampOf(host.Dos().Date(), host.Dos().Time()));
@@ -240,6 +245,7 @@ void FrontEnd::ReturnCaller(Host& host, int line) {
     RemoveWindowSize(live.View(),
                      std::exchange(host.Line(line).windowApplied, std::nullopt).value_or(AppliedWindowSize{}));
     const uint32_t record = host.Line(line).userRecord;
+    if (record == 0) KeepFilesCallerNumber(userlog_, live);
     if (StoreResult written = userlog_.WriteRecord(record, live); !written) {
         host.Log().Line(line, "cannot write the caller's record back: " + written.error);
     }

@@ -16,6 +16,8 @@ void Field(HostMemory& memory, FarPtr at, uint16_t offset, int width, const std:
         memory.SetByte(at + static_cast<uint16_t>(start + i), static_cast<uint8_t>(text[text.size() - n + i]));
 }
 
+constexpr int kNextCallWidth = 10;
+
 void Number(HostMemory& memory, FarPtr at, uint16_t offset, int width, uint32_t value) {
     Field(memory, at, offset, width, std::to_string(value));
 }
@@ -32,6 +34,11 @@ HostStatistics StatisticsFromSysop(const UserRecord& sysop) {
     return figures;
 }
 
+void WriteNextCallNumber(HostMemory& memory, FarPtr at, uint32_t number) {
+    memory.Fill(at + statstext::kNextCallNumber, kNextCallWidth, ' ');
+    Number(memory, at, statstext::kNextCallNumber, kNextCallWidth, number);
+}
+
 void WriteStatsTexts(HostMemory& memory, FarPtr at, const HostStatistics& figures) {
     using namespace statstext;
     memory.Fill(at, kStatsTextBytes, ' ');
@@ -40,7 +47,7 @@ void WriteStatsTexts(HostMemory& memory, FarPtr at, const HostStatistics& figure
     Number(memory, at, kLastReadBySysop, 5, figures.lastReadBySysop);
     Number(memory, at, kDeletedMessages, 5, figures.deletedMessages);
     Number(memory, at, kLeftSinceThen, 5, figures.leftSinceThen);
-    Number(memory, at, kNextCallNumber, 10, figures.nextCallNumber);
+    WriteNextCallNumber(memory, at, figures.nextCallNumber);
     Number(memory, at, kCallsSinceLogon, 5, figures.callsSinceSysopLogon);
     if (figures.sysopLastOn) {
         const LogonStamp& s = *figures.sysopLastOn;

@@ -36,6 +36,9 @@ inline constexpr uint16_t kNextCallNumber = 0xDD;    // 10
 inline constexpr uint16_t kCallsSinceLogon = 0x103;  // 5
 }  // namespace statstext
 
+// Rewrites "Number of next call" alone, as each logon moves it on.
+void WriteNextCallNumber(HostMemory& memory, FarPtr at, uint32_t number);
+
 // The figures a board without a message base shows, from its SYSOP record.
 HostStatistics StatisticsFromSysop(const UserRecord& sysop);
 
