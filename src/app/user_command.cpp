@@ -96,6 +96,7 @@ int AddUserCommand(const UserCommandOptions& options) {
     OpenUserlog userlog = OpenLocked("user add", options.dataDir);
     if (!userlog) return 2;
     host::UserlogStore& store = *userlog.store;
+    if (std::optional<std::string> problem = host::UserNameProblem(options.name)) return Fail("user add", *problem);
     if (store.FindByName(options.name)) return Fail("user add", options.name + " is already in the userlog");
     if (IsNewCallerWord(options.name)) {
         return Fail("user add", "NEW cannot be a user's name: typed at \"Name:\" it starts a new caller's account");
@@ -106,8 +107,11 @@ int AddUserCommand(const UserCommandOptions& options) {
     if (options.level) defaults.priv = static_cast<uint8_t>(*options.level);
     auto added = host::AddUser(store, options.name, *password.cp437, defaults);
     if (!added) return Fail("user add", added.error);
-    std::printf("Added %s as record %u, level %u.\n", options.name.c_str(), *added.value, unsigned{defaults.priv});
-    ShowGenerated(password, options.name);
+    // The record holds the name in upper case: say it as the userlog has it.
+    const UserRecord record = host::MakeNewUserRecord(options.name, defaults);
+    const std::string stored(record.View().Name());
+    std::printf("Added %s as record %u, level %u.\n", stored.c_str(), *added.value, unsigned{defaults.priv});
+    ShowGenerated(password, stored);
     return 0;
 }
 

@@ -160,7 +160,14 @@ class UsersFromTheCommandLineTest(unittest.TestCase):
     def test_add_list_log_on_and_reset_the_sysop_password(self):
         added = kesto("user", "add", "alice", "--level", "20", "--password", "alice-pw-1", "--data", self.data.path)
         self.assertEqual(added.returncode, 0, added.stderr)
-        self.assertIn("Added alice as record 1, level 20.", added.stdout)
+        self.assertIn("Added ALICE as record 1, level 20.", added.stdout)
+        refused = [("", "a user's name cannot be empty"),
+                   ("x" * 32, "x" * 32 + " is too long: a user's name has at most 31 characters")]
+        for name, reason in refused:
+            with self.subTest(name=name):
+                result = kesto("user", "add", name, "--password", "some-pw-11", "--data", self.data.path)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr, "kesto user add: " + reason + "\n")
         again = kesto("user", "add", "ALICE", "--password", "alice-pw-1", "--data", self.data.path)
         self.assertEqual(again.returncode, 2)
         self.assertIn("already in the userlog", again.stderr)

@@ -261,6 +261,29 @@ TEST_F(UserlogStoreTest, AnAddedUserGetsTheNewUserRecordWithTheBoardsDefaults) {
               "bob newman is already in the userlog, or cannot be a userlog name");
 }
 
+TEST_F(UserlogStoreTest, AnEmptyOrOverlongNameIsRefusedForWhatItIsNotAsADuplicate) {
+    UserlogStore store = CreateStore();
+    const std::string longest(31, 'x');
+    const std::string tooLong(32, 'x');
+    struct Row {
+        const char* name;
+        std::string user;
+        std::string error;  // empty: added
+    };
+    const Row rows[] = {
+        {"empty", "", "a user's name cannot be empty"},
+        {"one too long", tooLong, tooLong + " is too long: a user's name has at most 31 characters"},
+        {"the longest", longest, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(UserNameProblem(row.user).value_or(""), row.error);
+        const StoreValue<uint32_t> added = AddUser(store, row.user, "pa55word", {});
+        EXPECT_EQ(added.error, row.error);
+        EXPECT_EQ(static_cast<bool>(added), row.error.empty());
+    }
+}
+
 TEST_F(UserlogStoreTest, PasswordsAreHashedAsideAndNeverInTheUserlog) {
     UserlogStore store = CreateStore({"SYSOP", "LOCAL", "Secret99"});
     ASSERT_TRUE(store.WriteRecord(1, Named("BOB")));

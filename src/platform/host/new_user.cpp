@@ -18,8 +18,18 @@ UserRecord MakeNewUserRecord(std::string_view name, const NewUserDefaults& defau
     return record;
 }
 
+std::optional<std::string> UserNameProblem(std::string_view name) {
+    if (name.empty()) return "a user's name cannot be empty";
+    if (name.size() > kNameMaxLength) {
+        return std::string(name) + " is too long: a user's name has at most " + std::to_string(kNameMaxLength) +
+               " characters";
+    }
+    return std::nullopt;
+}
+
 StoreValue<uint32_t> AddUser(UserlogStore& userlog, std::string_view name, std::string_view password,
                              const NewUserDefaults& defaults) {
+    if (std::optional<std::string> problem = UserNameProblem(name)) return {std::nullopt, std::move(*problem)};
     const IndexResult index = userlog.IndexUserName(name, 0);
     if (index.duplicate) {
         return {std::nullopt, std::string(name) + " is already in the userlog, or cannot be a userlog name"};

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/host/userlog_store.h"
@@ -21,6 +23,10 @@ struct NewUserDefaults {
 // terminal with IBM graphics whose width and length are taken from the
 // terminal at each call (0 = auto), and the time and call limits.
 UserRecord MakeNewUserRecord(std::string_view name, const NewUserDefaults& defaults);
+
+// Why the text cannot be a user's name, or nothing when it can: a name is
+// 1 to 31 characters, what the record's Name field holds.
+std::optional<std::string> UserNameProblem(std::string_view name);
 
 // Adds the user with the password (as a line types it); the record number,
 // or why not ("NAME is already in the userlog").
