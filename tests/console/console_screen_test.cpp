@@ -39,7 +39,7 @@ TEST(ConsoleScreen, FrameOnAnEightyByTwentyFourScreen) {
                 R"(   Disk                            0%      Thpt                          0 ms   )",
                 R"(▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄)",
                 R"(  #  Caller/Status       Bps Menu Func    #  Caller/Status       Bps Menu Func  )",
-                R"(  1  SYSOP              9600 MAIN Rcons   2  Idle                               )",
+                R"(  1  SYSOP              9600 MAIN RmCon   2  Idle                               )",
                 R"(  3  Idle                                 4  Idle                               )",
                 R"(  5  Idle                                 6  Idle                               )",
                 R"(  7  Idle                                 8  Idle                               )",
@@ -81,7 +81,7 @@ TEST(ConsoleScreen, GridShowsEveryLineState) {
     ExpectRows(ConsoleAt(h, 150), 7,
                {
                    "  #  Caller/Status       Bps Menu Func    #  Caller/Status       Bps Menu Func  ",
-                   "  1  SYSOP              9600 MAIN Rcons   2  - Down -                           ",
+                   "  1  SYSOP              9600 MAIN RmCon   2  - Down -                           ",
                    "  3  No Task                              4  Idle                               ",
                    "  5  Logging On         2400              6  ABCDEFGHIJKLMNOPQ   57k FILE IgOff ",
                    "  7  GHOST CALLER       Ghst MSGS UD 55   8  Mary Smith         115k MAIN UD017 ",
@@ -113,7 +113,7 @@ TEST(ConsoleScreen, GroupChangeStopsAtBothEnds) {
     ConsoleHost back(4);
     back.Type("\x12", 120);  // Ctrl-R at group 0
     ExpectRows(ConsoleAt(back, 300), 8,
-               {"  1  SYSOP              9600 MAIN Rcons   2  Idle                               "});
+               {"  1  SYSOP              9600 MAIN RmCon   2  Idle                               "});
     ConsoleHost forward(4);
     forward.Type("\x03\x03\x03\x03\x03\x03\x03", 120);  // past the last of six groups
     ExpectRows(ConsoleAt(forward, 300), 8,
@@ -225,7 +225,7 @@ TEST(ConsoleScreen, OverrideTextsReplaceTheCallersValues) {
     for (uint16_t flag = 0; flag < 4; ++flag)
         host.Memory().SetByte(host.Map().ContextField(2, static_cast<uint16_t>(plan.overrideFlags + flag)), 1);
     ExpectRows(ConsoleAt(h, 150), 8,
-               {"  1  SYSOP              9600 MAIN Rcons   2  SHOWN NAME         2800 OVR  XFER  "});
+               {"  1  SYSOP              9600 MAIN RmCon   2  SHOWN NAME         2800 OVR  XFER  "});
 }
 
 }  // namespace

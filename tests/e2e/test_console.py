@@ -51,13 +51,20 @@ class ConsoleTest(unittest.TestCase):
 
     def test_console_follows_a_second_caller_and_esc_gives_the_menu_back(self):
         watcher = open_console(self.server.port)
-        # Line 1's own cell: the sysop, in the console.
-        watcher.expect_exact("\x1b[8;5H SYSOP")
+        # Line 1's own cell: the sysop, in the console, which says what it
+        # does in the function's place.
+        watcher.expect(r"\x1b\[8;5H SYSOP(?:(?!\x1b\[\d+;\d+H).)*RmCon")
 
         caller = telnet(self.server.port)
         log_on(caller)
         # Line 2's cell changes on the watcher's next pass.
         watcher.expect_exact("\x1b[8;45H SYSOP")
+        # In the shell the caller runs the module: its own type number.
+        enter(caller, "S")
+        caller.expect(r"C:\\BBS >")
+        watcher.expect(r"\x1b\[8;45H SYSOP(?:(?!\x1b\[\d+;\d+H).)*UD205")
+        caller.send("exit\r")
+        caller.expect("Choice: ")
         caller.send("W ")
         caller.expect("Choice: ")
         self.assertRegex(caller.before, r"\n\s+1  SYSOP\s+RmCon")

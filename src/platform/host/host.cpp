@@ -5,8 +5,9 @@
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/line_control.h"
-#include "platform/host/monitor.h"
 #include "platform/host/line_services.h"
+#include "platform/host/line_status.h"
+#include "platform/host/monitor.h"
 #include "platform/host/stats_texts.h"
 #include "platform/host/userlog_dos.h"
 
@@ -131,8 +132,8 @@ bool Host::RunModule(LineServices& services, std::string_view optData) {
 void Host::EndStay(HostLine& line) {
     line.inModule = false;
     line.activity.clear();
+    LineStatus(memory_, map_).SetActivity(line.number, "");
     line.udata.clear();
-    line.activity.clear();
     dos_.EndLine(static_cast<uint8_t>(line.number));
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/line_services.h"
+#include "platform/host/line_status.h"
 
 namespace kesto::host {
 
@@ -26,6 +27,7 @@ uint16_t ServeHostRequest(LineServices& line, HostRequestCode code, uint8_t* buf
             activity.clear();
             for (size_t i = 0; buffer != nullptr && i < kActivityLimit && buffer[i] != 0; ++i)
                 activity += static_cast<char>(buffer[i]);
+            LineStatus(host.Memory(), host.Map()).SetActivity(line.Number(), activity);
             return kGranted;
         }
         case HostRequestCode::VersionText: {

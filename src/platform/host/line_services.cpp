@@ -19,6 +19,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_requests.h"
 #include "platform/host/line_control.h"
+#include "platform/host/line_status.h"
 #include "platform/host/monitor.h"
 #include "platform/host/password_hash.h"
 #include "platform/host/userlog_dos.h"
@@ -370,7 +371,12 @@ bool LineServices::RunHostFunction(uint16_t function, const uint8_t* parameter) 
     if (!host_.hostFunctions) return false;
     std::string text;
     for (const uint8_t* p = parameter; p != nullptr && *p != 0; ++p) text += static_cast<char>(*p);
+    // While it runs, the line's function is the host function's own.
+    LineStatus status(host_.Memory(), host_.Map());
+    const uint8_t running = status.Function(line_.number);
+    if (function <= 0xFF) status.SetFunction(line_.number, static_cast<uint8_t>(function));
     bool done = host_.hostFunctions(*this, function, text);
+    status.SetFunction(line_.number, running);
     ThrowIfDropped();
     WriteLineValues();
     return done;

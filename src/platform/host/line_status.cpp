@@ -18,6 +18,22 @@ void LineStatus::SetFunction(int line, uint8_t function) {
     memory_.SetByte(Record(line) + linerecord::kFunction, function);
 }
 
+uint8_t LineStatus::Function(int line) const { return memory_.Byte(Record(line) + linerecord::kFunction); }
+
+void LineStatus::SetActivity(int line, std::string_view text) {
+    // The display-override block: the function's text at +0x25, its flag the
+    // fourth of the override flags.
+    constexpr uint16_t kFunctionText = 0x25;
+    constexpr uint16_t kFunctionFlag = 3;
+    constexpr uint16_t kFunctionWidth = 5;
+    const FarPtr context = map_.CallerContext(line);
+    if (context.IsNull()) return;
+    const FarPtr at = context + static_cast<uint16_t>(map_.Plan().overrideText + kFunctionText);
+    for (uint16_t i = 0; i < kFunctionWidth; ++i)
+        memory_.SetByte(at + i, i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+    memory_.SetByte(context + static_cast<uint16_t>(map_.Plan().overrideFlags + kFunctionFlag), text.empty() ? 0 : 1);
+}
+
 void LineStatus::SetMenuName(int line, std::string_view name) {
     FarPtr at = map_.CallerContext(line) + static_cast<uint16_t>(map_.Plan().menuName + 4);
     for (uint16_t i = 0; i < 8; ++i) {

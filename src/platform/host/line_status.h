@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame/line_record.h"
+#include "frame/module_header.h"
 #include "platform/host/host_memory_map.h"
 #include "platform/memory/host_memory.h"
 
@@ -25,7 +26,9 @@ enum class LineState : uint8_t {
 inline constexpr uint8_t kFunctionLogoff = 10;
 inline constexpr uint8_t kFunctionWho = 22;
 inline constexpr uint8_t kFunctionLogon = 43;
-inline constexpr uint8_t kFunctionModule = 21;  // "Rcons": inside the option module
+// A menu entry that starts the option module carries the module's own type
+// number; the console's grid shows it as "UD205".
+inline constexpr uint8_t kFunctionModule = header::kImageModuleId;
 
 class LineStatus {
 public:
@@ -36,6 +39,10 @@ public:
     LineState State(int line) const;
     void SetPort(int line, uint16_t port);
     void SetFunction(int line, uint8_t function);
+    uint8_t Function(int line) const;
+    // What the caller's tool says it does (the module's activity text), shown
+    // in place of the function's name; an empty text shows the function again.
+    void SetActivity(int line, std::string_view text);
     // The caller's current menu name (4 characters shown) in the caller context.
     void SetMenuName(int line, std::string_view name);
     // The connection block: bright flag and the speed indexes.
