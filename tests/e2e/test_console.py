@@ -138,6 +138,12 @@ class StopTest(unittest.TestCase):
         # The default grace is 2 s.
         self.assertLess(self.sigterm_with_a_console_open(1), 3.5)
 
+    def test_the_consoles_log_off_ends_a_long_grace(self):
+        # The console shows the event for 2 s, then asks to log off: the host
+        # stops then, not when the 30 s are over.
+        self.data.set_server(stop_grace_seconds=30)
+        self.assertLess(self.sigterm_with_a_console_open(1), 6)
+
     def test_a_second_sigterm_stops_at_once(self):
         self.data.set_server(stop_grace_seconds=30)
         self.assertLess(self.sigterm_with_a_console_open(2), 5)
