@@ -19,9 +19,9 @@
 #include "platform/host/host_functions.h"
 #include "platform/host/line_status.h"
 #include "platform/host/password_hash.h"
+#include "platform/host/stats_texts.h"
 #include "platform/host/ssh_keys.h"
 #include "platform/host/ssh_server.h"
-#include "platform/host/stats_texts.h"
 #include "platform/host/telnet_server.h"
 #include "platform/host/web_server.h"
 #include "platform/term/pc_keyboard.h"
@@ -269,9 +269,11 @@ int Serve(const ServeOptions& options) {
             return 2;
         }
         if (key.created) host.Log().Host("made a new SSH host key, " + key.fingerprint);
-        ssh = std::make_unique<host::SshServer>(host, *userlog.value, frontEnd.Guard(), sshOptions,
-                                                [&frontEnd](host::LineServices& line, host::SshConnection&,
-                                                            uint32_t record) { frontEnd.ServeRemote(line, record); });
+        ssh = std::make_unique<host::SshServer>(
+            host, *userlog.value, frontEnd.Guard(), sshOptions,
+            [&frontEnd](host::LineServices& line, host::SshConnection&, uint32_t record) {
+                frontEnd.ServeRemote(line, record);
+            });
         error = ssh->Listen();
         if (!error.empty()) {
             std::fprintf(stderr, "kesto serve: ssh: %s\n", error.c_str());
@@ -302,10 +304,10 @@ int Serve(const ServeOptions& options) {
         webOptions.trustedProxies = config.web.trustedProxies;
         webOptions.unauthenticatedPerAddress = telnet.unauthenticatedPerAddress;
         webOptions.requestTimeoutTicks = telnet.firstByteTimeoutTicks;
-        web = std::make_unique<host::WebServer>(host, webOptions,
-                                                [&frontEnd](host::LineServices& line, host::WebConnection& connection) {
-                                                    ServeWebLine(frontEnd, line, connection);
-                                                });
+        web = std::make_unique<host::WebServer>(
+            host, webOptions, [&frontEnd](host::LineServices& line, host::WebConnection& connection) {
+                ServeWebLine(frontEnd, line, connection);
+            });
         if (std::string webError = web->Listen(); !webError.empty()) {
             std::fprintf(stderr, "kesto serve: no web page: %s\r\n", webError.c_str());
             host.Log().Host("no web page: " + webError);
