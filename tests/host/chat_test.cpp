@@ -60,7 +60,8 @@ struct ChatRun {
     int chatWithAfter = -2;
 };
 
-enum class Attach { None, ByWatcher, ByAnother };
+// SysopWatched: line 1 watches line 5, and line 2 watches line 1.
+enum class Attach { None, ByWatcher, ByAnother, SysopWatched };
 
 ChatRun RunChatWithLineFive(ScriptedHost& h, Attach attach) {
     ChatRun run;
@@ -72,10 +73,12 @@ ChatRun RunChatWithLineFive(ScriptedHost& h, Attach attach) {
     });
     h.StartLine(2, [attach](host::LineServices& line) {
         if (attach == Attach::ByAnother) line.LineControl(LineControlOp::Monitor, 5, 0);
+        if (attach == Attach::SysopWatched) line.LineControl(LineControlOp::Monitor, 1, 0);
         line.WaitKey();
     });
     h.StartLine(1, [&run, &host, attach](host::LineServices& line) {
-        if (attach == Attach::ByWatcher) line.LineControl(LineControlOp::Monitor, 5, 0);
+        if (attach == Attach::ByWatcher || attach == Attach::SysopWatched)
+            line.LineControl(LineControlOp::Monitor, 5, 0);
         line.WaitUntil([] { return false; }, 100);
         run.failed = line.LineControl(LineControlOp::Chat, 5, 0).failed;
         run.returned = true;
@@ -116,6 +119,21 @@ TEST(Chat, TheCallersKeysGoToTheChatAndHisSessionGoesOn) {
     EXPECT_EQ(run.chatWithAfter, -1);
     EXPECT_EQ(run.sessionKeys, "ak");
     EXPECT_NE(h.Screen(1).find("Chat with line 5 - Esc ends it\r\nhi\r\nChat ended\r\n"), std::string::npos);
+}
+
+TEST(Chat, ALineWatchingTheSysopSeesTheChatAndTheSysopSeesItOnce) {
+    ScriptedHost h;
+    h.Type(1, "yo", 200);
+    h.Type(5, "hi\x1b", 300);
+    ChatRun run = RunChatWithLineFive(h, Attach::SysopWatched);
+    EXPECT_FALSE(run.failed);
+    const std::string chat = "Chat with line 5 - Esc ends it\r\nyohi\r\nChat ended\r\n";
+    for (int line : {1, 2}) {
+        SCOPED_TRACE(line);
+        const std::string screen = h.Screen(line);
+        EXPECT_NE(screen.find(chat), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("yoyo"), std::string::npos) << screen;
+    }
 }
 
 TEST(Chat, EitherSideDroppingEndsItCleanly) {

@@ -5,6 +5,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/line_services.h"
+#include "platform/host/monitor.h"
 
 namespace kesto::host {
 
@@ -129,8 +130,12 @@ private:
         SendTo(caller_, bytes);
     }
     // A side whose connection has failed is noticed by its own line (the
-    // server drops it); the chat then ends on the next wake.
-    static void SendTo(HostLine& side, std::string_view bytes) {
+    // server drops it); the chat then ends on the next wake. A line watching
+    // a side sees the chat too, unless it is the other side, which has it
+    // on its own screen already.
+    void SendTo(HostLine& side, std::string_view bytes) {
+        const HostLine& other = &side == &sysop_ ? caller_ : sysop_;
+        if (side.watcher != other.number) CopyToWatcher(host_, side, bytes);
         if (side.terminal == nullptr) return;
         side.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
         side.terminal->Flush();
