@@ -1,10 +1,13 @@
 // Creating, committing and discarding the temporaries of function 0xCD.
 //
-// A temporary is created under the name it keeps until its commit, beside
-// the file it replaces, and locked (flock) for as long as it is open. Its
-// handle keeps the directory open and the names, so the commit is one host
-// rename over the file it replaces; the rename is atomic, so a host killed
-// at any moment leaves the old file or the new one, never a half-written one.
+// A temporary that replaces a file is created under the name it keeps
+// until its commit, beside that file, and locked (flock) for as long as it
+// is open. Its handle keeps the directory open and the names, so the commit
+// is one host rename over the file it replaces; the rename is atomic, so a
+// host killed at any moment leaves the old file or the new one, never a
+// half-written one. A temporary for a new file has no name at all until its
+// commit links it under the file's name, so nothing ever shows it half
+// written and a host that dies leaves nothing behind.
 #include "platform/dos/replace.h"
 
 #include <atomic>
@@ -79,6 +82,51 @@ Result<Located> LocateReplaced(DosState& dos, Located at) {
     return reached;
 }
 
+// A file in the directory without a name (O_TMPFILE): nothing shows it,
+// and it goes with its handle however the host ends. Invalid where the
+// file system cannot make one.
+Fd CreateUnnamed(int dirFd) { return Fd(openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666)); }
+
+// A temporary under a name of its own, beside the file it replaces, locked
+// for as long as it is open so that no sweep for leftovers takes it.
+Result<Fd> CreateNamed(int dirFd, const Name83& target, Replacement& replacement) {
+    Opened created;
+    for (int attempt = 0; attempt < kNameAttempts && !created.fd.Valid(); ++attempt) {
+        replacement.temporary = TemporaryName(target);
+        created = OpenBeneath(dirFd, replacement.temporary, O_RDWR | O_CREAT | O_EXCL, Links::Refuse, 0666);
+        if (!created.fd.Valid() && created.error != EEXIST) return DosError::AccessDenied;
+    }
+    if (!created.fd.Valid()) return DosError::AccessDenied;
+    if (flock(created.fd.Get(), LOCK_EX) != 0) {
+        unlinkat(dirFd, replacement.temporary.c_str(), 0);
+        return DosError::AccessDenied;
+    }
+    return std::move(created.fd);
+}
+
+// Gives the file open at fd the host name name in dirFd; fails with EEXIST
+// when that name is taken. The link is made through the descriptor, so it
+// is this very file whatever happens to names meanwhile.
+int LinkOpenFile(int fd, int dirFd, const std::string& name) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// An unnamed temporary whose target has appeared meanwhile gets a name
+// beside it, to be renamed over it as any replacement is.
+// Locked before it has a name, so no sweep for leftovers ever takes it.
+DosError NameTemporary(Replacement& held, int fd) {
+    if (flock(fd, LOCK_EX) != 0) return DosError::AccessDenied;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        held.temporary = TemporaryName(held.requested);
+        int error = LinkOpenFile(fd, held.directory.fd.Get(), held.temporary);
+        if (error == 0) return DosError::None;
+        if (error != EEXIST) break;
+    }
+    held.temporary.clear();
+    return DosError::AccessDenied;
+}
+
 Result<uint16_t> Create(DosState& dos, const uint8_t* path) {
     Result<Located> asked = LocateTarget(dos, path);
     if (!asked.Ok()) return asked.Error();
@@ -101,20 +149,20 @@ Result<uint16_t> Create(DosState& dos, const uint8_t* path) {
     if (!dos.files.HasRoom()) return DosError::TooManyOpenFiles;
 
     int dirFd = at->directory.fd.Get();
-    Opened created;
-    for (int attempt = 0; attempt < kNameAttempts && !created.fd.Valid(); ++attempt) {
-        replacement->temporary = TemporaryName(*at->name);
-        created = OpenBeneath(dirFd, replacement->temporary, O_RDWR | O_CREAT | O_EXCL, Links::Refuse, 0666);
-        if (!created.fd.Valid() && created.error != EEXIST) return DosError::AccessDenied;
+    // A new file is written where no name shows it and gets its name in one
+    // step at the commit; a replacement needs a name beside the old file.
+    Fd fd = replacement->replacing ? Fd{} : CreateUnnamed(dirFd);
+    if (!fd.Valid()) {
+        Result<Fd> named = CreateNamed(dirFd, *at->name, *replacement);
+        if (!named.Ok()) return named.Error();
+        fd = std::move(*named);
+        dos.resolver.Changed(at->directory);
     }
-    if (!created.fd.Valid()) return DosError::AccessDenied;
-    Fd fd = std::move(created.fd);
     struct stat st {};
-    if (flock(fd.Get(), LOCK_EX) != 0 || fstat(fd.Get(), &st) != 0) {
-        unlinkat(dirFd, replacement->temporary.c_str(), 0);
+    if (fstat(fd.Get(), &st) != 0) {
+        if (!replacement->temporary.empty()) unlinkat(dirFd, replacement->temporary.c_str(), 0);
         return DosError::AccessDenied;
     }
-    dos.resolver.Changed(at->directory);
 
     FileEntry file;
     file.fd = std::move(fd);
@@ -128,7 +176,9 @@ Result<uint16_t> Create(DosState& dos, const uint8_t* path) {
     replacement->directory = std::move(at->directory);
     file.replacement = replacement;
     Result<uint16_t> handle = dos.files.Add(std::move(file));
-    if (!handle.Ok()) unlinkat(replacement->directory.fd.Get(), replacement->temporary.c_str(), 0);
+    if (!handle.Ok() && !replacement->temporary.empty()) {
+        unlinkat(replacement->directory.fd.Get(), replacement->temporary.c_str(), 0);
+    }
     return handle;
 }
 
@@ -142,30 +192,52 @@ Result<Replacement*> FindHeld(DosState& dos, const uint8_t* path, uint16_t handl
     Result<Name83> name = PlainName(parsed->last, DosError::PathNotFound);
     if (!name.Ok()) return name.Error();
     if (parsed->drive != held.drive || *name != held.requested) return DosError::InvalidHandle;
+    // A named temporary must still be the file the handle writes; an
+    // unnamed one is reached through the handle alone.
     struct stat named {};
-    if (fstatat(held.directory.fd.Get(), held.temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        named.st_dev != file->dev || named.st_ino != file->ino) {
+    if (!held.temporary.empty() &&
+        (fstatat(held.directory.fd.Get(), held.temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+         named.st_dev != file->dev || named.st_ino != file->ino)) {
         return DosError::InvalidHandle;
     }
     return &held;
+}
+
+// Gives an unnamed temporary the target's name when nothing has taken it
+// meanwhile: done, with no rename. When something has, names the temporary
+// so that it replaces that file as usual.
+Result<bool> LinkIntoPlace(DosState& dos, Replacement& held, uint16_t handle) {
+    if (!held.temporary.empty()) return false;
+    int fd = dos.files.Get(handle)->fd.Get();
+    int error = LinkOpenFile(fd, held.directory.fd.Get(), held.target);
+    if (error == 0) return true;
+    if (error == ENOENT) return DosError::FileNotFound;
+    if (error != EEXIST) return DosError::AccessDenied;
+    if (DosError named = NameTemporary(held, fd); named != DosError::None) return named;
+    return false;
 }
 
 Result<uint16_t> Commit(DosState& dos, const uint8_t* path, uint16_t handle) {
     Result<Replacement*> found = FindHeld(dos, path, handle);
     if (!found.Ok()) return found.Error();
     Replacement& held = **found;
+    Result<bool> linked = LinkIntoPlace(dos, held, handle);
+    if (!linked.Ok()) return linked.Error();
     int dirFd = held.directory.fd.Get();
     int64_t replacedBytes = 0;
-    struct stat old {};
-    bool exists = fstatat(dirFd, held.target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists) {
-        if (DosError error = CheckReplaceable(dos, old); error != DosError::None) return error;
-        replacedBytes = static_cast<int64_t>(old.st_size);
-        // The new contents keep the permissions of the file they replace.
-        fchmod(dos.files.Get(handle)->fd.Get(), old.st_mode & 07777);
-    }
-    if (renameat(dirFd, held.temporary.c_str(), dirFd, held.target.c_str()) != 0) {
-        return errno == ENOENT ? DosError::FileNotFound : DosError::AccessDenied;
+    bool exists = false;
+    if (!*linked) {
+        struct stat old {};
+        exists = fstatat(dirFd, held.target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists) {
+            if (DosError error = CheckReplaceable(dos, old); error != DosError::None) return error;
+            replacedBytes = static_cast<int64_t>(old.st_size);
+            // The new contents keep the permissions of the file they replace.
+            fchmod(dos.files.Get(handle)->fd.Get(), old.st_mode & 07777);
+        }
+        if (renameat(dirFd, held.temporary.c_str(), dirFd, held.target.c_str()) != 0) {
+            return errno == ENOENT ? DosError::FileNotFound : DosError::AccessDenied;
+        }
     }
     Drive* drive = dos.drives.Of(held.drive);
     if (drive != nullptr) dos.drives.Grew(*drive, -replacedBytes);
@@ -179,12 +251,13 @@ Result<uint16_t> Discard(DosState& dos, const uint8_t* path, uint16_t handle) {
     Result<Replacement*> found = FindHeld(dos, path, handle);
     if (found.Ok()) {
         Replacement& held = **found;
+        // An unnamed temporary goes when its handle is closed.
         struct stat st {};
         if (fstat(dos.files.Get(handle)->fd.Get(), &st) == 0 &&
-            unlinkat(held.directory.fd.Get(), held.temporary.c_str(), 0) == 0) {
+            (held.temporary.empty() || unlinkat(held.directory.fd.Get(), held.temporary.c_str(), 0) == 0)) {
             if (Drive* drive = dos.drives.Of(held.drive)) dos.drives.Grew(*drive, -static_cast<int64_t>(st.st_size));
         }
-        dos.resolver.Changed(held.directory);
+        if (!held.temporary.empty()) dos.resolver.Changed(held.directory);
     }
     // The handle goes in any case: the caller is done with it.
     if (DosError error = CloseFile(dos, handle); error != DosError::None) return error;

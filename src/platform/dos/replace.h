@@ -3,9 +3,10 @@
 // through an ordinary handle, and then either commits it over the file (one
 // host rename, so the old contents stay until the new ones are complete) or
 // discards it. A path that is a link on the host replaces the file the link
-// leads to, and the link stays. Temporaries are host dot-files with a fixed
-// prefix that DOS never shows; leftovers of a host that died are removed
-// when their folder is first read.
+// leads to, and the link stays. The temporary of a new file has no host
+// name until its commit; the others are host dot-files with a fixed prefix
+// that DOS never shows, and leftovers of a host that died are removed when
+// their folder is first read.
 //
 //   AL = 0  create a temporary beside DS:DX          -> AX = handle
 //   AL = 1  commit handle BX over DS:DX (closes it)
@@ -30,7 +31,7 @@ namespace kesto::dos {
 // directory it lies in stays open, so committing resolves nothing again.
 struct Replacement {
     OpenDirectory directory;
-    std::string temporary;  // its host name
+    std::string temporary;  // its host name; empty while it has none
     std::string target;     // the host name it is to take
     Name83 requested;       // the last name of the path it was made for
     uint8_t drive = 0;
