@@ -2,6 +2,7 @@
 // descriptors, opening beneath a directory, and reading a directory.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// A descriptor that several holders share; closed when the last lets go.
+class SharedFd {
+public:
+    SharedFd() = default;
+    explicit SharedFd(Fd fd) : fd_(std::make_shared<Fd>(std::move(fd))) {}
+
+    int Get() const { return fd_ ? fd_->Get() : -1; }
+    bool Valid() const { return fd_ && fd_->Valid(); }
+
+private:
+    std::shared_ptr<Fd> fd_;
 };
 
 enum class Links : uint8_t { Follow, Refuse };

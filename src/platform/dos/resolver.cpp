@@ -154,17 +154,57 @@ std::optional<OpenDirectory> Resolver::Quick(const Drive& drive, const std::vect
     }
     const CachedDirectory* predicted = cache_.Peek(key);
     if (predicted == nullptr) return std::nullopt;
+    bool holdable = hostPath.size() == 1;
+    if (holdable) {
+        if (std::optional<OpenDirectory> held = Held(start, hostPath.front(), key)) return held;
+    }
     Opened opened = OpenBeneath(start, JoinHostPath({hostPath.begin(), hostPath.end() - 1}, hostPath.back()),
                                 O_RDONLY | O_DIRECTORY, Links::Refuse);
     if (!opened.fd.Valid()) return std::nullopt;
     Result<std::shared_ptr<CachedDirectory>> view = cache_.View(opened.fd.Get());
     if (!view.Ok() || view->get() != predicted) return std::nullopt;
     OpenDirectory directory;
-    directory.fd = std::move(opened.fd);
+    directory.fd = SharedFd(std::move(opened.fd));
     directory.linkRoot = start;
     directory.hostPath = std::move(hostPath);
     directory.cached = *view;
+    if (holdable) Hold(directory, key);
     return directory;
+}
+
+std::optional<OpenDirectory> Resolver::Held(int start, const std::string& hostName, const DirKey& key) {
+    auto it = std::find_if(held_.begin(), held_.end(), [&](const HeldDirectory& held) {
+        return held.start == start && held.key == key && held.hostName == hostName;
+    });
+    if (it == held_.end()) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= it->until) {
+        held_.erase(it);
+        return std::nullopt;
+    }
+    Result<std::shared_ptr<CachedDirectory>> view = cache_.View(it->fd.Get());
+    if (!view.Ok() || *view != it->cached || (*view)->stamp != it->stamp) {
+        held_.erase(it);
+        return std::nullopt;
+    }
+    OpenDirectory directory;
+    directory.fd = it->fd;
+    directory.linkRoot = start;
+    directory.hostPath = {hostName};
+    directory.cached = *view;
+    return directory;
+}
+
+void Resolver::Hold(const OpenDirectory& directory, const DirKey& key) {
+    if (held_.size() >= kMaxHeld) held_.erase(held_.begin());
+    held_.push_back(HeldDirectory{directory.linkRoot, directory.hostPath.front(), key, directory.cached->stamp,
+                                  directory.fd, directory.cached, std::chrono::steady_clock::now() + kHoldFor});
+}
+
+void Resolver::Changed(const OpenDirectory& directory) {
+    cache_.Changed(directory.fd.Get(), *directory.cached);
+    for (HeldDirectory& held : held_) {
+        if (held.cached == directory.cached) held.stamp = directory.cached->stamp;
+    }
 }
 
 Opened Resolver::Start(const Drive& drive, const std::vector<Name83>& names, OpenDirectory& directory,
@@ -200,7 +240,7 @@ Result<OpenDirectory> Resolver::Directory(const Drive& drive, const std::vector<
     size_t covered = 0;
     Opened start = Start(drive, names, directory, covered);
     if (!start.fd.Valid()) return DosError::DriveNotReady;
-    directory.fd = std::move(start.fd);
+    directory.fd = SharedFd(std::move(start.fd));
     for (size_t i = covered; i < names.size(); ++i) {
         const Name83& name = names[i];
         Result<std::shared_ptr<CachedDirectory>> view = cache_.View(directory.fd.Get());
@@ -224,7 +264,7 @@ Result<OpenDirectory> Resolver::Directory(const Drive& drive, const std::vector<
             return next.error == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
         }
         directory.hostPath.push_back(std::move(host));
-        directory.fd = std::move(next.fd);
+        directory.fd = SharedFd(std::move(next.fd));
         directory.root = false;
     }
     Result<std::shared_ptr<CachedDirectory>> view = cache_.View(directory.fd.Get());
@@ -280,9 +320,9 @@ Result<Opening> Resolver::OpenRegular(const OpenDirectory& directory, const View
         return OpenError(opened.error);
     }
     Opening opening;
+    // O_NONBLOCK stays: it has no effect on the reads and writes of a
+    // regular file, so clearing it would cost a call for nothing.
     if (fstat(opened.fd.Get(), &opening.st) != 0 || !S_ISREG(opening.st.st_mode)) return DosError::AccessDenied;
-    // The descriptor's status flags are O_NONBLOCK alone: clear it.
-    if (fcntl(opened.fd.Get(), F_SETFL, 0) != 0) return DosError::AccessDenied;
     opening.fd = std::move(opened.fd);
     return opening;
 }

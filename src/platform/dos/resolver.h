@@ -5,6 +5,7 @@
 // a regular file or a directory is ever opened for reading or writing.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@
 namespace kesto::dos {
 
 struct OpenDirectory {
-    Fd fd;  // open for reading
+    SharedFd fd;  // open for reading
     // Links in the directory are resolved beneath linkRoot: the drive's
     // root, or for a confined line the home directory it was given.
     int linkRoot = -1;
@@ -44,7 +45,7 @@ struct Confinement {
     // in the home counts only when it leads to an entry of the home itself.
     bool homeOnly = false;
     std::vector<Name83> names;  // the home's DOS names from the drive's root
-    Fd home;
+    SharedFd home;
     DirKey key;  // which directory the home is
 };
 
@@ -65,7 +66,11 @@ public:
     explicit Resolver(DirectoryCache& cache) : cache_(cache) {}
 
     // The confinement of the line whose call is being answered, or none.
-    void Confine(const Confinement* confinement) { confinement_ = confinement; }
+    // The directories held for one line are never lent to another.
+    void Confine(const Confinement* confinement) {
+        if (confinement != confinement_) held_.clear();
+        confinement_ = confinement;
+    }
 
     // The directory the names lead to from the drive's root; error 3 when a
     // name is missing, not a directory, or a link that leaves the drive.
@@ -84,7 +89,7 @@ public:
     DosError ChangeMode(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry, mode_t mode,
                         const Target& expected);
     // The directory has been changed by this process; its view says so.
-    void Changed(const OpenDirectory& directory) { cache_.Changed(directory.fd.Get(), *directory.cached); }
+    void Changed(const OpenDirectory& directory);
 
     // The DOS names from the drive's root down to what fd holds. Every host
     // name on the way is opened again from the root as a plain directory,
@@ -97,8 +102,30 @@ public:
     Result<std::vector<Name83>> LinkTarget(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry);
 
 private:
+    // A directory reached by one name from the drive's root or a confined
+    // line's home, kept open for a moment so that the calls that follow
+    // (one COPY's files) find it without opening it again. It is lent only
+    // while its stamp is the one it had when it was opened, but for this
+    // process's own changes: a directory moved or renamed anyhow gets a new
+    // change time, and is then opened again by its name.
+    struct HeldDirectory {
+        int start = -1;  // what it was opened beneath
+        std::string hostName;
+        DirKey key;
+        DirStamp stamp;
+        SharedFd fd;
+        std::shared_ptr<CachedDirectory> cached;
+        std::chrono::steady_clock::time_point until;
+    };
+    static constexpr size_t kMaxHeld = 4;
+    static constexpr std::chrono::milliseconds kHoldFor{250};
+
     DirectoryCache& cache_;
     const Confinement* confinement_ = nullptr;
+    std::vector<HeldDirectory> held_;
+
+    std::optional<OpenDirectory> Held(int start, const std::string& hostName, const DirKey& key);
+    void Hold(const OpenDirectory& directory, const DirKey& key);
 
     Opened OpenEntry(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry, int flags);
     // Follows a link from linkRoot; a target DOS cannot name is absent.
