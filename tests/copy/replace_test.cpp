@@ -135,5 +135,58 @@ TEST_F(Replace, ALinkedDestinationIsWrittenThroughItsLink) {
     EXPECT_EQ(DosShell::Read(shell_.C() / "REAL.TXT"), "through the link");
 }
 
+TEST_F(Replace, ANewFileHasNoNameUntilItsCommit) {
+    uint16_t handle = Create("C:\\NEW.TXT");
+    Write(handle, "whole");
+    EXPECT_TRUE(Temporaries().empty());
+    EXPECT_FALSE(fs::exists(shell_.C() / "NEW.TXT"));
+    EXPECT_EQ(Commit(handle, "C:\\NEW.TXT"), 0);
+    EXPECT_EQ(DosShell::Read(shell_.C() / "NEW.TXT"), "whole");
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(Replace, AFileMadeOnTheHostBeforeTheCommitIsReplacedAsAnyOther) {
+    struct Row {
+        const char* name;
+        fs::perms perms;
+        uint16_t error;
+        const char* after;
+    };
+    for (const Row& row : {Row{"a writable file", fs::perms::owner_read | fs::perms::owner_write, 0, "new"},
+                           Row{"a read-only file", fs::perms::owner_read, 5, "made meanwhile"}}) {
+        SCOPED_TRACE(row.name);
+        fs::remove(shell_.C() / "LATE.TXT");
+        uint16_t handle = Create("C:\\LATE.TXT");
+        Write(handle, "new");
+        shell_.Write(shell_.C() / "LATE.TXT", "made meanwhile");
+        fs::permissions(shell_.C() / "LATE.TXT", row.perms);
+        EXPECT_EQ(Commit(handle, "C:\\LATE.TXT"), row.error);
+        if (row.error != 0) {
+            EXPECT_EQ(Discard(handle, "C:\\LATE.TXT"), 0);
+        }
+        EXPECT_EQ(DosShell::Read(shell_.C() / "LATE.TXT"), row.after);
+        EXPECT_TRUE(Temporaries().empty());
+        EXPECT_TRUE(shell_.OpenFiles().empty());
+    }
+}
+
+// COPY keeps the folders it writes to open between its files; a folder
+// moved away on the host meanwhile is not written to any more.
+TEST_F(Replace, AFolderMovedOnTheHostBetweenTwoFilesIsLookedUpAgain) {
+    fs::create_directory(shell_.C() / "DST");
+    for (const char* path : {"C:\\DST\\A.TXT", "C:\\DST\\A2.TXT"}) {
+        uint16_t handle = Create(path);
+        Write(handle, "a");
+        EXPECT_EQ(Commit(handle, path), 0);
+    }
+    fs::rename(shell_.C() / "DST", shell_.C() / "MOVED");
+    fs::create_directory(shell_.C() / "DST");
+    uint16_t handle = Create("C:\\DST\\B.TXT");
+    Write(handle, "b");
+    EXPECT_EQ(Commit(handle, "C:\\DST\\B.TXT"), 0);
+    EXPECT_EQ(DosShell::Read(shell_.C() / "DST" / "B.TXT"), "b");
+    EXPECT_FALSE(fs::exists(shell_.C() / "MOVED" / "B.TXT"));
+}
+
 }  // namespace
 }  // namespace kesto::testing
