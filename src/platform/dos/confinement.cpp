@@ -12,6 +12,7 @@ namespace kesto::dos {
 DosError ConfineLine(DosState& dos, uint8_t line, uint8_t reach, const uint8_t* path) {
     Confinement& confinement = dos.confinements[line];
     confinement = Confinement{};
+    dos.resolver.Forget();
     if (static_cast<LineReach>(reach) == LineReach::Anywhere) return DosError::None;
     if (path == nullptr) return DosError::PathNotFound;
     Result<DosPath> home = ParseDosPath(path, dos.drives.Current());

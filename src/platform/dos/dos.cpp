@@ -186,6 +186,7 @@ void Dos::EndLine(uint8_t line) {
     std::lock_guard lock(s.mutex);
     s.transferAreas[line] = nullptr;
     s.confinements[line] = Confinement{};
+    s.resolver.Forget();
     s.walks[line] = WalkSeen{};
 }
 

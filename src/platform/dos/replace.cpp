@@ -83,9 +83,14 @@ Result<Located> LocateReplaced(DosState& dos, Located at) {
 }
 
 // A file in the directory without a name (O_TMPFILE): nothing shows it,
-// and it goes with its handle however the host ends. Invalid where the
-// file system cannot make one.
-Fd CreateUnnamed(int dirFd) { return Fd(openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666)); }
+// and it goes with its handle however the host ends. It is named at the
+// commit through /proc/self/fd; invalid where there is none, or where the
+// file system cannot make such a file.
+Fd CreateUnnamed(int dirFd) {
+    static const bool canName = access("/proc/self/fd", F_OK) == 0;
+    if (!canName) return Fd{};
+    return Fd(openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666));
+}
 
 // A temporary under a name of its own, beside the file it replaces, locked
 // for as long as it is open so that no sweep for leftovers takes it.

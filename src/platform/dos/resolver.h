@@ -68,9 +68,11 @@ public:
     // The confinement of the line whose call is being answered, or none.
     // The directories held for one line are never lent to another.
     void Confine(const Confinement* confinement) {
-        if (confinement != confinement_) held_.clear();
+        if (confinement != confinement_) Forget();
         confinement_ = confinement;
     }
+    // Lets go of the directories held: a line's confinement has changed.
+    void Forget() { held_.clear(); }
 
     // The directory the names lead to from the drive's root; error 3 when a
     // name is missing, not a directory, or a link that leaves the drive.
