@@ -118,8 +118,8 @@ int LinkOpenFile(int fd, int dirFd, const std::string& name) {
 }
 
 // An unnamed temporary whose target has appeared meanwhile gets a name
-// beside it, to be renamed over it as any replacement is.
-// Locked before it has a name, so no sweep for leftovers ever takes it.
+// beside it, to be renamed over it as any replacement is. It is locked
+// before it has a name, so no sweep for leftovers ever takes it.
 DosError NameTemporary(Replacement& held, int fd) {
     if (flock(fd, LOCK_EX) != 0) return DosError::AccessDenied;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
