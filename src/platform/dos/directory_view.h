@@ -33,6 +33,41 @@ struct ViewEntry {
     ino_t ino = 0;
 };
 
+// Entry numbers found by a key of the entry: open addressing with linear
+// probing over a power-of-two table kept at most half full. Each slot keeps
+// its key's hash, so most probes compare no key at all.
+class EntryIndex {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    void Clear();
+    void Reserve(size_t count);
+    // The entry whose key hashes to hash and for which same(entry) holds.
+    template <typename Same>
+    uint32_t Find(uint64_t hash, Same same) const {
+        if (slots_.empty()) return kNone;
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (slot.entry == kNone) return kNone;
+            if (slot.hash == static_cast<uint32_t>(hash) && same(slot.entry)) return slot.entry;
+        }
+    }
+    // The key must not be in the index yet.
+    void Insert(uint64_t hash, uint32_t entry);
+    void Erase(uint64_t hash, uint32_t entry);
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t entry = kNone;
+    };
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+
+    void Grow(size_t capacity);
+};
+
 class DirectoryView {
 public:
     // Takes a fresh read of the directory, in directory order. Entries seen
@@ -52,8 +87,11 @@ public:
 
 private:
     std::vector<ViewEntry> entries_;
-    std::unordered_map<Name83, uint32_t, Name83Hash> byDos_;
-    std::unordered_map<std::string, uint32_t> byHost_;
+    EntryIndex byDos_;
+    // By host name, made when first needed: a read of the directory needs
+    // only the DOS names.
+    EntryIndex byHost_;
+    bool hostIndexed_ = false;
     // Generated names of host entries that went away: the same host name
     // gets its alias back, and no other file gets it.
     struct Tombstone {
@@ -69,6 +107,7 @@ private:
     size_t removedCount_ = 0;
 
     bool Taken(const Name83& name) const;
+    uint32_t FindHost(std::string_view hostName);
     bool TakeTombstone(ViewEntry& entry);
     // own: HostNameAs83 of the entry's host name.
     bool TakeOwnName(ViewEntry& entry, const std::optional<Name83>& own, bool exactOnly);
