@@ -128,15 +128,29 @@ bool Name83::Spells(std::string_view text, bool ignoreCase) const {
 
 bool Name83::HasWildcards() const { return std::find(chars.begin(), chars.end(), '?') != chars.end(); }
 
+// The eleven bytes as two words, mixed so that every bit of the name
+// reaches the low bits a table indexes by.
 size_t Name83Hash::operator()(const Name83& name) const {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : name.chars) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-    return static_cast<size_t>(hash);
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    std::memcpy(&head, name.chars.data(), sizeof head);
+    std::memcpy(&tail, name.chars.data() + sizeof head, name.chars.size() - sizeof head);
+    uint64_t hash = (head ^ (tail << 40 | tail)) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 32;
+    hash *= 0xD6E8FEB86659FD93ull;
+    return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
 bool IsNameChar(uint8_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
+    static constexpr auto kNameChars = [] {
+        std::array<bool, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            table[b] = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
+        }
+        for (char b : std::string_view("!#$%&'()-@^_`{}~")) table[static_cast<uint8_t>(b)] = true;
+        return table;
+    }();
+    return kNameChars[c];
 }
 
 std::optional<Name83> ParseName(std::string_view text) { return Parse(text, false); }
@@ -162,19 +176,41 @@ bool IsDeviceName(const Name83& name) {
     return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices);
 }
 
+// In one pass over the host name, without building strings: this runs for
+// every entry of every directory read. The same names as ParseName gives
+// when it reads them back exactly, upper case aside.
 std::optional<Name83> HostNameAs83(std::string_view hostName) {
-    std::optional<Name83> name = ParseName(hostName);
-    if (!name || IsDeviceName(*name) || !name->Spells(hostName, true)) return std::nullopt;
+    if (hostName.empty() || hostName.size() > kNameLength + 1 + kExtensionLength) return std::nullopt;
+    Name83 name = Name83::Blank();
+    size_t dot = std::string_view::npos;
+    size_t out = 0;
+    for (size_t i = 0; i < hostName.size(); ++i) {
+        char c = hostName[i];
+        if (c == '.') {
+            // One period, after one to eight name characters.
+            if (dot != std::string_view::npos || i == 0 || i > kNameLength) return std::nullopt;
+            dot = i;
+            out = kNameLength;
+            continue;
+        }
+        if (!IsNameChar(static_cast<uint8_t>(c))) return std::nullopt;
+        if (dot == std::string_view::npos ? i >= kNameLength : i - dot > kExtensionLength) return std::nullopt;
+        name.chars[out++] = AsciiUpper(c);
+    }
+    // A trailing period is not part of any DOS name's text.
+    if (dot == hostName.size() - 1 || IsDeviceName(name)) return std::nullopt;
     return name;
 }
 
 bool IsHiddenHostName(std::string_view hostName, const std::optional<Name83>& own) {
     if (IsReplaceTemporaryName(hostName)) return true;
+    // An 8.3 name holds name characters only.
+    if (own) return false;
     for (char c : hostName) {
         auto byte = static_cast<uint8_t>(c);
         if (byte == '\\' || byte < 0x20 || byte == 0x7F) return true;
     }
-    return !own && !AliasBasisFor(hostName);
+    return !AliasBasisFor(hostName);
 }
 
 std::optional<AliasBasis> AliasBasisFor(std::string_view hostName) {
