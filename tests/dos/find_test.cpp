@@ -94,6 +94,27 @@ TEST_F(FindFiles, SubdirectoriesListDotAndDotDotFirst) {
     EXPECT_EQ(Set(Names("C:\\*.*", 0x10)).count(".."), 0u);
 }
 
+// The views read before still name the folder that went; the search must
+// reach the one there now, whether the old one had been read or not.
+TEST_F(FindFiles, AFolderSwappedOnTheHostIsSearchedAsItIsNow) {
+    for (bool readBefore : {false, true}) {
+        SCOPED_TRACE(readBefore ? "old folder read before" : "old folder never read");
+        fs::remove_all(root_ / "SUB");
+        fs::remove_all(root_ / "OLD");
+        fs::create_directory(root_ / "SUB");
+        WriteHost("SUB/X.TXT", "x");
+        Start();
+        EXPECT_EQ(Set(Names("C:\\*.*", 0x10)).count("SUB"), 1u);
+        if (readBefore) {
+            EXPECT_EQ(Names("C:\\SUB\\*.*", 0), (std::vector<std::string>{"X.TXT"}));
+        }
+        fs::rename(root_ / "SUB", root_ / "OLD");
+        fs::create_directory(root_ / "SUB");
+        WriteHost("SUB/NEW.TXT", "n");
+        EXPECT_EQ(Names("C:\\SUB\\*.*", 0), (std::vector<std::string>{"NEW.TXT"}));
+    }
+}
+
 TEST_F(FindFiles, VolumeLabelIsFoundAloneInTheRoot) {
     std::vector<Found> label = Find("C:\\*.*", 0x08);
     ASSERT_EQ(label.size(), 1u);

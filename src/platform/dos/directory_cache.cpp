@@ -22,10 +22,11 @@ size_t DirKeyHash::operator()(const DirKey& key) const {
     return std::hash<uint64_t>{}((uint64_t{key.dev} * 0x9E3779B97F4A7C15ull) ^ uint64_t{key.ino});
 }
 
-Result<std::shared_ptr<CachedDirectory>> DirectoryCache::View(int fd) {
+Result<std::shared_ptr<CachedDirectory>> DirectoryCache::View(int fd, const DirKey* expected) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return DosError::PathNotFound;
     DirKey key{st.st_dev, st.st_ino};
+    if (expected != nullptr && key != *expected) return DosError::PathNotFound;
     DirStamp stamp = StampOf(st);
     std::shared_ptr<CachedDirectory>& slot = directories_[key];
     bool first = !slot;

@@ -41,8 +41,9 @@ struct CachedDirectory {
 
 class DirectoryCache {
 public:
-    // The view of the directory open for reading at fd.
-    Result<std::shared_ptr<CachedDirectory>> View(int fd);
+    // The view of the directory open for reading at fd; with expected, only
+    // when fd is that directory (error 3 otherwise).
+    Result<std::shared_ptr<CachedDirectory>> View(int fd, const DirKey* expected = nullptr);
     // This process has changed the directory and told the view so: the
     // view is current as of now.
     void Changed(int fd, CachedDirectory& directory);

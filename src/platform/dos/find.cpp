@@ -107,7 +107,8 @@ std::vector<FoundEntry> Collect(DosState& dos, const Drive& drive, const OpenDir
         if (described && Wanted(described->attributes, searchAttributes)) found.push_back(*described);
     };
     // DOS lists "." and ".." first in every directory but the root.
-    if (!directory.IsRoot() && (searchAttributes & kAttrDirectory) != 0) {
+    if (!directory.IsRoot() && (searchAttributes & kAttrDirectory) != 0 &&
+        (Matches(pattern, Name83::Dot()) || Matches(pattern, Name83::DotDot()))) {
         struct stat st {};
         if (fstat(directory.fd.Get(), &st) == 0) {
             for (const Name83& name : {Name83::Dot(), Name83::DotDot()}) {

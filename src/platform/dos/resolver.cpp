@@ -152,8 +152,6 @@ std::optional<OpenDirectory> Resolver::Quick(const Drive& drive, const std::vect
         hostPath.push_back(entry->hostName);
         key.ino = entry->ino;
     }
-    const CachedDirectory* predicted = cache_.Peek(key);
-    if (predicted == nullptr) return std::nullopt;
     bool holdable = hostPath.size() == 1;
     if (holdable) {
         if (std::optional<OpenDirectory> held = Held(start, hostPath.front(), key)) return held;
@@ -161,8 +159,10 @@ std::optional<OpenDirectory> Resolver::Quick(const Drive& drive, const std::vect
     Opened opened = OpenBeneath(start, JoinHostPath({hostPath.begin(), hostPath.end() - 1}, hostPath.back()),
                                 O_RDONLY | O_DIRECTORY, Links::Refuse);
     if (!opened.fd.Valid()) return std::nullopt;
-    Result<std::shared_ptr<CachedDirectory>> view = cache_.View(opened.fd.Get());
-    if (!view.Ok() || view->get() != predicted) return std::nullopt;
+    // The last directory need not have been read yet: being the very
+    // directory its entry names is enough.
+    Result<std::shared_ptr<CachedDirectory>> view = cache_.View(opened.fd.Get(), &key);
+    if (!view.Ok()) return std::nullopt;
     OpenDirectory directory;
     directory.fd = SharedFd(std::move(opened.fd));
     directory.linkRoot = start;
