@@ -29,7 +29,7 @@ void EntryIndex::Clear() {
 }
 
 void EntryIndex::Reserve(size_t count) {
-    if (count * 2 >= slots_.size()) Grow(count);
+    if (count != 0 && count * 2 >= slots_.size()) Grow(count);
 }
 
 void EntryIndex::Grow(size_t count) {

@@ -65,7 +65,7 @@ private:
     size_t mask_ = 0;
     size_t count_ = 0;
 
-    void Grow(size_t capacity);
+    void Grow(size_t count);
 };
 
 class DirectoryView {
