@@ -1,5 +1,6 @@
 #include "platform/dos/host_fs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -110,6 +111,9 @@ int ReadDirectory(int fd, std::vector<HostEntry>& entries) {
             return errno;
         }
         if (count == 0) return 0;
+        // Room for as many entries as the shortest records would make.
+        size_t room = entries.size() + static_cast<size_t>(count) / 24;
+        if (room > entries.capacity()) entries.reserve(std::max(room, entries.capacity() * 2));
         for (long at = 0; at < count;) {
             // struct linux_dirent64: d_ino (8), d_off (8), d_reclen (2), d_type (1), d_name.
             const char* record = buffer + at;
