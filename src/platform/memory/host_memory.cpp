@@ -1,32 +1,26 @@
 #include "platform/memory/host_memory.h"
 
+#include <cstring>
+
 namespace kesto {
 
 HostMemory::HostMemory() : bytes_(kSize, 0) {}
 
-uint8_t HostMemory::ByteAt(uint32_t linear) const {
-    if (linear >= kSize) {
-        ++outOfBounds_;
-        return 0;
-    }
-    return bytes_[linear];
-}
-
-void HostMemory::SetByteAt(uint32_t linear, uint8_t value) {
-    if (linear >= kSize) {
-        ++outOfBounds_;
-        return;
-    }
-    bytes_[linear] = value;
-}
+// Multi-byte values and blocks are copied straight from the bytes that lie
+// inside; only the part beyond the end goes byte by byte, as reads of 0.
 
 uint16_t HostMemory::Word(FarPtr at) const {
     uint32_t l = at.Linear();
+    if (Inside(l, 2) == 2) return static_cast<uint16_t>(bytes_[l] | (bytes_[l + 1] << 8));
     return static_cast<uint16_t>(ByteAt(l) | (ByteAt(l + 1) << 8));
 }
 
 uint32_t HostMemory::Dword(FarPtr at) const {
     uint32_t l = at.Linear();
+    if (Inside(l, 4) == 4) {
+        return uint32_t{bytes_[l]} | (uint32_t{bytes_[l + 1]} << 8) | (uint32_t{bytes_[l + 2]} << 16) |
+               (uint32_t{bytes_[l + 3]} << 24);
+    }
     return uint32_t{ByteAt(l)} | (uint32_t{ByteAt(l + 1)} << 8) | (uint32_t{ByteAt(l + 2)} << 16) |
            (uint32_t{ByteAt(l + 3)} << 24);
 }
@@ -51,27 +45,40 @@ void HostMemory::SetFar(FarPtr at, FarPtr value) {
 
 void HostMemory::Read(FarPtr at, std::span<uint8_t> out) const {
     uint32_t l = at.Linear();
-    for (size_t i = 0; i < out.size(); ++i) out[i] = ByteAt(l + static_cast<uint32_t>(i));
+    size_t inside = Inside(l, out.size());
+    if (inside != 0) std::memcpy(out.data(), bytes_.data() + l, inside);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(inside), out.end(), uint8_t{0});
+    outOfBounds_ += out.size() - inside;
 }
 
 void HostMemory::Write(FarPtr at, std::span<const uint8_t> bytes) {
     uint32_t l = at.Linear();
-    for (size_t i = 0; i < bytes.size(); ++i) SetByteAt(l + static_cast<uint32_t>(i), bytes[i]);
+    size_t inside = Inside(l, bytes.size());
+    if (inside != 0) std::memcpy(bytes_.data() + l, bytes.data(), inside);
+    outOfBounds_ += bytes.size() - inside;
 }
 
 void HostMemory::Fill(FarPtr at, size_t count, uint8_t value) {
     uint32_t l = at.Linear();
-    for (size_t i = 0; i < count; ++i) SetByteAt(l + static_cast<uint32_t>(i), value);
+    size_t inside = Inside(l, count);
+    if (inside != 0) std::memset(bytes_.data() + l, value, inside);
+    outOfBounds_ += count - inside;
 }
 
 size_t HostMemory::ReadText(FarPtr at, std::span<uint8_t> out) const {
     uint32_t l = at.Linear();
-    for (size_t i = 0; i < out.size(); ++i) {
-        uint8_t c = ByteAt(l + static_cast<uint32_t>(i));
+    size_t inside = Inside(l, out.size());
+    const uint8_t* from = bytes_.data() + (inside != 0 ? l : 0);
+    for (size_t i = 0; i < inside; ++i) {
+        uint8_t c = from[i];
         out[i] = c;
         if (c == 0x00 || c == 0x80) return i + 1;
     }
-    return out.size();
+    if (inside == out.size()) return out.size();
+    // The first byte beyond the end reads as 0, which ends the text.
+    ++outOfBounds_;
+    out[inside] = 0;
+    return inside + 1;
 }
 
 }  // namespace kesto

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -48,13 +49,28 @@ public:
     // out, at most out.size() bytes; returns the bytes copied.
     size_t ReadText(FarPtr at, std::span<uint8_t> out) const;
 
-    uint8_t ByteAt(uint32_t linear) const;
-    void SetByteAt(uint32_t linear, uint8_t value);
+    uint8_t ByteAt(uint32_t linear) const {
+        if (linear < kSize) return bytes_[linear];
+        ++outOfBounds_;
+        return 0;
+    }
+    void SetByteAt(uint32_t linear, uint8_t value) {
+        if (linear < kSize) {
+            bytes_[linear] = value;
+        } else {
+            ++outOfBounds_;
+        }
+    }
 
     // Accesses that fell outside the address space since construction.
     size_t OutOfBoundsCount() const { return outOfBounds_; }
 
 private:
+    // How many of count bytes from linear lie inside the address space.
+    static size_t Inside(uint32_t linear, size_t count) {
+        return linear >= kSize ? 0 : std::min<size_t>(count, kSize - linear);
+    }
+
     std::vector<uint8_t> bytes_;
     mutable size_t outOfBounds_ = 0;
 };
