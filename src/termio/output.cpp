@@ -1,7 +1,6 @@
 #include "termio/output.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/memory/ascii.h"
 
@@ -25,9 +24,10 @@ size_t TrimBlanks(const uint8_t* piece, size_t length) {
     return length;
 }
 
-// The bytes up to the next that ends a piece of text on its way to the host.
-size_t RunBeforePieceEnd(const uint8_t* text, size_t length) {
-    return RunBeforeAnyOf<kCr, kFormFeed, kPromptEnd, kMessageEnd>(text, length);
+// Copies the bytes up to the next that ends a piece of text on its way to
+// the host; to has room for length bytes.
+size_t CopyRunBeforePieceEnd(const uint8_t* text, size_t length, uint8_t* to) {
+    return CopyRunBeforeAnyOf<kCr, kFormFeed, kPromptEnd, kMessageEnd>(text, length, to);
 }
 
 // The text is length bytes before its terminator (text[length]).
@@ -41,8 +41,7 @@ void PrintText(IoSession& s, const uint8_t* text, size_t length) {
     for (const uint8_t* p = text;; ++p) {
         // The bytes up to the next piece end go over a run at a time.
         size_t left = static_cast<size_t>(end - p);
-        size_t run = RunBeforePieceEnd(p, std::min(kRoom - used, left));
-        std::memcpy(staging + used, p, run);
+        size_t run = CopyRunBeforePieceEnd(p, std::min(kRoom - used, left), staging + used);
         used += run;
         p += run;
         uint8_t c = *p;

@@ -106,5 +106,33 @@ TEST(RunBeforeAnyOf, StopsAtTheFirstOfItsBytesWhereverItLies) {
     }
 }
 
+// The copying searches find the same run and copy it, writing nothing past
+// the length they were given.
+TEST(CopyRunBefore, CopiesTheRunAndStaysWithinTheLength) {
+    constexpr size_t kLongest = 53;
+    constexpr uint8_t kUntouched = 0xEE;
+    for (size_t length = 0; length <= kLongest; ++length) {
+        for (size_t place = 0; place <= length; ++place) {
+            for (int value : {0x00, 0x08, 0x0D, 0x1F, 0x41, 0x7F, 0x80, 0xFF}) {
+                uint8_t text[kLongest + 1];
+                for (size_t i = 0; i < sizeof text; ++i) text[i] = static_cast<uint8_t>('a' + i % 26);
+                text[place] = static_cast<uint8_t>(value);
+                SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place << ", length " << length);
+                uint8_t to[kLongest + 1];
+                std::fill(std::begin(to), std::end(to), kUntouched);
+                const size_t any = CopyRunBeforeAnyOf<0x00, 0x80, '\r', 0x08>(text, length, to);
+                EXPECT_EQ(any, (RunBeforeAnyOf<0x00, 0x80, '\r', 0x08>(text, length)));
+                EXPECT_TRUE(std::equal(text, text + any, to));
+                EXPECT_EQ(to[length], kUntouched);
+                std::fill(std::begin(to), std::end(to), kUntouched);
+                const size_t printable = CopyPrintableAsciiRun(text, length, to);
+                EXPECT_EQ(printable, PrintableAsciiRun(text, length));
+                EXPECT_TRUE(std::equal(text, text + printable, to));
+                EXPECT_EQ(to[length], kUntouched);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kesto

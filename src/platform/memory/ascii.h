@@ -95,6 +95,36 @@ size_t RunBefore(const uint8_t* text, size_t length) {
     return n;
 }
 
+// RunBefore that also copies the run to `to`, which has room for length
+// bytes: whole blocks go over as they are tested, so bytes after the run,
+// up to the end of its block, may be written too.
+template <auto BlockTest, auto IsStop>
+size_t CopyRunBefore(const uint8_t* text, size_t length, uint8_t* to) {
+    size_t n = 0;
+#if defined(__SSE2__)
+    constexpr size_t kBlock = sizeof(Block);
+    if (length >= kBlock) {
+        for (; length - n >= kBlock; n += kBlock) {
+            Block block = _mm_loadu_si128(reinterpret_cast<const Block*>(text + n));
+            _mm_storeu_si128(reinterpret_cast<Block*>(to + n), block);
+            if (uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(BlockTest(block)))) {
+                return n + static_cast<size_t>(__builtin_ctz(mask));
+            }
+        }
+        if (n == length) return n;
+        // The last block overlaps the one before; only its new bytes count.
+        // Its old ones are copied again, to the same places.
+        size_t last = length - kBlock;
+        Block block = _mm_loadu_si128(reinterpret_cast<const Block*>(text + last));
+        _mm_storeu_si128(reinterpret_cast<Block*>(to + last), block);
+        uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(BlockTest(block))) & ~((1u << (n - last)) - 1);
+        return mask != 0 ? last + static_cast<size_t>(__builtin_ctz(mask)) : length;
+    }
+#endif
+    for (; n < length && !IsStop(text[n]); ++n) to[n] = text[n];
+    return n;
+}
+
 }  // namespace scan
 
 // How many bytes from text on, at most length, are none of Values.
@@ -117,6 +147,28 @@ inline size_t PrintableAsciiRun(const uint8_t* text, size_t length) {
     constexpr int kBlockTest = 0;
 #endif
     return scan::RunBefore<kBlockTest, [](uint8_t c) { return c < 0x20 || c >= 0x7F; }>(text, length);
+}
+
+// RunBeforeAnyOf and PrintableAsciiRun that copy the run to `to` as they
+// scan (see CopyRunBefore: to has room for length bytes, and bytes past the
+// run may be written).
+template <uint8_t... Values>
+size_t CopyRunBeforeAnyOf(const uint8_t* text, size_t length, uint8_t* to) {
+#if defined(__SSE2__)
+    constexpr auto kBlockTest = scan::AnyOf<Values...>;
+#else
+    constexpr int kBlockTest = 0;
+#endif
+    return scan::CopyRunBefore<kBlockTest, [](uint8_t c) { return ((c == Values) || ...); }>(text, length, to);
+}
+
+inline size_t CopyPrintableAsciiRun(const uint8_t* text, size_t length, uint8_t* to) {
+#if defined(__SSE2__)
+    constexpr auto kBlockTest = scan::Unprintable;
+#else
+    constexpr int kBlockTest = 0;
+#endif
+    return scan::CopyRunBefore<kBlockTest, [](uint8_t c) { return c < 0x20 || c >= 0x7F; }>(text, length, to);
 }
 
 }  // namespace kesto

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "platform/memory/ascii.h"
 #include "shell/loop/messages.h"
@@ -76,28 +75,23 @@ constexpr std::array<bool, 256> kSingleBytes = [] {
 // line, printing it whenever it is full, as Put would byte by byte.
 TextResult PutRun(ShellSession& s, const uint8_t* chunk, size_t& i, size_t length) {
     TextOutput& t = s.state.copy.text;
-    size_t end = i;
     for (;;) {
-        end += PrintableAsciiRun(chunk + end, length - end);
-        if (end == length || kSingleBytes[chunk[end]]) break;
-        ++end;
-    }
-    while (i < end) {
-        if (t.length >= kTextLineSize) {
-            TextResult result = Flush(s);
-            if (result != TextResult::GoOn) {
-                t.line[t.length++] = chunk[i++];
-                ++t.column;
-                return result;
-            }
-        }
-        size_t n = std::min(end - i, static_cast<size_t>(kTextLineSize - t.length));
-        std::memcpy(t.line + t.length, chunk + i, n);
+        // Printable ASCII is copied as it is scanned, as far as the line has
+        // room.
+        const size_t room = kTextLineSize - t.length;
+        const size_t n = CopyPrintableAsciiRun(chunk + i, std::min(room, length - i), t.line + t.length);
         t.length = static_cast<uint16_t>(t.length + n);
         t.column = static_cast<uint8_t>(t.column + n);
         i += n;
+        if (i == length || kSingleBytes[chunk[i]]) return TextResult::GoOn;
+        // The next byte goes into the line as it is: the first after a full
+        // line, or another that needs no attention.
+        TextResult result = TextResult::GoOn;
+        if (t.length >= kTextLineSize) result = Flush(s);
+        t.line[t.length++] = chunk[i++];
+        ++t.column;
+        if (result != TextResult::GoOn) return result;
     }
-    return TextResult::GoOn;
 }
 
 TextResult TypeBytes(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode) {
