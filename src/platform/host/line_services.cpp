@@ -32,24 +32,50 @@ namespace kesto::host {
 namespace {
 
 constexpr uint8_t kCr = '\r';
-constexpr uint8_t kLf = '\n';
 constexpr uint8_t kBackspace = 0x08;
 // The bytes SendToTerminal stops at: the two text ends, CR and backspace.
 constexpr bool IsSendStop(uint8_t c) { return c == 0x00 || c == 0x80 || c == kCr || c == kBackspace; }
 
-// The bytes from text on up to the next stop. A text inside the line's
-// module data (where the module's output is staged) is read a block at a
-// time, as far as that data reaches; elsewhere a byte at a time.
-size_t SendRun(const uint8_t* text, std::span<const uint8_t> udata) {
-    size_t n = 0;
+// Room for n more bytes after the used ones; the buffer only grows, so a
+// line of output neither allocates nor clears anything.
+uint8_t* RoomFor(std::vector<uint8_t>& buffer, size_t used, size_t n) {
+    if (buffer.size() < used + n) buffer.resize(std::max(used + n, 2 * buffer.size()));
+    return buffer.data() + used;
+}
+
+// Copies the bytes from text on up to the next stop into the buffer after
+// the used ones, and returns where the stop is. A text inside the line's
+// module data (where the module's output is staged) is copied as it is
+// scanned, a block at a time, as far as that data reaches; elsewhere it is
+// scanned a byte at a time.
+const uint8_t* CopySendRun(const uint8_t* text, std::span<const uint8_t> udata, std::vector<uint8_t>& buffer,
+                           size_t& used) {
+    constexpr size_t kPiece = 256;
     const auto at = reinterpret_cast<uintptr_t>(text);
     const auto begin = reinterpret_cast<uintptr_t>(udata.data());
-    if (at >= begin && at - begin < udata.size()) {
-        n = RunBeforeAnyOf<0x00, 0x80, kCr, kBackspace>(text, udata.size() - (at - begin));
+    size_t inside = at >= begin && at - begin < udata.size() ? udata.size() - (at - begin) : 0;
+    while (inside > 0) {
+        const size_t piece = std::min(inside, kPiece);
+        const size_t n = CopyRunBeforeAnyOf<0x00, 0x80, kCr, kBackspace>(text, piece, RoomFor(buffer, used, piece));
+        used += n;
+        text += n;
+        if (n < piece) return text;
+        inside -= piece;
     }
+    size_t n = 0;
     while (!IsSendStop(text[n])) ++n;
-    return n;
+    if (n == 0) return text;  // nothing to copy, and perhaps no buffer yet
+    std::memcpy(RoomFor(buffer, used, n), text, n);
+    used += n;
+    return text + n;
 }
+
+// Appends bytes to the buffer after the used ones.
+void Append(std::vector<uint8_t>& buffer, size_t& used, std::string_view bytes) {
+    std::memcpy(RoomFor(buffer, used, bytes.size()), bytes.data(), bytes.size());
+    used += bytes.size();
+}
+
 // Printing gives other lines a turn after this many pieces without a wait
 // between: a line that waits gives them their turn anyway.
 constexpr int kPiecesPerTurn = 8;
@@ -216,29 +242,26 @@ void LineServices::SendToTerminal(const uint8_t* text) {
     if (text[0] == 0x80) return;
     WaitOutChat();
     std::optional<bool> feeds;
-    std::string& bytes = sendBuffer_;
-    bytes.clear();
+    size_t used = 0;
     // One pass over the text: the bytes up to the next stop go over a run at
     // a time.
     for (const uint8_t* p = text;; ++p) {
-        const uint8_t* run = p + SendRun(p, line_.udata);
-        bytes.append(reinterpret_cast<const char*>(p), static_cast<size_t>(run - p));
-        p = run;
+        p = CopySendRun(p, line_.udata, sendBuffer_, used);
         if (*p == kBackspace) {
             // The host's backspace is destructive, as on the PC's own
             // screen: the character it steps back over is erased.
-            bytes += "\b \b";
+            Append(sendBuffer_, used, "\b \b");
             continue;
         }
         // A CR inside the text, or the 0x00 that ends an output line; a
         // 0x80 leaves the line open.
         if (*p == 0x80) break;
-        bytes += static_cast<char>(kCr);
         if (!feeds) feeds = LineFeeds();
-        if (*feeds) bytes += static_cast<char>(kLf);
+        Append(sendBuffer_, used, *feeds ? "\r\n" : "\r");
         if (*p == 0x00) break;
     }
-    if (bytes.empty()) return;
+    if (used == 0) return;
+    const std::string_view bytes(reinterpret_cast<const char*>(sendBuffer_.data()), used);
     host_.Perf().LineOutput(line_.number);
     CopyToWatcher(host_, line_, bytes);
     if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
@@ -295,7 +318,8 @@ void LineServices::PrintText(const uint8_t* text) {
     ThrowIfDropped();
     SendToTerminal(text);
     if (++piecesSinceYield_ >= kPiecesPerTurn) GiveOthersATurn();
-    if (line_.inModule && !aborting) OfferKeysToCallback();
+    // Most pieces go out with no key waiting: nothing to offer.
+    if (line_.inModule && !aborting && !line_.keys.empty()) OfferKeysToCallback();
 }
 
 void LineServices::EndOutputHook() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frame/host_services.h"
 #include "platform/host/host_line.h"
@@ -99,7 +100,7 @@ private:
     HostLine& line_;
     int mappedLine_ = -1;  // another line's context, while one is mapped
     int piecesSinceYield_ = 0;
-    std::string sendBuffer_;  // kept between calls, so printing allocates nothing
+    std::vector<uint8_t> sendBuffer_;  // kept between calls, so printing allocates nothing
 };
 
 }  // namespace kesto::host
