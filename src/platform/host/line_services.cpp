@@ -295,9 +295,6 @@ void LineServices::PrintHostText(const uint8_t* text) {
 }
 
 void LineServices::OfferKeysToCallback() {
-    // Keys are offered in the order they came, so once the last one has
-    // been offered every one has.
-    if (line_.keys.empty() || line_.keys.back().offered) return;
     Module& module = host_.GetModule();
     FarPtr callback{header::kOutputCallback, module.ImageSegment()};
     for (auto it = line_.keys.begin(); it != line_.keys.end(); ++it) {
@@ -318,8 +315,9 @@ void LineServices::PrintText(const uint8_t* text) {
     ThrowIfDropped();
     SendToTerminal(text);
     if (++piecesSinceYield_ >= kPiecesPerTurn) GiveOthersATurn();
-    // Most pieces go out with no key waiting: nothing to offer.
-    if (line_.inModule && !aborting && !line_.keys.empty()) OfferKeysToCallback();
+    // Keys are offered in the order they came, so once the last one has
+    // been offered every one has; most pieces go out with none to offer.
+    if (line_.inModule && !aborting && !line_.keys.empty() && !line_.keys.back().offered) OfferKeysToCallback();
 }
 
 void LineServices::EndOutputHook() {
