@@ -40,6 +40,10 @@ TEST(Type, TextFormats) {
                      "b\0c\r\n",
                      7),
          "a.b.c\r\r"},
+        {"the PC's other bytes go as they are", "\x01\xb3 box \xc4\x7f\r\n", "\x01\xb3 box \xc4\x7f\r\r"},
+        {"a line longer than 256 characters goes on in the next part", std::string(300, 'x') + "\x01y\r\n",
+         std::string(300, 'x') + "\x01y\r\r"},
+        {"a full line followed by its line end", std::string(256, 'z') + "\r\n", std::string(256, 'z') + "\r\r"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
