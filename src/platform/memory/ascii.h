@@ -125,28 +125,35 @@ size_t CopyRunBefore(const uint8_t* text, size_t length, uint8_t* to) {
     return n;
 }
 
+// The two kinds of stop: the byte test, and the block test where blocks are
+// tested.
+template <uint8_t... Values>
+constexpr bool IsAnyOf(uint8_t c) {
+    return ((c == Values) || ...);
+}
+constexpr bool IsUnprintable(uint8_t c) { return c < 0x20 || c >= 0x7F; }
+#if defined(__SSE2__)
+template <uint8_t... Values>
+inline constexpr auto kAnyOfBlocks = AnyOf<Values...>;
+inline constexpr auto kUnprintableBlocks = Unprintable;
+#else
+template <uint8_t... Values>
+inline constexpr int kAnyOfBlocks = 0;
+inline constexpr int kUnprintableBlocks = 0;
+#endif
+
 }  // namespace scan
 
 // How many bytes from text on, at most length, are none of Values.
 template <uint8_t... Values>
 size_t RunBeforeAnyOf(const uint8_t* text, size_t length) {
-#if defined(__SSE2__)
-    constexpr auto kBlockTest = scan::AnyOf<Values...>;
-#else
-    constexpr int kBlockTest = 0;
-#endif
-    return scan::RunBefore<kBlockTest, [](uint8_t c) { return ((c == Values) || ...); }>(text, length);
+    return scan::RunBefore<scan::kAnyOfBlocks<Values...>, scan::IsAnyOf<Values...>>(text, length);
 }
 
 // How many bytes from text on, at most length, are printable ASCII (0x20 to
 // 0x7E).
 inline size_t PrintableAsciiRun(const uint8_t* text, size_t length) {
-#if defined(__SSE2__)
-    constexpr auto kBlockTest = scan::Unprintable;
-#else
-    constexpr int kBlockTest = 0;
-#endif
-    return scan::RunBefore<kBlockTest, [](uint8_t c) { return c < 0x20 || c >= 0x7F; }>(text, length);
+    return scan::RunBefore<scan::kUnprintableBlocks, scan::IsUnprintable>(text, length);
 }
 
 // RunBeforeAnyOf and PrintableAsciiRun that copy the run to `to` as they
@@ -154,21 +161,11 @@ inline size_t PrintableAsciiRun(const uint8_t* text, size_t length) {
 // run may be written).
 template <uint8_t... Values>
 size_t CopyRunBeforeAnyOf(const uint8_t* text, size_t length, uint8_t* to) {
-#if defined(__SSE2__)
-    constexpr auto kBlockTest = scan::AnyOf<Values...>;
-#else
-    constexpr int kBlockTest = 0;
-#endif
-    return scan::CopyRunBefore<kBlockTest, [](uint8_t c) { return ((c == Values) || ...); }>(text, length, to);
+    return scan::CopyRunBefore<scan::kAnyOfBlocks<Values...>, scan::IsAnyOf<Values...>>(text, length, to);
 }
 
 inline size_t CopyPrintableAsciiRun(const uint8_t* text, size_t length, uint8_t* to) {
-#if defined(__SSE2__)
-    constexpr auto kBlockTest = scan::Unprintable;
-#else
-    constexpr int kBlockTest = 0;
-#endif
-    return scan::CopyRunBefore<kBlockTest, [](uint8_t c) { return c < 0x20 || c >= 0x7F; }>(text, length, to);
+    return scan::CopyRunBefore<scan::kUnprintableBlocks, scan::IsUnprintable>(text, length, to);
 }
 
 }  // namespace kesto
