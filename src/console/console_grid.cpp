@@ -87,8 +87,8 @@ void CallerParts(ConsoleSession& s, uint8_t line, const StateLook& look, uint8_t
 
     if (look.hasCaller) {
         std::memset(cell, ' ', 17);
-        if (s.memory.Byte(flags + 1) != 0) {
-            CopyHostText(s, overrides, cell, 17);
+        if (s.memory.Byte(flags + display_override::kNameFlag) != 0) {
+            CopyHostText(s, overrides + display_override::kNameText, cell, 17);
         } else {
             CopyHostText(s, record, cell, 17);
         }
@@ -107,18 +107,19 @@ void CallerParts(ConsoleSession& s, uint8_t line, const StateLook& look, uint8_t
     } else if (index2 == 0 && index1 >= 1 && index1 <= 12) {
         PutText(bps, kBpsTable1[index1 - 1], 4);
     }
-    if (s.memory.Byte(flags) != 0) CopyHostText(s, overrides + 0x15, bps, 4);
+    if (s.memory.Byte(flags + display_override::kBpsFlag) != 0)
+        CopyHostText(s, overrides + display_override::kBpsText, bps, 4);
 
     if (!look.hasCaller) return;
     uint8_t* menu = cell + 21;
-    if (s.memory.Byte(flags + 2) != 0) {
-        CopyHostText(s, overrides + 0x1D, menu, 4);
+    if (s.memory.Byte(flags + display_override::kMenuFlag) != 0) {
+        CopyHostText(s, overrides + display_override::kMenuText, menu, 4);
     } else {
         CopyHostText(s, field(static_cast<uint16_t>(L.menuNameOffset + 4)), menu, 4);
     }
     uint8_t* func = cell + 25;
-    if (s.memory.Byte(flags + 3) != 0) {
-        CopyHostText(s, overrides + 0x25, func, 5);
+    if (s.memory.Byte(flags + display_override::kFunctionFlag) != 0) {
+        CopyHostText(s, overrides + display_override::kFunctionText, func, display_override::kFunctionWidth);
     } else {
         FunctionName(function, func);
     }

@@ -54,6 +54,22 @@ inline constexpr uint16_t kClearTextSegment = 0x78;
 inline constexpr uint16_t kFullTableSize = 0x7A;
 }  // namespace hostinfo
 
+// A caller context's display overrides: texts the host shows in place of a
+// line's name, speed, menu and function, each in use while its flag byte is
+// not 0.
+namespace display_override {
+inline constexpr uint16_t kNameText = 0x00;
+inline constexpr uint16_t kBpsText = 0x15;
+inline constexpr uint16_t kMenuText = 0x1D;
+inline constexpr uint16_t kFunctionText = 0x25;
+inline constexpr uint16_t kFunctionWidth = 5;
+// The flag bytes, in this order.
+inline constexpr uint16_t kBpsFlag = 0;
+inline constexpr uint16_t kNameFlag = 1;
+inline constexpr uint16_t kMenuFlag = 2;
+inline constexpr uint16_t kFunctionFlag = 3;
+}  // namespace display_override
+
 struct HostLayout {
     uint16_t hostDataSegment = 0;
     uint16_t lineTableSegment = 0;

@@ -72,8 +72,8 @@ struct HostInfoPlan {
     uint16_t menuName = 0;    // the name at +4
     uint16_t connection = 0;  // flag, bps index, second bps index
     uint16_t fallbackBps = 0;
-    uint16_t overrideText = 0;   // name +0x00, bps +0x15, menu +0x1D, function +0x25
-    uint16_t overrideFlags = 0;  // bps, name, menu, function
+    uint16_t overrideText = 0;   // the texts of frame/host_info.h display_override
+    uint16_t overrideFlags = 0;  // their flags, the same
     uint16_t taskBlockPointer = 0;
     uint16_t taskBlock = 0;      // the block the pointer names, in the same context
     uint16_t messageBuffer = 0;  // 72 bytes

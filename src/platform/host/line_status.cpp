@@ -1,5 +1,7 @@
 #include "platform/host/line_status.h"
 
+#include "frame/host_info.h"
+
 namespace kesto::host {
 
 void LineStatus::SetState(int line, LineState state) {
@@ -21,11 +23,7 @@ void LineStatus::SetFunction(int line, uint8_t function) {
 uint8_t LineStatus::Function(int line) const { return memory_.Byte(Record(line) + linerecord::kFunction); }
 
 void LineStatus::SetActivity(int line, std::string_view text) {
-    // The display-override block: the function's text at +0x25, its flag the
-    // fourth of the override flags.
-    constexpr uint16_t kFunctionText = 0x25;
-    constexpr uint16_t kFunctionFlag = 3;
-    constexpr uint16_t kFunctionWidth = 5;
+    using namespace display_override;
     const FarPtr context = map_.CallerContext(line);
     if (context.IsNull()) return;
     const FarPtr at = context + static_cast<uint16_t>(map_.Plan().overrideText + kFunctionText);
