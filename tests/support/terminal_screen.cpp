@@ -6,8 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/term/cp437.h"
-#include "platform/term/screen_clear.h"
+#include "platform/term/text_encoder.h"
 
 namespace kesto::testing {
 
@@ -42,10 +41,10 @@ TerminalScreen::TerminalScreen(int rows, int columns) : rows_(rows), columns_(co
 
 TerminalScreen::~TerminalScreen() { vterm_free(vt_); }
 
-// The module's CP437 bytes reach a modern terminal as UTF-8, as the host sends them.
-void TerminalScreen::Feed(std::string_view bytes) {
-    std::vector<uint8_t> utf8;
-    term::AppendCp437AsUtf8({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, utf8);
+void TerminalScreen::Feed(std::string_view bytes, term::ScreenClear clear) {
+    ByteBuffer utf8;
+    term::AppendEncodedText({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                            {.charset = term::Charset::Utf8, .clear = clear}, utf8);
     vterm_input_write(vt_, reinterpret_cast<const char*>(utf8.data()), utf8.size());
 }
 
@@ -93,11 +92,8 @@ std::pair<int, int> TerminalScreen::Cursor() const {
 }
 
 std::vector<std::string> RenderScreen(std::string_view received) {
-    std::vector<uint8_t> scratch;
-    std::span<const uint8_t> cleared = term::WithScreenClear(
-        term::ScreenClear::Ansi, {reinterpret_cast<const uint8_t*>(received.data()), received.size()}, scratch);
     TerminalScreen screen;
-    screen.Feed({reinterpret_cast<const char*>(cleared.data()), cleared.size()});
+    screen.Feed(received, term::ScreenClear::Ansi);
     return screen.Rows();
 }
 

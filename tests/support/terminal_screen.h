@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/term/screen_clear.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -24,7 +26,9 @@ public:
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-    void Feed(std::string_view bytes);
+    // The module's CP437 bytes, as the host sends them to a modern terminal:
+    // in UTF-8, a form feed as the ANSI clear when clear says so.
+    void Feed(std::string_view bytes, term::ScreenClear clear = term::ScreenClear::FormFeed);
     // The row's characters in UTF-8 (rows and columns count from 0 here).
     std::string Row(int row, TrailingBlanks blanks = TrailingBlanks::Dropped) const;
     // Every row, for comparing with a picture.

@@ -74,21 +74,15 @@ TEST(Charset, SettingIsReadFromItsName) {
     EXPECT_EQ(ParseCharsetSetting(""), std::nullopt);
 }
 
-TEST(LineCharset, Cp437LineTakesBytesRawBothWays) {
+TEST(LineCharset, Cp437LineTakesKeysRaw) {
     LineCharset line(Charset::Cp437);
-    Bytes out;
-    line.ToTerminal(Text("\x01\xb0\x1b[m"), out);
-    EXPECT_EQ(out, Text("\x01\xb0\x1b[m"));
     Bytes keys;
     line.FromTerminal(Text("\x82\xff"), keys);
     EXPECT_EQ(keys, Text("\x82\xff"));
 }
 
-TEST(LineCharset, Utf8LineTranslatesBothWays) {
+TEST(LineCharset, Utf8LineTranslatesKeys) {
     LineCharset line(Charset::Utf8);
-    Bytes out;
-    line.ToTerminal(Text("\x01\xb0\x1b[m"), out);
-    EXPECT_EQ(out, Text("\u263A\u2591\x1b[m"));
     Bytes keys;
     line.FromTerminal(Text("\xc3"), keys);
     line.FromTerminal(Text("\xa9!"), keys);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/term/screen_clear.h"
+#include "platform/term/text_encoder.h"
 #include "support/test_session.h"
 #include "termio/keys.h"
 
@@ -151,11 +151,12 @@ TEST(KeyTranslation, BbsTerminalsGetTheirBytesAsTyped) {
 TEST(ScreenClear, FormFeedBecomesAnsiClearWhereTheTerminalNeedsIt) {
     const std::string text = "a\fb\f";
     const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-    std::vector<uint8_t> scratch;
-    auto modern = term::WithScreenClear(term::ScreenClearFor(term::Charset::Utf8), bytes, scratch);
-    EXPECT_EQ(std::string(modern.begin(), modern.end()), "a\x1b[2J\x1b[Hb\x1b[2J\x1b[H");
-    auto bbs = term::WithScreenClear(term::ScreenClearFor(term::Charset::Cp437), bytes, scratch);
-    EXPECT_EQ(std::string(bbs.begin(), bbs.end()), text);
+    for (term::Charset charset : {term::Charset::Utf8, term::Charset::Cp437}) {
+        ByteBuffer out;
+        term::AppendEncodedText(bytes, {.charset = charset, .clear = term::ScreenClearFor(charset)}, out);
+        EXPECT_EQ(std::string(out.data(), out.data() + out.size()),
+                  charset == term::Charset::Utf8 ? "a\x1b[2J\x1b[Hb\x1b[2J\x1b[H" : text);
+    }
 }
 
 }  // namespace

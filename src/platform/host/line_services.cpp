@@ -36,44 +36,31 @@ constexpr uint8_t kBackspace = 0x08;
 // The bytes SendToTerminal stops at: the two text ends, CR and backspace.
 constexpr bool IsSendStop(uint8_t c) { return c == 0x00 || c == 0x80 || c == kCr || c == kBackspace; }
 
-// Room for n more bytes after the used ones; the buffer only grows, so a
-// line of output neither allocates nor clears anything.
-uint8_t* RoomFor(std::vector<uint8_t>& buffer, size_t used, size_t n) {
-    if (buffer.size() < used + n) buffer.resize(std::max(used + n, 2 * buffer.size()));
-    return buffer.data() + used;
-}
-
-// Copies the bytes from text on up to the next stop into the buffer after
-// the used ones, and returns where the stop is. A text inside the line's
-// module data (where the module's output is staged) is copied as it is
-// scanned, a block at a time, as far as that data reaches; elsewhere it is
-// scanned a byte at a time.
-const uint8_t* CopySendRun(const uint8_t* text, std::span<const uint8_t> udata, std::vector<uint8_t>& buffer,
-                           size_t& used) {
+// Copies the bytes from text on up to the next stop to out, and returns
+// where the stop is. A text inside the line's module data (where the
+// module's output is staged) is copied as it is scanned, a block at a time,
+// as far as that data reaches; elsewhere it is scanned a byte at a time.
+const uint8_t* CopySendRun(const uint8_t* text, std::span<const uint8_t> udata, ByteBuffer& out) {
     constexpr size_t kPiece = 256;
     const auto at = reinterpret_cast<uintptr_t>(text);
     const auto begin = reinterpret_cast<uintptr_t>(udata.data());
     size_t inside = at >= begin && at - begin < udata.size() ? udata.size() - (at - begin) : 0;
     while (inside > 0) {
         const size_t piece = std::min(inside, kPiece);
-        const size_t n = CopyRunBeforeAnyOf<0x00, 0x80, kCr, kBackspace>(text, piece, RoomFor(buffer, used, piece));
-        used += n;
+        const size_t n = CopyRunBeforeAnyOf<0x00, 0x80, kCr, kBackspace>(text, piece, out.Room(piece));
+        out.Commit(n);
         text += n;
         if (n < piece) return text;
         inside -= piece;
     }
     size_t n = 0;
     while (!IsSendStop(text[n])) ++n;
-    if (n == 0) return text;  // nothing to copy, and perhaps no buffer yet
-    std::memcpy(RoomFor(buffer, used, n), text, n);
-    used += n;
+    out.Append({text, n});
     return text + n;
 }
 
-// Appends bytes to the buffer after the used ones.
-void Append(std::vector<uint8_t>& buffer, size_t& used, std::string_view bytes) {
-    std::memcpy(RoomFor(buffer, used, bytes.size()), bytes.data(), bytes.size());
-    used += bytes.size();
+void Append(ByteBuffer& out, std::string_view bytes) {
+    out.Append({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
 // Printing gives other lines a turn after this many pieces without a wait
@@ -238,33 +225,34 @@ void LineServices::WaitOutChat() {
 }
 
 void LineServices::SendToTerminal(const uint8_t* text) {
-    if (aborting || line_.terminal == nullptr) return;
-    if (text[0] == 0x80) return;
+    if (aborting || line_.terminal == nullptr || text[0] == 0x80) return;
     WaitOutChat();
     std::optional<bool> feeds;
-    size_t used = 0;
+    sendBuffer_.Clear();
     // One pass over the text: the bytes up to the next stop go over a run at
     // a time.
-    for (const uint8_t* p = text;; ++p) {
-        p = CopySendRun(p, line_.udata, sendBuffer_, used);
-        if (*p == kBackspace) {
+    for (const uint8_t* p = text;;) {
+        p = CopySendRun(p, line_.udata, sendBuffer_);
+        const uint8_t stop = *p++;
+        if (stop == kBackspace) {
             // The host's backspace is destructive, as on the PC's own
             // screen: the character it steps back over is erased.
-            Append(sendBuffer_, used, "\b \b");
+            Append(sendBuffer_, "\b \b");
             continue;
         }
         // A CR inside the text, or the 0x00 that ends an output line; a
         // 0x80 leaves the line open.
-        if (*p == 0x80) break;
+        if (stop == 0x80) break;
         if (!feeds) feeds = LineFeeds();
-        Append(sendBuffer_, used, *feeds ? "\r\n" : "\r");
-        if (*p == 0x00) break;
+        Append(sendBuffer_, *feeds ? "\r\n" : "\r");
+        // Most pieces are a line and its CR, just before the 0x80.
+        if (stop == 0x00 || *p == 0x80) break;
     }
-    if (used == 0) return;
-    const std::string_view bytes(reinterpret_cast<const char*>(sendBuffer_.data()), used);
+    if (sendBuffer_.empty()) return;
+    const std::string_view bytes(reinterpret_cast<const char*>(sendBuffer_.data()), sendBuffer_.size());
     host_.Perf().LineOutput(line_.number);
     CopyToWatcher(host_, line_, bytes);
-    if (!line_.terminal->Send({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
+    if (!line_.terminal->Send(sendBuffer_.Bytes())) {
         host_.DropLine(line_.number);
         throw LineDropped{};
     }

@@ -11,6 +11,7 @@
 
 #include "frame/host_services.h"
 #include "platform/host/host_line.h"
+#include "platform/memory/byte_buffer.h"
 
 namespace kesto::host {
 
@@ -100,7 +101,7 @@ private:
     HostLine& line_;
     int mappedLine_ = -1;  // another line's context, while one is mapped
     int piecesSinceYield_ = 0;
-    std::vector<uint8_t> sendBuffer_;  // kept between calls, so printing allocates nothing
+    ByteBuffer sendBuffer_;  // kept between calls, so printing allocates nothing
 };
 
 }  // namespace kesto::host

@@ -104,10 +104,8 @@ void PerfCounters::KeyArrived(int line) {
     awaitingWait_[i] = true;
 }
 
-void PerfCounters::LineOutput(int line) {
-    if (!Counted(line)) return;
+void PerfCounters::Answered(int line) {
     auto i = static_cast<size_t>(line);
-    if (!awaitingOutput_[i]) return;
     awaitingOutput_[i] = false;
     AddTimed(block_.respCounts, block_.respTimes, line, now_() - keyAtNs_[i]);
 }

@@ -45,7 +45,11 @@ public:
     void Tick(uint64_t nowTicks);
 
     void KeyArrived(int line);
-    void LineOutput(int line);
+    // Output of a line: the answer to the key it waits on, if any. Most
+    // output answers none, so that test comes first, here.
+    void LineOutput(int line) {
+        if (Counted(line) && awaitingOutput_[static_cast<size_t>(line)]) Answered(line);
+    }
     void WaitsForKey(int line);
     // A line's output waited ns for its caller.
     void OutputHeld(int line, uint64_t ns);
@@ -55,6 +59,7 @@ private:
     void AddDword(uint16_t offset, uint64_t ns, uint64_t& remainder);
     void AddTimed(uint16_t counts, uint16_t times, int line, uint64_t ns);
     void NoteQuantum(int line, uint64_t ns);
+    void Answered(int line);
     bool Counted(int line) const { return line >= 0 && line <= editionLines_; }
 
     HostMemory& memory_;

@@ -90,9 +90,7 @@ bool SshConnection::WantsWrite() const { return !closed_ && (!queue_.empty() || 
 
 bool SshConnection::Send(std::span<const uint8_t> bytes) {
     if (closed_) return false;
-    scratch_.clear();
-    charset_.ToTerminal(term::WithScreenClear(clear_, bytes, cleared_), scratch_);
-    queue_.insert(queue_.end(), scratch_.begin(), scratch_.end());
+    term::AppendEncodedText(bytes, {.charset = charset_.Which(), .clear = clear_}, queue_);
     if (queue_.size() >= term::kTerminalFlushBytes && !socketFull_) Flush();
     return !closed_;
 }
@@ -124,7 +122,7 @@ bool SshConnection::MoveOutput() {
         if (written == 0) break;
         done += static_cast<size_t>(written);
     }
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
+    queue_.DropFront(done);
     return ok;
 }
 

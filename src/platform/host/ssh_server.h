@@ -32,6 +32,7 @@
 #include "platform/term/screen_clear.h"
 #include "platform/term/telnet_session.h"
 #include "platform/term/terminal.h"
+#include "platform/term/text_encoder.h"
 
 struct ssh_bind_struct;
 struct ssh_session_struct;
@@ -88,9 +89,7 @@ private:
     std::optional<std::string> terminalType_;
     term::WindowSize size_;
     size_t maxQueued_;
-    std::vector<uint8_t> queue_;
-    std::vector<uint8_t> scratch_;
-    std::vector<uint8_t> cleared_;
+    ByteBuffer queue_;
     std::vector<uint8_t> received_;
     bool socketFull_ = false;  // the library holds output the socket did not take
     bool resized_ = false;

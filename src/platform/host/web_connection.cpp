@@ -171,7 +171,7 @@ void WebConnection::Flush() {
     if (phase_ == Phase::WebSocket && !output_.empty()) {
         wslay_event_msg message{WSLAY_BINARY_FRAME, output_.data(), output_.size()};
         const bool queued = wslay_event_queue_msg(ws_, &message) == 0;
-        output_.clear();
+        output_.Clear();
         if (!queued) return Close();
     }
     while (fd_ >= 0 && !out_.empty()) {
@@ -198,7 +198,8 @@ bool WebConnection::WantsWrite() const {
 
 bool WebConnection::Send(std::span<const uint8_t> bytes) {
     if (phase_ != Phase::WebSocket) return false;
-    charset_.ToTerminal(term::WithScreenClear(term::ScreenClearFor(term::Charset::Utf8), bytes, cleared_), output_);
+    term::AppendEncodedText(bytes, {.charset = charset_.Which(), .clear = term::ScreenClearFor(charset_.Which())},
+                            output_);
     if (output_.size() >= term::kTerminalFlushBytes) Flush();
     return phase_ != Phase::Closed;
 }

@@ -19,6 +19,7 @@
 #include "platform/term/key_translation.h"
 #include "platform/term/screen_clear.h"
 #include "platform/term/terminal.h"
+#include "platform/term/text_encoder.h"
 
 struct wslay_event_context;
 struct wslay_event_on_msg_recv_arg;
@@ -98,9 +99,8 @@ private:
     // The page is xterm: UTF-8, its key sequences as PC keys, the ANSI clear.
     term::LineCharset charset_{term::Charset::Utf8};
     std::vector<uint8_t> received_;
-    std::vector<uint8_t> cleared_;
-    std::vector<uint8_t> keys_;    // received, not yet delivered
-    std::vector<uint8_t> output_;  // collected, not yet a message
+    std::vector<uint8_t> keys_;  // received, not yet delivered
+    ByteBuffer output_;          // collected, not yet a message
     size_t dataBytes_ = 0;
     bool closing_ = false;
     size_t pingsSinceMessage_ = 0;

@@ -74,14 +74,6 @@ std::optional<CharsetSetting> ParseCharsetSetting(std::string_view text) {
     return std::nullopt;
 }
 
-void LineCharset::ToTerminal(std::span<const uint8_t> text, std::vector<uint8_t>& out) const {
-    if (charset_ == Charset::Cp437) {
-        out.insert(out.end(), text.begin(), text.end());
-    } else {
-        AppendCp437AsUtf8(text, out);
-    }
-}
-
 void LineCharset::FromTerminal(std::span<const uint8_t> keys, std::vector<uint8_t>& out) {
     if (charset_ == Charset::Cp437) {
         out.insert(out.end(), keys.begin(), keys.end());

@@ -30,13 +30,13 @@ Charset ChooseCharset(CharsetSetting setting, std::optional<std::string_view> te
 // "auto", "cp437" or "utf-8" (also "utf8"), in any case.
 std::optional<CharsetSetting> ParseCharsetSetting(std::string_view text);
 
-// One line's translation: module output to the terminal, keys back.
+// One line's character set, and its translation of keys (output is
+// translated by AppendEncodedText).
 class LineCharset {
 public:
     explicit LineCharset(Charset charset) : charset_(charset) {}
 
     Charset Which() const { return charset_; }
-    void ToTerminal(std::span<const uint8_t> text, std::vector<uint8_t>& out) const;
     void FromTerminal(std::span<const uint8_t> keys, std::vector<uint8_t>& out);
 
 private:

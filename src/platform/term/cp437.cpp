@@ -45,14 +45,9 @@ constexpr std::array<char32_t, 256> kCp437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-struct Encoded {
-    uint8_t length = 0;
-    std::array<uint8_t, 3> bytes{};
-};
-
 // Every CP437 character lies in the Basic Multilingual Plane: three bytes at most.
-constexpr Encoded EncodeUtf8(char32_t c) {
-    Encoded e;
+constexpr Utf8Form EncodeUtf8(char32_t c) {
+    Utf8Form e;
     if (c < 0x80) {
         e.length = 1;
         e.bytes[0] = static_cast<uint8_t>(c);
@@ -68,12 +63,6 @@ constexpr Encoded EncodeUtf8(char32_t c) {
     }
     return e;
 }
-
-constexpr std::array<Encoded, 256> kUtf8 = [] {
-    std::array<Encoded, 256> table{};
-    for (size_t i = 0; i < table.size(); ++i) table[i] = EncodeUtf8(kCp437[i]);
-    return table;
-}();
 
 // Non-ASCII characters with their bytes, ordered for a binary search.
 constexpr size_t kNonAscii = 128 + 31 + 1 - 7;  // high half, control glyphs, 0x7F
@@ -94,6 +83,12 @@ static_assert(std::ranges::adjacent_find(kReverse, {}, &Reverse::value_type::fir
 
 }  // namespace
 
+const std::array<Utf8Form, 256> kCp437Utf8 = [] {
+    std::array<Utf8Form, 256> table{};
+    for (size_t i = 0; i < table.size(); ++i) table[i] = EncodeUtf8(kCp437[i]);
+    return table;
+}();
+
 char32_t Cp437ToUnicode(uint8_t byte) { return kCp437[byte]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint) {
@@ -113,7 +108,7 @@ void AppendCp437AsUtf8(std::span<const uint8_t> text, std::vector<uint8_t>& out)
                    text.begin() + static_cast<std::ptrdiff_t>(run));
         // The others (a line end, mostly) one at a time, up to the next run.
         for (i = run; i < text.size() && (text[i] < 0x20 || text[i] >= 0x7F); ++i) {
-            const Encoded& e = kUtf8[text[i]];
+            const Utf8Form& e = kCp437Utf8[text[i]];
             for (uint8_t n = 0; n < e.length; ++n) out.push_back(e.bytes[n]);
         }
     }

@@ -15,6 +15,13 @@
 
 namespace kesto::term {
 
+// The UTF-8 form of a CP437 byte's character: one to three bytes.
+struct Utf8Form {
+    uint8_t length = 0;
+    std::array<uint8_t, 3> bytes{};
+};
+extern const std::array<Utf8Form, 256> kCp437Utf8;
+
 // The character a CP437 byte shows.
 char32_t Cp437ToUnicode(uint8_t byte);
 

@@ -3,9 +3,8 @@
 // form feed is sent as the ANSI erase-display and cursor-home instead.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <span>
-#include <vector>
 
 #include "platform/term/charset.h"
 
@@ -16,12 +15,10 @@ enum class ScreenClear : uint8_t {
     Ansi,      // 0x0C is sent as ESC [ 2 J ESC [ H
 };
 
+// What an ANSI terminal gets for a form feed: erase the display, cursor home.
+inline constexpr std::array<uint8_t, 7> kAnsiClear = {0x1B, '[', '2', 'J', 0x1B, '[', 'H'};
+
 // The terminal types that get UTF-8 (and a forced UTF-8) do not clear on FF.
 ScreenClear ScreenClearFor(Charset charset);
-
-// Module output (CP437) with each form feed as the terminal clears: the
-// text itself when nothing changes, else its changed copy in scratch.
-std::span<const uint8_t> WithScreenClear(ScreenClear clear, std::span<const uint8_t> text,
-                                         std::vector<uint8_t>& scratch);
 
 }  // namespace kesto::term

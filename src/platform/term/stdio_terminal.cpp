@@ -67,7 +67,7 @@ StdioTerminal::~StdioTerminal() {
 
 bool StdioTerminal::Send(std::span<const uint8_t> bytes) {
     if (failed_) return false;
-    charset_.ToTerminal(WithScreenClear(clear_, bytes, cleared_), pending_);
+    AppendEncodedText(bytes, {.charset = charset_.Which(), .clear = clear_}, pending_);
     if (pending_.size() >= kTerminalFlushBytes) Flush();
     return !failed_;
 }
@@ -81,7 +81,7 @@ std::optional<ScreenSize> StdioTerminal::KnownScreenSize() const {
 void StdioTerminal::Flush() {
     if (pending_.empty() || failed_) return;
     failed_ = !WriteAll(outputFd_, pending_.data(), pending_.size());
-    pending_.clear();
+    pending_.Clear();
 }
 
 bool StdioTerminal::Read(int timeoutMs, std::vector<uint8_t>& keys, int wakeFd) {

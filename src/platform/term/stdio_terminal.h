@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/term/charset.h"
-#include "platform/term/screen_clear.h"
 #include "platform/term/terminal.h"
+#include "platform/term/text_encoder.h"
 
 namespace kesto::term {
 
@@ -37,9 +37,8 @@ private:
     LineCharset charset_;
     ScreenClear clear_;
     bool rawMode_ = false;
-    std::vector<uint8_t> pending_;
+    ByteBuffer pending_;
     bool failed_ = false;  // the output side is gone
-    std::vector<uint8_t> cleared_;
 };
 
 }  // namespace kesto::term

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/term/telnet_protocol.h"
+
 namespace kesto::term {
 
 TelnetConnection::TelnetConnection(int fd, CharsetSetting charset, size_t maxQueuedBytes)
@@ -68,14 +70,11 @@ bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
         session_.AppendData(bytes, queue_);
     } else {
         SettleCharset();
-        std::span<const uint8_t> text = WithScreenClear(clear_, bytes, cleared_);
-        if (charset_->Which() == Charset::Cp437) {
-            session_.AppendData(text, queue_);
-        } else {
-            scratch_.clear();
-            charset_->ToTerminal(text, scratch_);
-            session_.AppendData(scratch_, queue_);
-        }
+        const TextEncoding encoding{.charset = charset_->Which(),
+                                    .clear = clear_,
+                                    .doubleIac = true,
+                                    .bareCrNul = !session_.Enabled(TelnetSide::Local, telnet::kBinary)};
+        AppendEncodedText(bytes, encoding, queue_);
     }
     if (Queued() >= kTerminalFlushBytes && !socketFull_) Flush();
     return !closed_;
@@ -129,7 +128,7 @@ void TelnetConnection::Flush() {
     // it is all or mostly written keeps a slow socket from costing a copy
     // per write.
     if (sent_ == queue_.size() || sent_ >= queue_.size() / 2) {
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(sent_));
+        queue_.DropFront(sent_);
         sent_ = 0;
     }
 }

@@ -11,9 +11,9 @@
 
 #include "platform/term/charset.h"
 #include "platform/term/key_translation.h"
-#include "platform/term/screen_clear.h"
 #include "platform/term/telnet_session.h"
 #include "platform/term/terminal.h"
+#include "platform/term/text_encoder.h"
 
 namespace kesto::term {
 
@@ -68,13 +68,12 @@ private:
     // Chosen with the character set, by the same rule.
     KeyTranslation keys_ = KeyTranslation::None;
     ScreenClear clear_ = ScreenClear::FormFeed;
-    std::vector<uint8_t> queue_;
+    ByteBuffer queue_;
     std::vector<uint8_t> scratch_;
-    size_t sent_ = 0;  // bytes at the front of queue_ already written
-    bool socketFull_ = false;
+    size_t sent_ = 0;          // bytes at the front of queue_ already written
+    bool socketFull_ = false;  // the last write was refused; wait for POLLOUT
     uint64_t bytesReceived_ = 0;
-    uint64_t dataBytesReceived_ = 0;  // the last write was refused; wait for POLLOUT
-    std::vector<uint8_t> cleared_;
+    uint64_t dataBytesReceived_ = 0;
     std::optional<WindowSize> sizeTaken_;  // as TakeResized last saw it
     bool closed_ = false;
     DataMode mode_ = DataMode::Text;

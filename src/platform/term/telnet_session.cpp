@@ -40,34 +40,50 @@ void TelnetSession::Receive(std::span<const uint8_t> bytes) {
     parser_.Feed(bytes);
 }
 
-void TelnetSession::SendData(std::span<const uint8_t> bytes) { AppendData(bytes, output_); }
+namespace {
 
-void TelnetSession::AppendData(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) const {
-    const bool binary = options_.Enabled(TelnetSide::Local, telnet::kBinary);
+void Put(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+void Put(ByteBuffer& out, std::span<const uint8_t> bytes) { out.Append(bytes); }
+
+// Line output with IAC doubled and, unless binary, a bare CR as CR NUL.
+template <class Out>
+void EscapeData(std::span<const uint8_t> bytes, bool binary, Out& out) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         // Bytes that need nothing go in a run at a time.
-        size_t run = i + RunBeforeAnyOf<telnet::kIac, '\r'>(bytes.data() + i, bytes.size() - i);
-        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(run));
-        if (run == bytes.size()) break;
-        i = run;
+        size_t run = RunBeforeAnyOf<telnet::kIac, '\r'>(bytes.data() + i, bytes.size() - i);
+        Put(out, bytes.subspan(i, run));
+        i += run;
+        if (i == bytes.size()) break;
         const uint8_t byte = bytes[i];
-        out.push_back(byte);
         if (byte == telnet::kIac) {
-            out.push_back(telnet::kIac);
-        } else if (byte == '\r' && !binary && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
+            Put(out, std::array<uint8_t, 2>{telnet::kIac, telnet::kIac});
+        } else if (!binary && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
             // A bare CR on a network virtual terminal is CR NUL.
-            out.push_back(0);
+            Put(out, std::array<uint8_t, 2>{'\r', 0});
+        } else {
+            Put(out, std::array<uint8_t, 1>{'\r'});
         }
     }
+}
+
+}  // namespace
+
+void TelnetSession::SendData(std::span<const uint8_t> bytes) {
+    EscapeData(bytes, options_.Enabled(TelnetSide::Local, telnet::kBinary), output_);
+}
+
+void TelnetSession::AppendData(std::span<const uint8_t> bytes, ByteBuffer& out) const {
+    EscapeData(bytes, options_.Enabled(TelnetSide::Local, telnet::kBinary), out);
 }
 
 std::vector<uint8_t> TelnetSession::TakeData() { return std::exchange(data_, {}); }
 
 std::vector<uint8_t> TelnetSession::TakeOutput() { return std::exchange(output_, {}); }
 
-void TelnetSession::MoveOutputTo(std::vector<uint8_t>& out) {
-    out.insert(out.end(), output_.begin(), output_.end());
+void TelnetSession::MoveOutputTo(ByteBuffer& out) {
+    out.Append(output_);
     output_.clear();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/byte_buffer.h"
 #include "platform/term/telnet_options.h"
 #include "platform/term/telnet_parser.h"
 
@@ -59,14 +60,14 @@ public:
     void SendData(std::span<const uint8_t> bytes);
     // The same, added straight to the end of out, once what the session had
     // queued has been moved there (MoveOutputTo).
-    void AppendData(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) const;
+    void AppendData(std::span<const uint8_t> bytes, ByteBuffer& out) const;
 
     // Data bytes for the line received since the last call.
     std::vector<uint8_t> TakeData();
     // Bytes for the client queued since the last call.
     std::vector<uint8_t> TakeOutput();
     // The same, added to the end of out; the session keeps its buffer.
-    void MoveOutputTo(std::vector<uint8_t>& out);
+    void MoveOutputTo(ByteBuffer& out);
 
     // Binary data for a file transfer: binary mode is asked for both ways
     // where it is not in force, and every byte received is data (IAC IAC
