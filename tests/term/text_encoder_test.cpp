@@ -11,6 +11,7 @@ namespace {
 using testing::Bytes;
 using testing::Cat;
 using testing::Text;
+using namespace std::literals;
 
 Bytes Encoded(const Bytes& text, const TextEncoding& encoding) {
     ByteBuffer out;
@@ -80,6 +81,67 @@ TEST(TextEncoder, BlocksGiveWhatBytesGive) {
                     EXPECT_EQ(Encoded(text, encoding), one) << "length " << length << " stop at " << at;
                 }
             }
+        }
+    }
+}
+
+Bytes Printed(const Bytes& text, bool lineFeeds, const TextEncoding& encoding, size_t limit = 0) {
+    ByteBuffer out;
+    out.Append(Text("old"));
+    const bool ended = AppendPrintedText(text.data(), limit != 0 ? limit : text.size(), lineFeeds, encoding, out);
+    if (!ended) return Cat({Text("(no end)"), Bytes(out.data() + 3, out.data() + out.size())});
+    return Bytes(out.data() + 3, out.data() + out.size());
+}
+
+constexpr TextEncoding kRaw{.charset = Charset::Cp437, .clear = ScreenClear::FormFeed};
+
+TEST(TextEncoder, PrintedTextEndsAtItsEndByte) {
+    struct Row {
+        const char* what;
+        Bytes text;
+        bool lineFeeds;
+        TextEncoding encoding;
+        Bytes expected;
+    };
+    const Row rows[] = {
+        {"a message ends the line", Text("Hi\r\0after"sv), true, kRaw, Text("Hi\r\n\r\n")},
+        {"a prompt leaves it open",
+         Text("Name? \x80"
+              "after"),
+         true, kRaw, Text("Name? ")},
+        {"without line feeds a CR alone", Text("a\rb\0"sv), false, kRaw, Text("a\rb\r")},
+        {"a backspace erases", Text("ab\b\x80"), true, kRaw, Text("ab\b \b")},
+        {"telnet: CR LF needs no NUL", Text("a\r\x80"), true, kTelnetBbs, Text("a\r\n")},
+        {"telnet: a bare CR gets one", Text("a\r\0"sv), false, kTelnetBbs, Bytes{'a', '\r', 0, '\r', 0}},
+        {"telnet: a CR before a typed LF", Text("a\r\nb\x80"), false, kTelnetBbs, Text("a\r\nb")},
+        {"encoded as it goes", Text("\xc9\f\x80"), true, kModern, Text("\u2554\x1b[2J\x1b[H")},
+        {"an empty message", Text("\0"sv), true, kModern, Text("\r\n")},
+        {"no end byte", Text("abc"), true, kModern, Text("(no end)")},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Printed(row.text, row.lineFeeds, row.encoding), row.expected) << row.what;
+    }
+    // The limit is where reading stops, even mid-text and past a piece.
+    Bytes longText(600, 'x');
+    longText.push_back(0x80);
+    EXPECT_EQ(Printed(longText, true, kModern, 600), Text("(no end)"));
+    EXPECT_EQ(Printed(longText, true, kModern, 601), Bytes(600, 'x'));
+}
+
+// Printing straight to a terminal's encoding gives what printing the CP437
+// bytes and then encoding them gives, as a line with a watcher does.
+TEST(TextEncoder, PrintedStraightOrInTwoStepsAlike) {
+    const uint8_t alphabet[] = {'a', ' ', '\r', '\n', '\b', '\f', 0x01, 0x7F, 0xC9, 0xFF, 0x00, 0x80};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 2000; ++round) {
+        Bytes text(next() % 40, 'a');
+        for (uint8_t& byte : text) byte = alphabet[(next() >> 8) % sizeof alphabet];
+        text.push_back((next() & 0x100) != 0 ? 0x00 : 0x80);
+        const bool lineFeeds = (next() & 0x200) != 0;
+        for (const TextEncoding& encoding : {kModern, kBbs, kTelnetModern, kTelnetBbs, kTelnetBinaryBbs}) {
+            const Bytes raw = Printed(text, lineFeeds, kRaw);
+            EXPECT_EQ(Printed(text, lineFeeds, encoding), Encoded(raw, encoding)) << "round " << round;
         }
     }
 }

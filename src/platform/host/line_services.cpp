@@ -24,44 +24,31 @@
 #include "platform/host/password_hash.h"
 #include "platform/host/userlog_dos.h"
 #include "platform/host/window_size.h"
-#include "platform/memory/ascii.h"
 #include "platform/memory/little_endian.h"
+#include "platform/term/text_encoder.h"
 
 namespace kesto::host {
 
 namespace {
 
-constexpr uint8_t kCr = '\r';
-constexpr uint8_t kBackspace = 0x08;
-// The bytes SendToTerminal stops at: the two text ends, CR and backspace.
-constexpr bool IsSendStop(uint8_t c) { return c == 0x00 || c == 0x80 || c == kCr || c == kBackspace; }
-
-// Copies the bytes from text on up to the next stop to out, and returns
-// where the stop is. A text inside the line's module data (where the
-// module's output is staged) is copied as it is scanned, a block at a time,
-// as far as that data reaches; elsewhere it is scanned a byte at a time.
-const uint8_t* CopySendRun(const uint8_t* text, std::span<const uint8_t> udata, ByteBuffer& out) {
-    constexpr size_t kPiece = 256;
+// How many bytes of the line's module data (where the module stages its
+// output) there are from text on; 0 when text lies elsewhere.
+size_t ModuleDataFrom(const uint8_t* text, std::span<const uint8_t> udata) {
     const auto at = reinterpret_cast<uintptr_t>(text);
     const auto begin = reinterpret_cast<uintptr_t>(udata.data());
-    size_t inside = at >= begin && at - begin < udata.size() ? udata.size() - (at - begin) : 0;
-    while (inside > 0) {
-        const size_t piece = std::min(inside, kPiece);
-        const size_t n = CopyRunBeforeAnyOf<0x00, 0x80, kCr, kBackspace>(text, piece, out.Room(piece));
-        out.Commit(n);
-        text += n;
-        if (n < piece) return text;
-        inside -= piece;
-    }
-    size_t n = 0;
-    while (!IsSendStop(text[n])) ++n;
-    out.Append({text, n});
-    return text + n;
+    return at >= begin && at - begin < udata.size() ? udata.size() - (at - begin) : 0;
 }
 
-void Append(ByteBuffer& out, std::string_view bytes) {
-    out.Append({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+// The length of a text up to and with its end byte, a byte at a time.
+size_t LengthWithEnd(const uint8_t* text) {
+    size_t n = 0;
+    while (text[n] != 0x00 && text[n] != 0x80) ++n;
+    return n + 1;
 }
+
+// The host's printing without a terminal's translation: the CP437 bytes
+// that a watcher gets, and that go to the terminal's Send.
+constexpr term::TextEncoding kAsPrinted{.charset = term::Charset::Cp437, .clear = term::ScreenClear::FormFeed};
 
 // Printing gives other lines a turn after this many pieces without a wait
 // between: a line that waits gives them their turn anyway.
@@ -227,32 +214,24 @@ void LineServices::WaitOutChat() {
 void LineServices::SendToTerminal(const uint8_t* text) {
     if (aborting || line_.terminal == nullptr || text[0] == 0x80) return;
     WaitOutChat();
-    std::optional<bool> feeds;
-    sendBuffer_.Clear();
-    // One pass over the text: the bytes up to the next stop go over a run at
-    // a time.
-    for (const uint8_t* p = text;;) {
-        p = CopySendRun(p, line_.udata, sendBuffer_);
-        const uint8_t stop = *p++;
-        if (stop == kBackspace) {
-            // The host's backspace is destructive, as on the PC's own
-            // screen: the character it steps back over is erased.
-            Append(sendBuffer_, "\b \b");
-            continue;
+    const bool feeds = LineFeeds();
+    size_t limit = ModuleDataFrom(text, line_.udata);
+    // A text in the module's data, with no watcher to copy it to, is encoded
+    // by the terminal straight from there. The module's data bounds how far
+    // it is read a block at a time.
+    std::optional<bool> sent;
+    if (line_.watcher < 0 && limit > 0) sent = line_.terminal->SendPrinted(text, limit, feeds);
+    if (!sent) {
+        sendBuffer_.Clear();
+        if (limit == 0 || !term::AppendPrintedText(text, limit, feeds, kAsPrinted, sendBuffer_)) {
+            limit = LengthWithEnd(text);
+            term::AppendPrintedText(text, limit, feeds, kAsPrinted, sendBuffer_);
         }
-        // A CR inside the text, or the 0x00 that ends an output line; a
-        // 0x80 leaves the line open.
-        if (stop == 0x80) break;
-        if (!feeds) feeds = LineFeeds();
-        Append(sendBuffer_, *feeds ? "\r\n" : "\r");
-        // Most pieces are a line and its CR, just before the 0x80.
-        if (stop == 0x00 || *p == 0x80) break;
+        CopyToWatcher(host_, line_, {reinterpret_cast<const char*>(sendBuffer_.data()), sendBuffer_.size()});
+        sent = line_.terminal->Send(sendBuffer_.Bytes());
     }
-    if (sendBuffer_.empty()) return;
-    const std::string_view bytes(reinterpret_cast<const char*>(sendBuffer_.data()), sendBuffer_.size());
     host_.Perf().LineOutput(line_.number);
-    CopyToWatcher(host_, line_, bytes);
-    if (!line_.terminal->Send(sendBuffer_.Bytes())) {
+    if (!*sent) {
         host_.DropLine(line_.number);
         throw LineDropped{};
     }

@@ -90,7 +90,17 @@ bool SshConnection::WantsWrite() const { return !closed_ && (!queue_.empty() || 
 
 bool SshConnection::Send(std::span<const uint8_t> bytes) {
     if (closed_) return false;
-    term::AppendEncodedText(bytes, {.charset = charset_.Which(), .clear = clear_}, queue_);
+    term::AppendEncodedText(bytes, Encoding(), queue_);
+    return Added();
+}
+
+std::optional<bool> SshConnection::SendPrinted(const uint8_t* text, size_t limit, bool lineFeeds) {
+    if (closed_) return false;
+    if (!term::AppendPrintedText(text, limit, lineFeeds, Encoding(), queue_)) return std::nullopt;
+    return Added();
+}
+
+bool SshConnection::Added() {
     if (queue_.size() >= term::kTerminalFlushBytes && !socketFull_) Flush();
     return !closed_;
 }

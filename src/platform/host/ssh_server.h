@@ -57,6 +57,7 @@ public:
     int Fd() const;
     // Output is collected and goes on at Flush, or once enough has built up.
     bool Send(std::span<const uint8_t> bytes) override;
+    std::optional<bool> SendPrinted(const uint8_t* text, size_t limit, bool lineFeeds) override;
     void Flush() override;
     bool Backlogged() const override { return queue_.size() >= maxQueued_; }
     bool Closed() const override { return closed_; }
@@ -79,6 +80,9 @@ private:
     // Moves queued output on; false when the session failed.
     bool MoveOutput();
     void HandleMessages();
+    term::TextEncoding Encoding() const { return {.charset = charset_.Which(), .clear = clear_}; }
+    // After output was queued: sends it once enough has built up.
+    bool Added();
 
     ssh_session_struct* session_;
     ssh_channel_struct* channel_;

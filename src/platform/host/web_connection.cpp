@@ -198,8 +198,17 @@ bool WebConnection::WantsWrite() const {
 
 bool WebConnection::Send(std::span<const uint8_t> bytes) {
     if (phase_ != Phase::WebSocket) return false;
-    term::AppendEncodedText(bytes, {.charset = charset_.Which(), .clear = term::ScreenClearFor(charset_.Which())},
-                            output_);
+    term::AppendEncodedText(bytes, Encoding(), output_);
+    return Added();
+}
+
+std::optional<bool> WebConnection::SendPrinted(const uint8_t* text, size_t limit, bool lineFeeds) {
+    if (phase_ != Phase::WebSocket) return false;
+    if (!term::AppendPrintedText(text, limit, lineFeeds, Encoding(), output_)) return std::nullopt;
+    return Added();
+}
+
+bool WebConnection::Added() {
     if (output_.size() >= term::kTerminalFlushBytes) Flush();
     return phase_ != Phase::Closed;
 }

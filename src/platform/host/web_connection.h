@@ -72,6 +72,7 @@ public:
     // Output is collected and goes as one message at Flush, or once enough
     // has built up.
     bool Send(std::span<const uint8_t> bytes) override;
+    std::optional<bool> SendPrinted(const uint8_t* text, size_t limit, bool lineFeeds) override;
     void Flush() override;
     bool Backlogged() const override;
     bool Closed() const override { return phase_ == Phase::Closed; }
@@ -88,6 +89,11 @@ private:
     static ssize_t SendCallback(wslay_event_context* ctx, const uint8_t* data, size_t len, int flags, void* self);
     static void MessageCallback(wslay_event_context* ctx, const wslay_event_on_msg_recv_arg* message, void* self);
     void CheckEnded();
+    term::TextEncoding Encoding() const {
+        return {.charset = charset_.Which(), .clear = term::ScreenClearFor(charset_.Which())};
+    }
+    // After output was collected: sends it once enough has built up.
+    bool Added();
 
     int fd_;
     std::string peer_;

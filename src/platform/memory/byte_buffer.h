@@ -38,6 +38,8 @@ public:
         ++size_;
     }
     void Clear() { size_ = 0; }
+    // Forgets what came after the first n bytes.
+    void CutTo(size_t n) { size_ = std::min(size_, n); }
     // Drops the first n bytes (those sent), keeping the rest in order.
     void DropFront(size_t n) {
         std::memmove(storage_.data(), storage_.data() + n, size_ - n);

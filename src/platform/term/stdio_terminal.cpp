@@ -67,7 +67,17 @@ StdioTerminal::~StdioTerminal() {
 
 bool StdioTerminal::Send(std::span<const uint8_t> bytes) {
     if (failed_) return false;
-    AppendEncodedText(bytes, {.charset = charset_.Which(), .clear = clear_}, pending_);
+    AppendEncodedText(bytes, Encoding(), pending_);
+    return Added();
+}
+
+std::optional<bool> StdioTerminal::SendPrinted(const uint8_t* text, size_t limit, bool lineFeeds) {
+    if (failed_) return false;
+    if (!AppendPrintedText(text, limit, lineFeeds, Encoding(), pending_)) return std::nullopt;
+    return Added();
+}
+
+bool StdioTerminal::Added() {
     if (pending_.size() >= kTerminalFlushBytes) Flush();
     return !failed_;
 }

@@ -22,6 +22,7 @@ public:
     // Output is collected and written at Flush, or once kFlushBytes have
     // built up: a listing goes out in large writes, not one per line.
     bool Send(std::span<const uint8_t> bytes) override;
+    std::optional<bool> SendPrinted(const uint8_t* text, size_t limit, bool lineFeeds) override;
     void Flush() override;
 
     // Reads what standard input has, waiting at most timeoutMs (-1: until
@@ -32,6 +33,10 @@ public:
     std::optional<ScreenSize> KnownScreenSize() const override;
 
 private:
+    TextEncoding Encoding() const { return {.charset = charset_.Which(), .clear = clear_}; }
+    // After output was added: sends it once enough has built up.
+    bool Added();
+
     int inputFd_;
     int outputFd_;
     LineCharset charset_;

@@ -69,13 +69,28 @@ bool TelnetConnection::Send(std::span<const uint8_t> bytes) {
     if (mode_ == DataMode::Binary) {
         session_.AppendData(bytes, queue_);
     } else {
-        SettleCharset();
-        const TextEncoding encoding{.charset = charset_->Which(),
-                                    .clear = clear_,
-                                    .doubleIac = true,
-                                    .bareCrNul = !session_.Enabled(TelnetSide::Local, telnet::kBinary)};
-        AppendEncodedText(bytes, encoding, queue_);
+        AppendEncodedText(bytes, TextEncodingNow(), queue_);
     }
+    return Added();
+}
+
+std::optional<bool> TelnetConnection::SendPrinted(const uint8_t* text, size_t limit, bool lineFeeds) {
+    if (closed_) return false;
+    if (mode_ == DataMode::Binary) return std::nullopt;
+    session_.MoveOutputTo(queue_);
+    if (!AppendPrintedText(text, limit, lineFeeds, TextEncodingNow(), queue_)) return std::nullopt;
+    return Added();
+}
+
+TextEncoding TelnetConnection::TextEncodingNow() {
+    SettleCharset();
+    return {.charset = charset_->Which(),
+            .clear = clear_,
+            .doubleIac = true,
+            .bareCrNul = !session_.Enabled(TelnetSide::Local, telnet::kBinary)};
+}
+
+bool TelnetConnection::Added() {
     if (Queued() >= kTerminalFlushBytes && !socketFull_) Flush();
     return !closed_;
 }

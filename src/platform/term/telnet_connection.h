@@ -27,6 +27,7 @@ public:
 
     int Fd() const { return fd_; }
     bool Send(std::span<const uint8_t> bytes) override;
+    std::optional<bool> SendPrinted(const uint8_t* text, size_t limit, bool lineFeeds) override;
 
     // Reads what the socket has; returns the caller's data bytes (in CP437).
     // Sets Closed() at end of stream, on an error or on a protocol hang-up.
@@ -51,6 +52,10 @@ public:
     // The character set is chosen once the terminal type is known (or the
     // caller is deemed not to tell).
     void SettleCharset();
+    // How text goes out now: the settled character set, telnet's escapes.
+    TextEncoding TextEncodingNow();
+    // After output was queued: sends it once enough has built up.
+    bool Added();
     bool CharsetSettled() const { return charset_.has_value(); }
     bool TerminalTypeSettled() const { return session_.TerminalTypeSettled(); }
     std::optional<WindowSize> KnownWindowSize() const { return session_.KnownWindowSize(); }

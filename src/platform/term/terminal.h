@@ -30,6 +30,13 @@ public:
     // A terminal may collect them and send them in one piece at Flush (or
     // when enough have built up).
     virtual bool Send(std::span<const uint8_t> bytes) = 0;
+    // Sends module text as the host prints it (AppendPrintedText, at most
+    // limit bytes read), encoded for this terminal in the same pass. As Send;
+    // nothing, and nothing sent, when the terminal does not take text this
+    // way or no end byte comes within limit: the host then prints through Send.
+    virtual std::optional<bool> SendPrinted(const uint8_t* /*text*/, size_t /*limit*/, bool /*lineFeeds*/) {
+        return std::nullopt;
+    }
     // Sends what has been collected, as far as the transport takes it now.
     virtual void Flush() {}
     // True while the caller has not taken enough of what was sent; the line

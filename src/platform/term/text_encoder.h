@@ -23,4 +23,13 @@ struct TextEncoding {
 // goes over a block at a time; the other bytes one at a time.
 void AppendEncodedText(std::span<const uint8_t> text, const TextEncoding& encoding, ByteBuffer& out);
 
+// Module text as the host prints it, encoded in the same pass: the text runs
+// to its end byte, 0x00 for a message (which also ends the output line) or
+// 0x80 for a prompt; a CR ends the output line, as CR LF when the caller
+// takes line feeds; a backspace erases the character it steps back over.
+// At most limit bytes are read. False, with nothing appended, when no end
+// byte comes within them.
+bool AppendPrintedText(const uint8_t* text, size_t limit, bool lineFeeds, const TextEncoding& encoding,
+                       ByteBuffer& out);
+
 }  // namespace kesto::term
