@@ -51,8 +51,12 @@ size_t LengthWithEnd(const uint8_t* text) {
 constexpr term::TextEncoding kAsPrinted{.charset = term::Charset::Cp437, .clear = term::ScreenClear::FormFeed};
 
 // Printing gives other lines a turn after this many pieces without a wait
-// between: a line that waits gives them their turn anyway.
+// between: a line that waits gives them their turn anyway. On the real clock
+// a turn is bounded by time as well (the scheduler hands the baton on when
+// the loop's quarter millisecond is due), and each offer reads the clock, so
+// pieces go in larger groups: 32 take a few microseconds.
 constexpr int kPiecesPerTurn = 8;
+constexpr int kRealClockPiecesPerTurn = 32;
 // An idle caller is warned this long before the hang-up (or halfway, when
 // the idle time is shorter than twice this).
 constexpr Scheduler::Ticks kIdleWarningTicks = 6000;
@@ -61,7 +65,10 @@ constexpr char kIdleHangUp[] = "\r\nNo key pressed; the line hangs up.\r\n";
 
 }  // namespace
 
-LineServices::LineServices(Host& host, HostLine& line) : host_(host), line_(line) {}
+LineServices::LineServices(Host& host, HostLine& line)
+    : host_(host),
+      line_(line),
+      piecesPerTurn_(host.GetScheduler().Mode() == ClockMode::Real ? kRealClockPiecesPerTurn : kPiecesPerTurn) {}
 
 void LineServices::ThrowIfDropped() {
     if (aborting) return;
@@ -281,7 +288,7 @@ void LineServices::PrintText(const uint8_t* text) {
     CheckOwnContext();
     ThrowIfDropped();
     SendToTerminal(text);
-    if (++piecesSinceYield_ >= kPiecesPerTurn) GiveOthersATurn();
+    if (++piecesSinceYield_ >= piecesPerTurn_) GiveOthersATurn();
     // Keys are offered in the order they came, so once the last one has
     // been offered every one has; most pieces go out with none to offer.
     if (line_.inModule && !aborting && !line_.keys.empty() && !line_.keys.back().offered) OfferKeysToCallback();

@@ -100,6 +100,7 @@ private:
     Host& host_;
     HostLine& line_;
     int mappedLine_ = -1;  // another line's context, while one is mapped
+    int piecesPerTurn_;
     int piecesSinceYield_ = 0;
     ByteBuffer sendBuffer_;  // kept between calls, so printing allocates nothing
 };
