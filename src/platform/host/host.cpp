@@ -78,6 +78,7 @@ void Host::StartLine(int line, term::Terminal* terminal, std::function<void(Line
     l.terminal = terminal;
     l.keys.clear();
     l.inputEnded = false;
+    l.dropped = false;
     l.timerDeadline.reset();
     l.authenticated = false;
     l.idleTimeoutTicks = 0;
@@ -176,6 +177,7 @@ void Host::EndInput(int line) { Line(line).inputEnded = true; }
 
 void Host::DropLine(int line) {
     Line(line).inputEnded = true;
+    Line(line).dropped = true;
     scheduler_.Drop(line);
 }
 

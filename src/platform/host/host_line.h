@@ -29,6 +29,9 @@ struct HostLine {
     term::Terminal* terminal = nullptr;
     std::deque<KeyEntry> keys;
     bool inputEnded = false;  // the caller has dropped once the keys run out
+    // The host dropped the line (DropLine): its next service call unwinds.
+    // The scheduler knows it too; this copy is what every service reads.
+    bool dropped = false;
 
     // The running invocation's UDATA; fresh for every invocation.
     std::vector<uint8_t> udata;

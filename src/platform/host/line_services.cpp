@@ -72,7 +72,7 @@ LineServices::LineServices(Host& host, HostLine& line)
 
 void LineServices::ThrowIfDropped() {
     if (aborting) return;
-    if (host_.GetScheduler().IsDropped(line_.number)) throw LineDropped{};
+    if (line_.dropped) throw LineDropped{};
 }
 
 WakeReason LineServices::Wait(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> deadline) {
