@@ -40,26 +40,33 @@ uint8_t* PutOther(uint8_t byte, const TextEncoding& encoding, uint8_t* at) {
     return at;
 }
 
-// Encodes text from i on, at most n bytes: printable runs a block at a
-// time, each other byte through put(byte, i, at), which returns past what it
-// wrote, or nullptr to end the text there. Returns where it ended: n, or
-// the index of the byte that ended it.
+// Encodes text, at most n bytes: printable runs a block at a time, each
+// other byte through put(byte, i, at, end), which returns past what it
+// wrote and sets end when the byte ends the text. Room for a whole piece at
+// its most is made once, and written through a pointer. Returns where it
+// ended: n, or the index of the byte that ended it.
 template <class Put>
 size_t Encode(const uint8_t* text, size_t n, ByteBuffer& out, Put put) {
     size_t i = 0;
     while (i < n) {
-        const size_t piece = std::min(n - i, kPiece);
-        const size_t run = CopyPrintableAsciiRun(text + i, piece, out.Room(piece));
-        out.Commit(run);
-        i += run;
-        if (run == piece) continue;
-        // The others one at a time, up to the next printable run.
-        for (; i < n && scan::IsUnprintable(text[i]); ++i) {
-            uint8_t* const from = out.Room(kMostPerByte);
-            uint8_t* const to = put(text[i], i, from);
-            if (to == nullptr) return i;
-            out.Commit(static_cast<size_t>(to - from));
+        const size_t end = i + std::min(n - i, kPiece);
+        uint8_t* const start = out.Room((end - i) * kMostPerByte);
+        uint8_t* at = start;
+        while (i < end) {
+            const size_t run = CopyPrintableAsciiRun(text + i, end - i, at);
+            at += run;
+            i += run;
+            // The others one at a time, up to the next printable run.
+            for (; i < end && scan::IsUnprintable(text[i]); ++i) {
+                bool ended = false;
+                at = put(text[i], i, at, ended);
+                if (ended) {
+                    out.Commit(static_cast<size_t>(at - start));
+                    return i;
+                }
+            }
         }
+        out.Commit(static_cast<size_t>(at - start));
     }
     return n;
 }
@@ -69,7 +76,7 @@ size_t Encode(const uint8_t* text, size_t n, ByteBuffer& out, Put put) {
 void AppendEncodedText(std::span<const uint8_t> text, const TextEncoding& encoding, ByteBuffer& out) {
     const uint8_t* p = text.data();
     const size_t n = text.size();
-    Encode(p, n, out, [&](uint8_t byte, size_t i, uint8_t* at) {
+    Encode(p, n, out, [&](uint8_t byte, size_t i, uint8_t* at, bool&) {
         if (byte == kCr) return PutCr(i + 1 == n || p[i + 1] != kLf, encoding, at);
         return PutOther(byte, encoding, at);
     });
@@ -78,21 +85,19 @@ void AppendEncodedText(std::span<const uint8_t> text, const TextEncoding& encodi
 bool AppendPrintedText(const uint8_t* text, size_t limit, bool lineFeeds, const TextEncoding& encoding,
                        ByteBuffer& out) {
     const size_t start = out.size();
-    bool ended = false;
     auto lineEnd = [&](bool last, size_t i, uint8_t* at) {
         if (!lineFeeds) return PutCr(last || i + 1 == limit || text[i + 1] != kLf, encoding, at);
         *at++ = kCr;
         *at++ = kLf;
         return at;
     };
-    Encode(text, limit, out, [&](uint8_t byte, size_t i, uint8_t* at) -> uint8_t* {
+    const size_t stop = Encode(text, limit, out, [&](uint8_t byte, size_t i, uint8_t* at, bool& end) {
         switch (byte) {
-            case kPromptEnd: ended = true; return nullptr;
+            case kPromptEnd: end = true; return at;
             case kMessageEnd:
                 // The end of a message ends the output line too.
-                out.Commit(static_cast<size_t>(lineEnd(true, i, at) - at));
-                ended = true;
-                return nullptr;
+                end = true;
+                return lineEnd(true, i, at);
             case kCr: return lineEnd(false, i, at);
             case kBackspace:
                 // The host's backspace is destructive, as on the PC's own
@@ -104,8 +109,8 @@ bool AppendPrintedText(const uint8_t* text, size_t limit, bool lineFeeds, const 
             default: return PutOther(byte, encoding, at);
         }
     });
-    if (!ended) out.CutTo(start);
-    return ended;
+    if (stop == limit) out.CutTo(start);
+    return stop < limit;
 }
 
 }  // namespace kesto::term
