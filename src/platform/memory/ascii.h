@@ -54,6 +54,9 @@ namespace scan {
 #if defined(__SSE2__)
 using Block = __m128i;
 
+// Where the first byte that a mask marks stands in its block.
+inline size_t Lowest(uint32_t mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
+
 // The block's bits (one per byte, the first byte lowest) set by test.
 template <auto Test>
 inline uint32_t Mask(const uint8_t* at) {
@@ -77,20 +80,21 @@ inline Block Unprintable(Block block) {
 // that IsStop holds for; BlockTest marks the same bytes in a block.
 template <auto BlockTest, auto IsStop>
 size_t RunBefore(const uint8_t* text, size_t length) {
-    size_t n = 0;
 #if defined(__SSE2__)
     constexpr size_t kBlock = sizeof(Block);
     if (length >= kBlock) {
-        for (; length - n >= kBlock; n += kBlock) {
-            if (uint32_t mask = Mask<BlockTest>(text + n)) return n + static_cast<size_t>(__builtin_ctz(mask));
+        // Whole blocks up to the last one, which ends where the text ends and
+        // may overlap the one before: the bytes it looks at again hold no
+        // stop, so they add nothing to its mask.
+        const uint8_t* const last = text + (length - kBlock);
+        for (const uint8_t* at = text; at < last; at += kBlock) {
+            if (uint32_t mask = Mask<BlockTest>(at)) return static_cast<size_t>(at - text) + Lowest(mask);
         }
-        if (n == length) return n;
-        // The last block overlaps the one before; only its new bytes count.
-        size_t last = length - kBlock;
-        uint32_t mask = Mask<BlockTest>(text + last) & ~((1u << (n - last)) - 1);
-        return mask != 0 ? last + static_cast<size_t>(__builtin_ctz(mask)) : length;
+        uint32_t mask = Mask<BlockTest>(last);
+        return mask != 0 ? length - kBlock + Lowest(mask) : length;
     }
 #endif
+    size_t n = 0;
     while (n < length && !IsStop(text[n])) ++n;
     return n;
 }
@@ -100,27 +104,24 @@ size_t RunBefore(const uint8_t* text, size_t length) {
 // up to the end of its block, may be written too.
 template <auto BlockTest, auto IsStop>
 size_t CopyRunBefore(const uint8_t* text, size_t length, uint8_t* to) {
-    size_t n = 0;
 #if defined(__SSE2__)
     constexpr size_t kBlock = sizeof(Block);
     if (length >= kBlock) {
-        for (; length - n >= kBlock; n += kBlock) {
+        // As in RunBefore; the last block's bytes that were copied already
+        // go again to the same places.
+        const size_t last = length - kBlock;
+        for (size_t n = 0; n < last; n += kBlock) {
             Block block = _mm_loadu_si128(reinterpret_cast<const Block*>(text + n));
             _mm_storeu_si128(reinterpret_cast<Block*>(to + n), block);
-            if (uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(BlockTest(block)))) {
-                return n + static_cast<size_t>(__builtin_ctz(mask));
-            }
+            if (uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(BlockTest(block)))) return n + Lowest(mask);
         }
-        if (n == length) return n;
-        // The last block overlaps the one before; only its new bytes count.
-        // Its old ones are copied again, to the same places.
-        size_t last = length - kBlock;
         Block block = _mm_loadu_si128(reinterpret_cast<const Block*>(text + last));
         _mm_storeu_si128(reinterpret_cast<Block*>(to + last), block);
-        uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(BlockTest(block))) & ~((1u << (n - last)) - 1);
-        return mask != 0 ? last + static_cast<size_t>(__builtin_ctz(mask)) : length;
+        uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(BlockTest(block)));
+        return mask != 0 ? last + Lowest(mask) : length;
     }
 #endif
+    size_t n = 0;
     for (; n < length && !IsStop(text[n]); ++n) to[n] = text[n];
     return n;
 }
