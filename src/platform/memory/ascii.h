@@ -69,15 +69,19 @@ inline Block AnyOf(Block block) {
     return (_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(Values))) | ...);
 }
 
-// The bytes below 0x20 or from 0x7F on: as signed bytes, 0x80 to 0xFF are
-// negative and so below 0x20 too.
+// The bytes below 0x20 or from 0x7F on, marked in their sign bits (which
+// are what a block's mask is made of): adding 1 turns 0x7F to 0xFE into
+// negative bytes and 0xFF into 0, and a saturating subtraction of 0x21 then
+// leaves negative exactly those below 0x21, that is the bytes below 0x20 as
+// they were, 0xFF, and the negative ones.
 inline Block Unprintable(Block block) {
-    return _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)));
+    return _mm_subs_epi8(_mm_add_epi8(block, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
 }
 #endif
 
 // How many bytes from text on, at most length, come before the first one
-// that IsStop holds for; BlockTest marks the same bytes in a block.
+// that IsStop holds for; BlockTest marks the same bytes in a block, in
+// their sign bits.
 template <auto BlockTest, auto IsStop>
 size_t RunBefore(const uint8_t* text, size_t length) {
 #if defined(__SSE2__)
