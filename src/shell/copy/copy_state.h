@@ -35,8 +35,7 @@ struct TextOutput {
     bool paging;        // a "-more- " after every page
     uint8_t pageLines;  // lines left on this page
     uint8_t column;     // characters since the last CR or form feed
-    uint16_t length;    // bytes collected in line
-    uint8_t line[kTextLineSize + 2];
+    uint16_t length;    // bytes of the line collected in the output's staging buffer
 };
 
 struct CopyState {

@@ -44,13 +44,16 @@ TextResult AfterPrinting(ShellSession& s) {
     return Pause(s);
 }
 
+// The line is collected where it is printed from, in the output's staging
+// buffer; nothing else prints while it is being collected.
+static_assert(kTextLineSize <= kStagedTextRoom);
+
 TextResult Flush(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
     if (t.length == 0) return TextResult::GoOn;
     const size_t length = t.length;
-    t.line[length] = kPromptEnd;
     t.length = 0;
-    PrintData(s, t.line, length);
+    PrintStaged(s, length);
     return AfterPrinting(s);
 }
 
@@ -59,7 +62,7 @@ TextResult Put(ShellSession& s, uint8_t c) {
     TextOutput& t = s.state.copy.text;
     TextResult result = TextResult::GoOn;
     if (t.length >= kTextLineSize) result = Flush(s);
-    t.line[t.length++] = Printable(c);
+    StagedText(s)[t.length++] = Printable(c);
     return result;
 }
 
@@ -79,7 +82,7 @@ TextResult PutRun(ShellSession& s, const uint8_t* chunk, size_t& i, size_t lengt
         // Printable ASCII is copied as it is scanned, as far as the line has
         // room.
         const size_t room = kTextLineSize - t.length;
-        const size_t n = CopyPrintableAsciiRun(chunk + i, std::min(room, length - i), t.line + t.length);
+        const size_t n = CopyPrintableAsciiRun(chunk + i, std::min(room, length - i), StagedText(s) + t.length);
         t.length = static_cast<uint16_t>(t.length + n);
         t.column = static_cast<uint8_t>(t.column + n);
         i += n;
@@ -88,7 +91,7 @@ TextResult PutRun(ShellSession& s, const uint8_t* chunk, size_t& i, size_t lengt
         // line, or another that needs no attention.
         TextResult result = TextResult::GoOn;
         if (t.length >= kTextLineSize) result = Flush(s);
-        t.line[t.length++] = chunk[i++];
+        StagedText(s)[t.length++] = chunk[i++];
         ++t.column;
         if (result != TextResult::GoOn) return result;
     }
@@ -141,14 +144,17 @@ void LoadPageLines(ShellSession& s) { s.state.copy.text.pageLines = PageLength(s
 
 TextResult TypeText(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode) {
     InstallOutputHook(s, CtrlCHook);
+    TextResult result;
     try {
-        TextResult result = TypeBytes(s, chunk, length, mode);
+        result = TypeBytes(s, chunk, length, mode);
         EndHookedOutput(s);
-        return result;
     } catch (const OutputInterrupted&) {
-        s.state.copy.text.length = 0;
-        return TextResult::Aborted;
+        result = TextResult::Aborted;
     }
+    // A stopped text leaves nothing behind in the staging buffer, which the
+    // next print reuses.
+    s.state.copy.text.length = 0;
+    return result;
 }
 
 TextResult CountShownLine(ShellSession& s) {
