@@ -77,24 +77,23 @@ void PrintText(IoSession& s, const uint8_t* text) { PrintText(s, text, PrintText
 
 }  // namespace
 
-void PrintStaged(IoSession& s, size_t length) {
+void PrintStaged(IoSession& s, size_t length, size_t plain) {
     SetCallback(s);
     uint8_t* staging = s.output.stagingBuffer;
     size_t start = 0;
-    for (;;) {
-        const size_t run = RunBeforeAnyOf<kCr, kFormFeed>(staging + start, length - start);
-        const size_t at = start + run;
+    for (size_t from = plain;;) {
+        const size_t at = from + RunBeforeAnyOf<kCr, kFormFeed>(staging + from, length - from);
         if (at == length) break;
         // The piece is split off in place: its break moves back over the
         // blanks before it and the terminator goes behind it. Where no blank
         // went, that is the next piece's first byte, kept aside meanwhile.
-        const size_t end = start + TrimBlanks(staging + start, run);
+        const size_t end = start + TrimBlanks(staging + start, at - start);
         staging[end] = staging[at];
         const uint8_t next = staging[end + 1];
         staging[end + 1] = kPromptEnd;
         s.host.PrintText(staging + start);
         staging[end + 1] = next;
-        start = at + 1;
+        start = from = at + 1;
     }
     staging[length] = kPromptEnd;
     s.host.PrintText(staging + start);

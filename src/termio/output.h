@@ -30,8 +30,10 @@ void PrintData(IoSession& s, const uint8_t* text, size_t length);
 inline constexpr size_t kStagedTextRoom = kStagingBufferSize - 2;
 inline uint8_t* StagedText(IoSession& s) { return s.output.stagingBuffer; }
 // Prints the first length bytes of the staging buffer as PrintData prints a
-// text of that length ending in 0x80; none of them is 0x00 or 0x80.
-void PrintStaged(IoSession& s, size_t length);
+// text of that length ending in 0x80; none of them is 0x00 or 0x80. The
+// builder knows that the first plain bytes hold no "\r" or form feed, which
+// spares looking at them again.
+void PrintStaged(IoSession& s, size_t length, size_t plain);
 void PrintChar(IoSession& s, uint8_t c);
 void PrintNewLine(IoSession& s);
 void PrintBackspace(IoSession& s);

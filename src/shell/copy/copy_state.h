@@ -36,6 +36,9 @@ struct TextOutput {
     uint8_t pageLines;  // lines left on this page
     uint8_t column;     // characters since the last CR or form feed
     uint16_t length;    // bytes of the line collected in the output's staging buffer
+    // No form feed stands in the line before this byte, so the line's
+    // pieces need looking for only from there (0 looks at the whole line).
+    uint16_t firstFormFeed;
 };
 
 struct CopyState {

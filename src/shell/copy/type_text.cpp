@@ -52,8 +52,11 @@ TextResult Flush(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
     if (t.length == 0) return TextResult::GoOn;
     const size_t length = t.length;
+    // A line break stands only at the line's end.
+    const size_t plain = std::min<size_t>(t.firstFormFeed, length - 1);
     t.length = 0;
-    PrintStaged(s, length);
+    t.firstFormFeed = kTextLineSize;
+    PrintStaged(s, length, plain);
     return AfterPrinting(s);
 }
 
@@ -122,6 +125,7 @@ TextResult TypeBytes(ShellSession& s, const uint8_t* chunk, size_t length, TextM
             return result == TextResult::GoOn ? TextResult::EndOfText : result;
         } else if (c == kFormFeed) {
             result = Put(s, c);
+            t.firstFormFeed = std::min<uint16_t>(t.firstFormFeed, static_cast<uint16_t>(t.length - 1));
             t.column = 0;
             t.pageLines = PageLength(s);
         } else {
