@@ -82,10 +82,10 @@ constexpr std::array<bool, 256> kSingleBytes = [] {
 TextResult PutRun(ShellSession& s, const uint8_t* chunk, size_t& i, size_t length) {
     TextOutput& t = s.state.copy.text;
     for (;;) {
-        // Printable ASCII is copied as it is scanned, as far as the line has
-        // room.
+        // ASCII from the blank on is copied as it is scanned, as far as the
+        // line has room.
         const size_t room = kTextLineSize - t.length;
-        const size_t n = CopyPrintableAsciiRun(chunk + i, std::min(room, length - i), StagedText(s) + t.length);
+        const size_t n = CopyRunBeforeControlOrHigh(chunk + i, std::min(room, length - i), StagedText(s) + t.length);
         t.length = static_cast<uint16_t>(t.length + n);
         t.column = static_cast<uint8_t>(t.column + n);
         i += n;
