@@ -1,7 +1,6 @@
 #include "shell/copy/type_text.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/memory/ascii.h"
 #include "shell/loop/messages.h"
@@ -69,57 +68,34 @@ TextResult Put(ShellSession& s, uint8_t c) {
     return result;
 }
 
-// The bytes TypeBytes looks at one by one: line ends, tabs, ^Z and the two
-// that cannot be sent. All others go into the line as they are.
-constexpr std::array<bool, 256> kSingleBytes = [] {
-    std::array<bool, 256> single{};
-    for (uint8_t c : {kLf, kTab, kCr, kFormFeed, kCtrlZ, kMessageEnd, kPromptEnd}) single[c] = true;
-    return single;
-}();
-
-// Copies the plain bytes from chunk[i] up to the next single one into the
-// line, printing it whenever it is full, as Put would byte by byte.
-TextResult PutRun(ShellSession& s, const uint8_t* chunk, size_t& i, size_t length) {
-    TextOutput& t = s.state.copy.text;
-    for (;;) {
-        // ASCII from the blank on is copied as it is scanned, as far as the
-        // line has room.
-        const size_t room = kTextLineSize - t.length;
-        const size_t n = CopyRunBeforeControlOrHigh(chunk + i, std::min(room, length - i), StagedText(s) + t.length);
-        t.length = static_cast<uint16_t>(t.length + n);
-        t.column = static_cast<uint8_t>(t.column + n);
-        i += n;
-        if (i == length || kSingleBytes[chunk[i]]) return TextResult::GoOn;
-        // The next byte goes into the line as it is: the first after a full
-        // line, or another that needs no attention.
-        TextResult result = TextResult::GoOn;
-        if (t.length >= kTextLineSize) result = Flush(s);
-        StagedText(s)[t.length++] = chunk[i++];
-        ++t.column;
-        if (result != TextResult::GoOn) return result;
-    }
-}
-
 TextResult TypeBytes(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode) {
     TextOutput& t = s.state.copy.text;
-    for (size_t i = 0; i < length; ++i) {
-        if (!kSingleBytes[chunk[i]]) {
-            if (TextResult result = PutRun(s, chunk, i, length); result != TextResult::GoOn) return result;
+    uint8_t* line = StagedText(s);
+    for (size_t i = 0; i < length;) {
+        // ASCII from the blank on goes into the line a run at a time, as far
+        // as the line has room; the byte after the run is looked at alone.
+        if (!scan::IsControlOrHigh(chunk[i])) {
+            const size_t room = kTextLineSize - t.length;
+            const size_t n = CopyRunBeforeControlOrHigh(chunk + i, std::min(room, length - i), line + t.length);
+            t.length = static_cast<uint16_t>(t.length + n);
+            t.column = static_cast<uint8_t>(t.column + n);
+            i += n;
             if (i == length) break;
         }
-        uint8_t c = chunk[i];
+        const uint8_t c = chunk[i++];
         TextResult result = TextResult::GoOn;
-        if (c == kLf) continue;
-        if (c == kTab) {
-            do {
-                result = Put(s, ' ');
-                ++t.column;
-            } while (result == TextResult::GoOn && t.column % kTabWidth != 0);
-        } else if (c == kCr) {
+        if (c == kCr) {
             result = Put(s, c);
             t.column = 0;
             if (t.pageLines > 0) --t.pageLines;
             if (result == TextResult::GoOn) result = Flush(s);
+        } else if (c == kLf) {
+            continue;
+        } else if (c == kTab) {
+            do {
+                result = Put(s, ' ');
+                ++t.column;
+            } while (result == TextResult::GoOn && t.column % kTabWidth != 0);
         } else if (c == kCtrlZ && mode == TextMode::Ascii) {
             result = Flush(s);
             return result == TextResult::GoOn ? TextResult::EndOfText : result;
@@ -129,6 +105,8 @@ TextResult TypeBytes(ShellSession& s, const uint8_t* chunk, size_t length, TextM
             t.column = 0;
             t.pageLines = PageLength(s);
         } else {
+            // Any other byte goes into the line as it is (the two the host
+            // cannot send as periods), also the first after a full line.
             result = Put(s, c);
             ++t.column;
         }
