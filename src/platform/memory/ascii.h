@@ -78,8 +78,11 @@ inline Block Unprintable(Block block) {
     return _mm_subs_epi8(_mm_add_epi8(block, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
 }
 
-// The bytes below 0x20 or from 0x80 on, in one signed comparison.
-inline Block ControlOrHigh(Block block) { return _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)); }
+// The bytes below 0x20 or from 0x80 on, in one step: subtracting 0x20 with
+// signed saturation leaves exactly their sign bits set (those below go
+// negative; those from 0x80 on are negative and stay so), and the sign bits
+// are what a block's mask is made of.
+inline Block ControlOrHigh(Block block) { return _mm_subs_epi8(block, _mm_set1_epi8(0x20)); }
 #endif
 
 // How many bytes from text on, at most length, come before the first one
@@ -180,7 +183,7 @@ inline size_t CopyPrintableAsciiRun(const uint8_t* text, size_t length, uint8_t*
 }
 
 // The same for the bytes from 0x20 to 0x7F: printable ASCII and DEL, which
-// a text passes on as it is. One comparison a block instead of two.
+// a text passes on as it is. One step a block instead of three.
 inline size_t CopyRunBeforeControlOrHigh(const uint8_t* text, size_t length, uint8_t* to) {
     return scan::CopyRunBefore<scan::kControlOrHighBlocks, scan::IsControlOrHigh>(text, length, to);
 }
