@@ -81,9 +81,8 @@ void PrintStaged(IoSession& s, size_t length, size_t plain) {
     SetCallback(s);
     uint8_t* staging = s.output.stagingBuffer;
     size_t start = 0;
-    for (size_t from = plain;;) {
-        const size_t at = from + RunBeforeAnyOf<kCr, kFormFeed>(staging + from, length - from);
-        if (at == length) break;
+    for (size_t at = plain; at < length; ++at) {
+        if (staging[at] != kCr && staging[at] != kFormFeed) continue;
         // The piece is split off in place: its break moves back over the
         // blanks before it and the terminator goes behind it. Where no blank
         // went, that is the next piece's first byte, kept aside meanwhile.
@@ -93,7 +92,7 @@ void PrintStaged(IoSession& s, size_t length, size_t plain) {
         staging[end + 1] = kPromptEnd;
         s.host.PrintText(staging + start);
         staging[end + 1] = next;
-        start = from = at + 1;
+        start = at + 1;
     }
     staging[length] = kPromptEnd;
     s.host.PrintText(staging + start);
