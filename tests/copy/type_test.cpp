@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "copy/dos_shell.h"
 #include "frame/session.h"
 
@@ -44,6 +48,9 @@ TEST(Type, TextFormats) {
         {"a line longer than 256 characters goes on in the next part", std::string(300, 'x') + "\x01y\r\n",
          std::string(300, 'x') + "\x01y\r\r"},
         {"a full line followed by its line end", std::string(256, 'z') + "\r\n", std::string(256, 'z') + "\r\r"},
+        {"blanks before a line end are not sent", "abc   \r\n   \r\n", "abc\r\r\r"},
+        {"a form feed inside a line ends a piece of it", "ab\fcd\fe\r\n", "ab\fcd\fe\r\r"},
+        {"blanks before a form feed are not sent", "ab  \f  cd \r\n", "ab\f  cd\r\r"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -53,6 +60,24 @@ TEST(Type, TextFormats) {
         EXPECT_EQ(Shown(out, "type a.txt"), row.shown);
         EXPECT_TRUE(shell.OpenFiles().empty());
     }
+}
+
+// The host gets TYPE's text as the printing routines cut it: a piece for
+// each line break or form feed, without the blanks before it, then the rest
+// of the line as a last piece even when it is empty, each ending in 0x80.
+TEST(Type, HandsTheHostAPieceForEachLineBreakAndFormFeed) {
+    DosShell shell;
+    shell.Write(shell.C() / "A.TXT", "ab  \fcd\r\nend");
+    shell.Run("type a.txt\rexit\r");
+    const std::vector<Piece>& pieces = shell.Host().Pieces();
+    auto first = std::find_if(pieces.begin(), pieces.end(), [](const Piece& p) { return p.text == "ab\f"; });
+    ASSERT_GE(pieces.end() - first, 5);
+    std::vector<std::string> sent;
+    for (auto p = first; p != first + 5; ++p) {
+        sent.push_back((p->fromHost ? "host " : "") + p->text + (p->terminator == 0x80 ? "|80" : "|00"));
+    }
+    // The last, the host's empty prompt, ends the hooked output.
+    EXPECT_EQ(sent, (std::vector<std::string>{"ab\f|80", "cd\r|80", "|80", "end|80", "host |80"}));
 }
 
 TEST(Type, Refusals) {
