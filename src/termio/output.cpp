@@ -101,7 +101,6 @@ void PrintStaged(IoSession& s, size_t length, size_t plain) {
 void PrintConst(IoSession& s, const char* text) { PrintText(s, reinterpret_cast<const uint8_t*>(text)); }
 void PrintConst(IoSession& s, const uint8_t* text) { PrintText(s, text); }
 void PrintData(IoSession& s, const uint8_t* text) { PrintText(s, text); }
-void PrintData(IoSession& s, const uint8_t* text, size_t length) { PrintText(s, text, length); }
 
 void PrintChar(IoSession& s, uint8_t c) {
     s.output.charBuffer[0] = c;

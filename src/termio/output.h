@@ -20,14 +20,12 @@ struct OutputInterrupted {
 void PrintConst(IoSession& s, const char* text);
 void PrintConst(IoSession& s, const uint8_t* text);
 void PrintData(IoSession& s, const uint8_t* text);
-// The same for a text whose length is known: text[length] is its 0x00 or
-// 0x80, and no byte before it is either.
-void PrintData(IoSession& s, const uint8_t* text, size_t length);
 // A text built in place: a tool that collects a long text a byte at a time
-// builds it straight in the staging buffer, up to kStagedTextRoom bytes, and
-// prints it with PrintStaged, which spares copying it there. Every other
-// print reuses the buffer, so the text is printed before anything else is.
-inline constexpr size_t kStagedTextRoom = kStagingBufferSize - 2;
+// builds it straight in the staging buffer, up to kStagedTextRoom bytes (its
+// terminator goes behind them), and prints it with PrintStaged, which spares
+// copying it there. Every other print reuses the buffer, so the text is
+// printed before anything else is.
+inline constexpr size_t kStagedTextRoom = kStagingBufferSize - 1;
 inline uint8_t* StagedText(IoSession& s) { return s.output.stagingBuffer; }
 // Prints the first length bytes of the staging buffer as PrintData prints a
 // text of that length ending in 0x80; none of them is 0x00 or 0x80. The

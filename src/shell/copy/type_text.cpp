@@ -133,8 +133,8 @@ TextResult TypeText(ShellSession& s, const uint8_t* chunk, size_t length, TextMo
     } catch (const OutputInterrupted&) {
         result = TextResult::Aborted;
     }
-    // A stopped text leaves nothing behind in the staging buffer, which the
-    // next print reuses.
+    // However the text stopped, no part of a line stays behind in the
+    // staging buffer, which the next print reuses.
     s.state.copy.text.length = 0;
     return result;
 }
