@@ -47,7 +47,9 @@ TextResult AfterPrinting(ShellSession& s) {
 // buffer; nothing else prints while it is being collected.
 static_assert(kTextLineSize <= kStagedTextRoom);
 
-TextResult Flush(ShellSession& s) {
+// Inline, as it runs once a line: the call alone would cost a tenth of what
+// TYPE does for a line.
+inline TextResult Flush(ShellSession& s) {
     TextOutput& t = s.state.copy.text;
     if (t.length == 0) return TextResult::GoOn;
     const size_t length = t.length;
