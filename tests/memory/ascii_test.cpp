@@ -101,10 +101,6 @@ TEST(RunBeforeAnyOf, StopsAtTheFirstOfItsBytesWhereverItLies) {
                 EXPECT_EQ((RunBeforeAnyOf<0x00, 0x80, '\r', 0x08>(text, length)), expected);
                 const bool printable = value >= 0x20 && value < 0x7F;
                 EXPECT_EQ(PrintableAsciiRun(text, length), !printable && place < length ? place : length);
-                const bool asciiFromSpace = value >= 0x20 && value < 0x80;
-                uint8_t to[kLongest + 1];
-                EXPECT_EQ(CopyRunBeforeControlOrHigh(text, length, to),
-                          !asciiFromSpace && place < length ? place : length);
             }
         }
     }
@@ -132,10 +128,6 @@ TEST(CopyRunBefore, CopiesTheRunAndStaysWithinTheLength) {
                 const size_t printable = CopyPrintableAsciiRun(text, length, to);
                 EXPECT_EQ(printable, PrintableAsciiRun(text, length));
                 EXPECT_TRUE(std::equal(text, text + printable, to));
-                EXPECT_EQ(to[length], kUntouched);
-                std::fill(std::begin(to), std::end(to), kUntouched);
-                const size_t asciiFromSpace = CopyRunBeforeControlOrHigh(text, length, to);
-                EXPECT_TRUE(std::equal(text, text + asciiFromSpace, to));
                 EXPECT_EQ(to[length], kUntouched);
             }
         }

@@ -77,12 +77,6 @@ inline Block AnyOf(Block block) {
 inline Block Unprintable(Block block) {
     return _mm_subs_epi8(_mm_add_epi8(block, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
 }
-
-// The bytes below 0x20 or from 0x80 on, in one step: subtracting 0x20 with
-// signed saturation leaves exactly their sign bits set (those below go
-// negative; those from 0x80 on are negative and stay so), and the sign bits
-// are what a block's mask is made of.
-inline Block ControlOrHigh(Block block) { return _mm_subs_epi8(block, _mm_set1_epi8(0x20)); }
 #endif
 
 // How many bytes from text on, at most length, come before the first one
@@ -143,17 +137,14 @@ constexpr bool IsAnyOf(uint8_t c) {
     return ((c == Values) || ...);
 }
 constexpr bool IsUnprintable(uint8_t c) { return c < 0x20 || c >= 0x7F; }
-constexpr bool IsControlOrHigh(uint8_t c) { return c < 0x20 || c >= 0x80; }
 #if defined(__SSE2__)
 template <uint8_t... Values>
 inline constexpr auto kAnyOfBlocks = AnyOf<Values...>;
 inline constexpr auto kUnprintableBlocks = Unprintable;
-inline constexpr auto kControlOrHighBlocks = ControlOrHigh;
 #else
 template <uint8_t... Values>
 inline constexpr int kAnyOfBlocks = 0;
 inline constexpr int kUnprintableBlocks = 0;
-inline constexpr int kControlOrHighBlocks = 0;
 #endif
 
 }  // namespace scan
@@ -180,12 +171,6 @@ size_t CopyRunBeforeAnyOf(const uint8_t* text, size_t length, uint8_t* to) {
 
 inline size_t CopyPrintableAsciiRun(const uint8_t* text, size_t length, uint8_t* to) {
     return scan::CopyRunBefore<scan::kUnprintableBlocks, scan::IsUnprintable>(text, length, to);
-}
-
-// The same for the bytes from 0x20 to 0x7F: printable ASCII and DEL, which
-// a text passes on as it is. One step a block instead of three.
-inline size_t CopyRunBeforeControlOrHigh(const uint8_t* text, size_t length, uint8_t* to) {
-    return scan::CopyRunBefore<scan::kControlOrHighBlocks, scan::IsControlOrHigh>(text, length, to);
 }
 
 }  // namespace kesto

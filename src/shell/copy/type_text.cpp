@@ -74,11 +74,11 @@ TextResult TypeBytes(ShellSession& s, const uint8_t* chunk, size_t length, TextM
     TextOutput& t = s.state.copy.text;
     uint8_t* line = StagedText(s);
     for (size_t i = 0; i < length;) {
-        // ASCII from the blank on goes into the line a run at a time, as far
-        // as the line has room; the byte after the run is looked at alone.
-        if (!scan::IsControlOrHigh(chunk[i])) {
+        // Printable ASCII goes into the line a run at a time, as far as the
+        // line has room; the byte after the run is looked at alone.
+        if (!scan::IsUnprintable(chunk[i])) {
             const size_t room = kTextLineSize - t.length;
-            const size_t n = CopyRunBeforeControlOrHigh(chunk + i, std::min(room, length - i), line + t.length);
+            const size_t n = CopyPrintableAsciiRun(chunk + i, std::min(room, length - i), line + t.length);
             t.length = static_cast<uint16_t>(t.length + n);
             t.column = static_cast<uint8_t>(t.column + n);
             i += n;
