@@ -158,11 +158,6 @@ FarPtr HostMemoryMap::LineRecord(int line) const {
     return FarPtr{static_cast<uint16_t>(plan_.lineRecordBase + line * plan_.lineRecordSize), lineTableSegment_};
 }
 
-FarPtr HostMemoryMap::CallerContext(int line) const {
-    if (line < 0 || line >= kMaxLines || callerContextSegment_[line] == 0) return FarPtr{};
-    return FarPtr{0, callerContextSegment_[line]};
-}
-
 FarPtr HostMemoryMap::ContextField(int line, uint16_t offset) const {
     FarPtr context = CallerContext(line);
     return context.IsNull() ? FarPtr{} : context + offset;

@@ -64,7 +64,10 @@ public:
     FarPtr LineRecord(int line) const;
     // The caller context of a line; its caller record is at offset 0. Null
     // for a line the host does not have.
-    FarPtr CallerContext(int line) const;
+    FarPtr CallerContext(int line) const {
+        if (line < 0 || line >= kMaxLines || callerContextSegment_[line] == 0) return FarPtr{};
+        return FarPtr{0, callerContextSegment_[line]};
+    }
     FarPtr CallerRecord(int line) const { return CallerContext(line); }
     // A block of a line's caller context, at one of the plan's offsets.
     FarPtr ContextField(int line, uint16_t offset) const;

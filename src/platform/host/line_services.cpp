@@ -242,7 +242,7 @@ void LineServices::SendToTerminal(const uint8_t* text) {
         host_.DropLine(line_.number);
         throw LineDropped{};
     }
-    WaitWhileBacklogged();
+    if (line_.terminal->Backlogged()) WaitWhileBacklogged();
 }
 
 void LineServices::WaitWhileBacklogged() {

@@ -9,12 +9,6 @@ HostMemory::HostMemory() : bytes_(kSize, 0) {}
 // Multi-byte values and blocks are copied straight from the bytes that lie
 // inside; only the part beyond the end goes byte by byte, as reads of 0.
 
-uint16_t HostMemory::Word(FarPtr at) const {
-    uint32_t l = at.Linear();
-    if (Inside(l, 2) == 2) return static_cast<uint16_t>(bytes_[l] | (bytes_[l + 1] << 8));
-    return static_cast<uint16_t>(ByteAt(l) | (ByteAt(l + 1) << 8));
-}
-
 uint32_t HostMemory::Dword(FarPtr at) const {
     uint32_t l = at.Linear();
     if (Inside(l, 4) == 4) {
@@ -26,12 +20,6 @@ uint32_t HostMemory::Dword(FarPtr at) const {
 }
 
 FarPtr HostMemory::Far(FarPtr at) const { return FarPtr{Word(at), Word(at + 2)}; }
-
-void HostMemory::SetWord(FarPtr at, uint16_t value) {
-    uint32_t l = at.Linear();
-    SetByteAt(l, static_cast<uint8_t>(value));
-    SetByteAt(l + 1, static_cast<uint8_t>(value >> 8));
-}
 
 void HostMemory::SetDword(FarPtr at, uint32_t value) {
     uint32_t l = at.Linear();

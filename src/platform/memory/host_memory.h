@@ -4,8 +4,8 @@
 // counted so tests can assert that nothing strayed.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,12 +31,26 @@ public:
     HostMemory();
 
     uint8_t Byte(FarPtr at) const { return ByteAt(at.Linear()); }
-    uint16_t Word(FarPtr at) const;
+    // Words are read and written on every print: here, so they inline.
+    uint16_t Word(FarPtr at) const {
+        const uint32_t l = at.Linear();
+        if (l + 1 < kSize) return static_cast<uint16_t>(bytes_[l] | (bytes_[l + 1] << 8));
+        return static_cast<uint16_t>(ByteAt(l) | (ByteAt(l + 1) << 8));
+    }
     uint32_t Dword(FarPtr at) const;
     FarPtr Far(FarPtr at) const;
 
     void SetByte(FarPtr at, uint8_t value) { SetByteAt(at.Linear(), value); }
-    void SetWord(FarPtr at, uint16_t value);
+    void SetWord(FarPtr at, uint16_t value) {
+        const uint32_t l = at.Linear();
+        if (l + 1 < kSize) {
+            bytes_[l] = static_cast<uint8_t>(value);
+            bytes_[l + 1] = static_cast<uint8_t>(value >> 8);
+            return;
+        }
+        SetByteAt(l, static_cast<uint8_t>(value));
+        SetByteAt(l + 1, static_cast<uint8_t>(value >> 8));
+    }
     void SetDword(FarPtr at, uint32_t value);
     void SetFar(FarPtr at, FarPtr value);
 
