@@ -111,10 +111,21 @@ Result<Fd> CreateNamed(int dirFd, const Name83& target, Replacement& replacement
 
 // Gives the file open at fd the host name name in dirFd; fails with EEXIST
 // when that name is taken. The link is made through the descriptor, so it
-// is this very file whatever happens to names meanwhile.
+// is this very file whatever happens to names meanwhile: by the descriptor
+// itself where the kernel lets its opener do that (Linux 6.10 on; the
+// cheaper call, with no path through /proc to resolve), otherwise through
+// its /proc/self/fd entry.
 int LinkOpenFile(int fd, int dirFd, const std::string& name) {
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        if (linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        // Older kernels refuse it with ENOENT; the /proc entry then answers.
+        if (errno != ENOENT) return errno;
+    }
     std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    if (linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+    byDescriptor.store(false, std::memory_order_relaxed);
+    return 0;
 }
 
 // An unnamed temporary whose target has appeared meanwhile gets a name
