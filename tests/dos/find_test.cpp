@@ -7,6 +7,7 @@
 #include <set>
 
 #include "dos/dos_fixture.h"
+#include "frame/dos_attributes.h"
 
 namespace kesto::dos::testing {
 namespace {
@@ -189,6 +190,42 @@ TEST_F(FindFiles, FindNextOnAStaleOrGarbageAreaEndsQuietly) {
     EXPECT_EQ(ErrorOf(Call(0x4F)), 18);
     EXPECT_EQ(Names("C:\\README").size(), 1u);
     EXPECT_EQ(ErrorOf(Call(0x4F)), 18);
+}
+
+// A probe asks whether anything matches and what comes first: exactly the
+// full search's first entry (or its error), and nothing after it.
+TEST_F(FindFiles, AFirstOnlySearchFindsTheFullSearchsFirstEntryAlone) {
+    struct Row {
+        const char* name;
+        std::string pattern;
+        uint16_t attributes;
+    } rows[] = {
+        {"files of a pattern", "C:\\*.TXT", 0},
+        {"dot first in a subdirectory", "C:\\SUB\\*.*", 0x10},
+        {"a hidden file passed over", "C:\\*.*", 0},
+        {"a plain name", "C:\\README", 0},
+        {"a directory", "C:\\SUB", 0x10},
+        {"a device", "C:\\CON", 0},
+        {"the volume label", "C:\\*.*", 0x08},
+        {"no match", "C:\\*.XYZ", 0x16},
+        {"no such file", "C:\\NOPE.TXT", 0x16},
+        {"no such directory", "C:\\NODIR\\*.*", 0x16},
+    };
+    auto same = [](const Found& a, const Found& b) {
+        return a.name == b.name && a.attributes == b.attributes && a.time == b.time && a.date == b.date &&
+               a.size == b.size;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        uint16_t fullError = 0, firstError = 0;
+        std::vector<Found> full = Find(row.pattern, row.attributes, &fullError);
+        std::vector<Found> first = Find(row.pattern, row.attributes | kSearchFirstOnly, &firstError);
+        EXPECT_EQ(firstError, fullError);
+        ASSERT_EQ(first.size(), full.empty() ? 0u : 1u);
+        if (!first.empty()) {
+            EXPECT_TRUE(same(first[0], full[0])) << first[0].name << " against " << full[0].name;
+        }
+    }
 }
 
 TEST_F(FindFiles, DevicesAreFoundInEveryDirectory) {

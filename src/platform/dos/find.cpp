@@ -99,8 +99,11 @@ std::vector<FoundEntry> CollectSubdirectories(const OpenDirectory& directory, co
     return found;
 }
 
+// The matches in directory order; with kSearchFirstOnly, only the first
+// (so a probe describes one entry, not the whole directory).
 std::vector<FoundEntry> Collect(DosState& dos, const Drive& drive, const OpenDirectory& directory,
                                 const Name83& pattern, uint16_t searchAttributes) {
+    const bool firstOnly = (searchAttributes & kSearchFirstOnly) != 0;
     std::vector<FoundEntry> found;
     auto consider = [&](const ViewEntry& entry) {
         std::optional<FoundEntry> described = Describe(dos, drive, directory, entry);
@@ -116,14 +119,19 @@ std::vector<FoundEntry> Collect(DosState& dos, const Drive& drive, const OpenDir
             }
         }
     }
+    if (firstOnly && !found.empty()) {
+        found.resize(1);
+        return found;
+    }
     const DirectoryView& view = directory.View();
     if (!pattern.HasWildcards()) {
         if (const ViewEntry* entry = view.Find(pattern)) consider(*entry);
         return found;
     }
-    found.reserve(found.size() + view.Size());
+    if (!firstOnly) found.reserve(found.size() + view.Size());
     for (const ViewEntry& entry : view.Entries()) {
         if (!entry.removed && Matches(pattern, entry.dosName)) consider(entry);
+        if (firstOnly && !found.empty()) break;
     }
     return found;
 }
@@ -168,8 +176,10 @@ DosError FindFirst(DosState& dos, uint8_t line, const uint8_t* text, uint16_t se
     std::memcpy(area + dta::kPattern, pattern->chars.data(), pattern->chars.size());
     area[dta::kSearchAttribute] = static_cast<uint8_t>(searchAttributes);
     WriteEntry(area, found.front());
-    // A search with one entry is over once it is handed out.
-    uint32_t id = found.size() > 1 ? dos.searches.Start(std::move(found)) : 0;
+    // A search with one entry is over once it is handed out, and so is one
+    // that asked for its first match only.
+    bool more = found.size() > 1 && (searchAttributes & kSearchFirstOnly) == 0;
+    uint32_t id = more ? dos.searches.Start(std::move(found)) : 0;
     StoreLe32(Dta(area), dta::kSearchId, id);
     StoreLe32(Dta(area), dta::kNextIndex, 1);
     return DosError::None;

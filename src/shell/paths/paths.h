@@ -77,7 +77,8 @@ struct ProbeResult {
 
 // Classifies a full path. A root is a directory without asking DOS;
 // otherwise DOS's find-first for files and directories (not hidden or system
-// ones) decides, and leaves the entry found in searchRecord.
+// ones) decides, asked for its first match alone, and leaves the entry found
+// in searchRecord (with no search to go on with).
 ProbeResult ProbePath(ShellSession& s, const uint8_t* path);
 
 // Whether the caller's access level lets it use the full path: above 10

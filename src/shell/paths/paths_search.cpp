@@ -43,7 +43,11 @@ const uint8_t* FoundName(const ShellSession& s) {
 
 ProbeResult ProbePath(ShellSession& s, const uint8_t* path) {
     if (path_text::IsRoot(path)) return ProbeResult{ProbeKind::Found, kAttrDirectory};
-    if (FindFirst(s, path, kAttrDirectory) != DosError::None) return ProbeResult{};
+    // Only the first match is asked for: a pattern's probe describes one
+    // entry, not the whole directory, and leaves no search open.
+    if (SearchFirst(s, s.state.paths.searchRecord, path, kAttrDirectory | kSearchFirstOnly) != DosError::None) {
+        return ProbeResult{};
+    }
     uint8_t attributes = FoundAttributes(s);
     if ((attributes & kAttrDevice) != 0) return ProbeResult{ProbeKind::Device, attributes};
     return ProbeResult{ProbeKind::Found, attributes};
