@@ -1,7 +1,11 @@
 // Date and time, version, country, free space, drives and the process.
 #include <sys/statvfs.h>
 
+#include <stdlib.h>
+#include <time.h>
+
 #include "dos/dos_fixture.h"
+#include "platform/dos/dos_clock.h"
 
 namespace kesto::dos::testing {
 namespace {
@@ -48,6 +52,36 @@ TEST_F(SystemFunctions, SettingTheTimeMovesDosClockOnly) {
     EXPECT_EQ(date.cx, 2024);
     EXPECT_EQ(date.dx, (2 << 8) | 29);
     EXPECT_EQ(CallRegs(Regs(0x2C)).Ch(), 9);
+}
+
+// Conversions are remembered; a zone changed with tzset must still be seen,
+// even one with the same names and offsets as the zone before.
+TEST_F(SystemFunctions, FileStampsFollowAChangedTimeZone) {
+    // 2015-03-20 12:00:00 UTC: summer time under the first US rule, not
+    // under the second.
+    const time_t t = 1426852800;
+    struct Row {
+        const char* tz;
+        uint16_t hour;
+    } rows[] = {
+        {"UTC0", 12},
+        {"EST5", 7},
+        {"EST5EDT,M3.2.0,M11.1.0", 8},
+        {"EST5EDT,M4.1.0,M10.5.0", 7},
+        {"EST5EDT,M3.2.0,M11.1.0", 8},
+        {"UTC0", 12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tz);
+        setenv("TZ", row.tz, 1);
+        tzset();
+        for (int again = 0; again < 2; ++again) {
+            FileStamp stamp = StampOf(timespec{t, 0});
+            EXPECT_EQ(stamp.date, ((2015 - 1980) << 9) | (3 << 5) | 20);
+            EXPECT_EQ(stamp.time, row.hour << 11);
+            EXPECT_EQ(HostTimeOf(stamp).tv_sec, t);
+        }
+    }
 }
 
 TEST_F(SystemFunctions, InvalidDatesAndTimesAreRefused) {

@@ -1,8 +1,10 @@
 #include "platform/dos/dos_clock.h"
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 namespace kesto::dos {
 
@@ -46,6 +48,55 @@ int DaysInMonth(int64_t year, int64_t month) {
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
+
+// The zone the C library converts with, as far as it shows it: TZ and what
+// tzset made of it (names, offset, summer time).
+struct Zone {
+    const char* tz = nullptr;
+    const char* standardName = nullptr;
+    const char* summerName = nullptr;
+    long offset = 0;
+    int summer = 0;
+    friend bool operator==(const Zone&, const Zone&) = default;
+};
+
+Zone CurrentZone() { return Zone{std::getenv("TZ"), tzname[0], tzname[1], timezone, daylight}; }
+
+// The last conversions of each thread, a slot per key: a folder's files
+// mostly share a few seconds, and each file's time is converted several
+// times on its way (listed, opened, copied). They count only while the
+// zone stays the one they were made in, so a changed TZ (with tzset) is
+// converted afresh.
+template <typename Key, typename Value>
+class Remembered {
+public:
+    std::optional<Value> Find(Key key) {
+        if (CurrentZone() != zone_) return std::nullopt;
+        const Slot& slot = slots_[SlotOf(key)];
+        if (!slot.used || slot.key != key) return std::nullopt;
+        return slot.value;
+    }
+    // Called after converting: the conversion may have read a changed TZ.
+    void Keep(Key key, Value value) {
+        if (Zone now = CurrentZone(); now != zone_) {
+            slots_ = {};
+            zone_ = now;
+        }
+        slots_[SlotOf(key)] = Slot{key, value, true};
+    }
+
+private:
+    static constexpr size_t kSlots = 64;
+    struct Slot {
+        Key key{};
+        Value value{};
+        bool used = false;
+    };
+    static size_t SlotOf(Key key) { return static_cast<size_t>(key) % kSlots; }
+
+    Zone zone_;
+    std::array<Slot, kSlots> slots_{};
+};
 
 FileStamp Pack(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second) {
     if (year < 1980) return FileStamp{0, (1 << 5) | 1};
@@ -133,14 +184,21 @@ FileStamp DosClock::NowStamp() const {
 }
 
 FileStamp StampOf(const timespec& hostTime) {
-    tm local{};
+    thread_local Remembered<time_t, FileStamp> remembered;
     time_t t = hostTime.tv_sec;
+    if (std::optional<FileStamp> known = remembered.Find(t)) return *known;
+    tm local{};
     localtime_r(&t, &local);
-    return Pack(int64_t{local.tm_year} + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec);
+    FileStamp stamp =
+        Pack(int64_t{local.tm_year} + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    remembered.Keep(t, stamp);
+    return stamp;
 }
 
 timespec HostTimeOf(FileStamp stamp) {
+    thread_local Remembered<uint32_t, time_t> remembered;
+    uint32_t key = (uint32_t{stamp.date} << 16) | stamp.time;
+    if (std::optional<time_t> known = remembered.Find(key)) return timespec{*known, 0};
     tm local{};
     local.tm_year = 80 + (stamp.date >> 9);
     local.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
@@ -149,7 +207,9 @@ timespec HostTimeOf(FileStamp stamp) {
     local.tm_min = (stamp.time >> 5) & 0x3F;
     local.tm_sec = (stamp.time & 0x1F) * 2;
     local.tm_isdst = -1;
-    return timespec{mktime(&local), 0};
+    time_t t = mktime(&local);
+    remembered.Keep(key, t);
+    return timespec{t, 0};
 }
 
 }  // namespace kesto::dos
