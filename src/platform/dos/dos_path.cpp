@@ -14,14 +14,12 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 Result<DosPath> ParseDosPath(const uint8_t* text, uint8_t currentDrive) {
     if (text == nullptr) return DosError::PathNotFound;
-    std::string bytes;
     size_t length = TextLength(text, kMaxPathBytes);
     if (length == kMaxPathBytes || length == 0) return DosError::PathNotFound;
-    bytes.assign(reinterpret_cast<const char*>(text), length);
 
     DosPath path;
     path.drive = currentDrive;
-    std::string_view rest = bytes;
+    std::string_view rest(reinterpret_cast<const char*>(text), length);
     if (rest.size() >= 2 && rest[1] == ':') {
         char letter = rest[0];
         letter = AsciiUpper(letter);

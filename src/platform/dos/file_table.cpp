@@ -1,6 +1,10 @@
 #include "platform/dos/file_table.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+
+#include "platform/memory/little_endian.h"
 
 namespace kesto::dos {
 
@@ -64,6 +68,7 @@ void FileTable::OpenDevice(uint16_t slot, Device device, Name83 name, uint16_t h
     entry.openMode = kAccessReadWrite;
     entry.name = name;
     entry.handles = handleCount;
+    usedSlots_ = std::max<uint16_t>(usedSlots_, static_cast<uint16_t>(slot + 1));
     Sync(entry);
 }
 
@@ -86,6 +91,7 @@ Result<uint16_t> FileTable::Add(FileEntry file) {
     *entry = std::move(file);
     entry->slot = slot;
     entry->handles = 1;
+    usedSlots_ = std::max<uint16_t>(usedSlots_, static_cast<uint16_t>(slot + 1));
     Sync(*entry);
     auto number = static_cast<uint16_t>(handle - handles_.begin());
     SetHandle(number, static_cast<uint8_t>(slot));
@@ -110,47 +116,51 @@ Result<std::optional<FileEntry>> FileTable::Close(uint16_t handle) {
     FileEntry closed = std::move(*entry);
     *entry = FileEntry{};
     entry->slot = slot;
+    while (usedSlots_ > 0 && entries_[usedSlots_ - 1].handles == 0) --usedSlots_;
     memory_.Fill(layout_.Entry(slot), layout_.entrySize, 0);
     return std::optional<FileEntry>{std::move(closed)};
 }
 
 void FileTable::Sync(const FileEntry& file) {
-    FarPtr at = layout_.Entry(file.slot);
-    memory_.Fill(at, layout_.entrySize, 0);
-    if (file.handles == 0) return;
-    memory_.SetWord(at + sft::kHandles, file.handles);
-    memory_.SetWord(at + sft::kOpenMode, file.openMode);
-    memory_.SetByte(at + sft::kAttribute, file.attribute);
-    if (file.device != Device::None) {
-        memory_.SetWord(at + sft::kDeviceInfo, DeviceInfo(file.device));
-        FarPtr header = file.device == Device::Aux   ? layout_.auxDevice
-                        : file.device == Device::Prn ? layout_.prnDevice
-                        : file.device == Device::Nul ? layout_.listOfLists + lol::kNulDevice
-                                                     : layout_.conDevice;
-        memory_.SetFar(at + sft::kDevicePointer, header);
-    } else {
-        uint16_t info = static_cast<uint16_t>(file.drive & 0x3F);
-        if (!file.written) info |= sft::kNotWritten;
-        memory_.SetWord(at + sft::kDeviceInfo, info);
+    // The entry is put together here and written in one piece: this runs
+    // for every read, write and copy of a file.
+    std::array<uint8_t, sft::kEntrySize> bytes{};
+    std::span<uint8_t> entry(bytes.data(), layout_.entrySize);
+    if (file.handles != 0) {
+        StoreLe16(entry, sft::kHandles, file.handles);
+        StoreLe16(entry, sft::kOpenMode, file.openMode);
+        entry[sft::kAttribute] = file.attribute;
+        if (file.device != Device::None) {
+            StoreLe16(entry, sft::kDeviceInfo, DeviceInfo(file.device));
+            FarPtr header = file.device == Device::Aux   ? layout_.auxDevice
+                            : file.device == Device::Prn ? layout_.prnDevice
+                            : file.device == Device::Nul ? layout_.listOfLists + lol::kNulDevice
+                                                         : layout_.conDevice;
+            StoreLe16(entry, sft::kDevicePointer, header.offset);
+            StoreLe16(entry, sft::kDevicePointer + 2, header.segment);
+        } else {
+            uint16_t info = static_cast<uint16_t>(file.drive & 0x3F);
+            if (!file.written) info |= sft::kNotWritten;
+            StoreLe16(entry, sft::kDeviceInfo, info);
+        }
+        StoreLe16(entry, sft::kTime, file.stamp.time);
+        StoreLe16(entry, sft::kDate, file.stamp.date);
+        StoreLe32(entry, sft::kSize, file.size);
+        StoreLe32(entry, sft::kPosition, file.position);
+        std::copy(file.name.chars.begin(), file.name.chars.end(), entry.begin() + sft::kName);
+        StoreLe16(entry, sft::kOwnerPsp, ownerPsp_);
     }
-    memory_.SetWord(at + sft::kTime, file.stamp.time);
-    memory_.SetWord(at + sft::kDate, file.stamp.date);
-    memory_.SetDword(at + sft::kSize, file.size);
-    memory_.SetDword(at + sft::kPosition, file.position);
-    for (uint16_t i = 0; i < file.name.chars.size(); ++i) {
-        memory_.SetByte(at + static_cast<uint16_t>(sft::kName + i), static_cast<uint8_t>(file.name.chars[i]));
-    }
-    memory_.SetWord(at + sft::kOwnerPsp, ownerPsp_);
+    memory_.Write(layout_.Entry(file.slot), entry);
 }
 
 bool FileTable::IsOpen(dev_t dev, ino_t ino) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const FileEntry& f) {
+    return std::any_of(entries_.begin(), entries_.begin() + usedSlots_, [&](const FileEntry& f) {
         return f.handles != 0 && f.device == Device::None && f.dev == dev && f.ino == ino;
     });
 }
 
 bool FileTable::SharingAllows(dev_t dev, ino_t ino, uint8_t mode) const {
-    return std::none_of(entries_.begin(), entries_.end(), [&](const FileEntry& f) {
+    return std::none_of(entries_.begin(), entries_.begin() + usedSlots_, [&](const FileEntry& f) {
         return f.handles != 0 && f.device == Device::None && f.dev == dev && f.ino == ino &&
                Conflicts(static_cast<uint8_t>(f.openMode), mode);
     });

@@ -81,6 +81,9 @@ private:
     uint16_t ownerPsp_;
     std::vector<uint8_t> handles_;  // handle -> table entry, 0xFF free
     std::vector<FileEntry> entries_;
+    // One past the last entry in use: the searches for a file's other
+    // opens look no further.
+    uint16_t usedSlots_ = 0;
 
     void OpenDevice(uint16_t slot, Device device, Name83 name, uint16_t handleCount);
     void SetHandle(uint16_t handle, uint8_t slot);
