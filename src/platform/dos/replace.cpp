@@ -84,8 +84,9 @@ Result<Located> LocateReplaced(DosState& dos, Located at) {
 
 // A file in the directory without a name (O_TMPFILE): nothing shows it,
 // and it goes with its handle however the host ends. It is named at the
-// commit through /proc/self/fd; invalid where there is none, or where the
-// file system cannot make such a file.
+// commit by its descriptor (LinkOpenFile); invalid where /proc/self/fd,
+// which older kernels need for that, is missing, or where the file system
+// cannot make such a file.
 Fd CreateUnnamed(int dirFd) {
     static const bool canName = access("/proc/self/fd", F_OK) == 0;
     if (!canName) return Fd{};
