@@ -120,8 +120,9 @@ int LinkOpenFile(int fd, int dirFd, const std::string& name) {
     static std::atomic<bool> byDescriptor{true};
     if (byDescriptor.load(std::memory_order_relaxed)) {
         if (linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-        // Older kernels refuse it with ENOENT; the /proc entry then answers.
-        if (errno != ENOENT) return errno;
+        // A name taken is the answer; anything else (older kernels refuse
+        // with ENOENT) is asked again through the /proc entry, which answers.
+        if (errno == EEXIST) return errno;
     }
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
