@@ -10,6 +10,7 @@
 // written and a host that dies leaves nothing behind.
 #include "platform/dos/replace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "frame/dos_attributes.h"
 #include "platform/dos/handlers.h"
 #include "platform/dos/locate.h"
+#include "platform/memory/ascii.h"
 
 namespace kesto::dos {
 
@@ -153,6 +155,9 @@ Result<uint16_t> Create(DosState& dos, const uint8_t* path) {
     if (!at.Ok()) return at.Error();
     auto replacement = std::make_shared<Replacement>();
     replacement->requested = requested;
+    // Locate took the path, so it ends within kMaxPathBytes.
+    std::copy_n(path, TextLength(path, kMaxPathBytes) + 1, replacement->madePath.begin());
+    replacement->madeOnDrive = dos.drives.Current();
     replacement->drive = at->drive->index;
     replacement->target = at->entry ? at->entry->hostName : at->name->Text();
     if (at->entry) {
@@ -205,11 +210,19 @@ Result<Replacement*> FindHeld(DosState& dos, const uint8_t* path, uint16_t handl
     FileEntry* file = dos.files.Get(handle);
     if (file == nullptr || !file->replacement || !file->fd.Valid()) return DosError::InvalidHandle;
     Replacement& held = *file->replacement;
-    Result<DosPath> parsed = ParseDosPath(path, dos.drives.Current());
-    if (!parsed.Ok()) return parsed.Error();
-    Result<Name83> name = PlainName(parsed->last, DosError::PathNotFound);
-    if (!name.Ok()) return name.Error();
-    if (parsed->drive != held.drive || *name != held.requested) return DosError::InvalidHandle;
+    // The very text it was made for, with the same current drive, names it
+    // without parsing the path again (the usual case: COPY commits every
+    // file so).
+    size_t length = TextLength(path, kMaxPathBytes);
+    bool asMade = dos.drives.Current() == held.madeOnDrive && length < kMaxPathBytes &&
+                  std::equal(path, path + length + 1, held.madePath.begin());
+    if (!asMade) {
+        Result<DosPath> parsed = ParseDosPath(path, dos.drives.Current());
+        if (!parsed.Ok()) return parsed.Error();
+        Result<Name83> name = PlainName(parsed->last, DosError::PathNotFound);
+        if (!name.Ok()) return name.Error();
+        if (parsed->drive != held.drive || *name != held.requested) return DosError::InvalidHandle;
+    }
     // A named temporary must still be the file the handle writes; an
     // unnamed one is reached through the handle alone.
     struct stat named {};

@@ -15,6 +15,7 @@
 //           itself), by device and inode                -> AX = 1 or 0
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,7 @@
 
 #include "frame/dos_functions.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/replace_temporaries.h"
 
@@ -34,6 +36,9 @@ struct Replacement {
     std::string temporary;  // its host name; empty while it has none
     std::string target;     // the host name it is to take
     Name83 requested;       // the last name of the path it was made for
+    // That path as given, and the current drive it was given under.
+    std::array<uint8_t, kMaxPathBytes> madePath{};
+    uint8_t madeOnDrive = 0;
     uint8_t drive = 0;
     bool replacing = false;  // a file of that name existed
     dev_t dev = 0;           // and was this one
