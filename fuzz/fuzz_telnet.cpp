@@ -20,6 +20,7 @@
 #include "platform/term/telnet_parser.h"
 #include "platform/term/telnet_protocol.h"
 #include "platform/term/telnet_session.h"
+#include "platform/term/text_encoder.h"
 #include "term/libtelnet_reference.h"
 
 namespace {
@@ -135,8 +136,10 @@ void CheckOutput(std::span<const uint8_t> text) {
 // CP437 to a UTF-8 terminal and back again is the identity.
 void CheckCharset(std::span<const uint8_t> text, uint8_t seed) {
     kesto::term::LineCharset line(kesto::term::Charset::Utf8);
-    Bytes shown;
-    line.ToTerminal(text, shown);
+    kesto::ByteBuffer encoded;
+    kesto::term::AppendEncodedText(
+        text, {.charset = kesto::term::Charset::Utf8, .clear = kesto::term::ScreenClear::FormFeed}, encoded);
+    const Bytes shown(encoded.data(), encoded.data() + encoded.size());
     Bytes typed;
     InPackets(shown, seed, [&](std::span<const uint8_t> packet) { line.FromTerminal(packet, typed); });
     Require(typed == Bytes(text.begin(), text.end()));
