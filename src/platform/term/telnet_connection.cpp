@@ -5,8 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/term/telnet_protocol.h"
-
 namespace kesto::term {
 
 TelnetConnection::TelnetConnection(int fd, CharsetSetting charset, size_t maxQueuedBytes)
@@ -84,10 +82,10 @@ std::optional<bool> TelnetConnection::SendPrinted(const uint8_t* text, size_t li
 
 TextEncoding TelnetConnection::TextEncodingNow() {
     SettleCharset();
-    return {.charset = charset_->Which(),
-            .clear = clear_,
-            .doubleIac = true,
-            .bareCrNul = !session_.Enabled(TelnetSide::Local, telnet::kBinary)};
+    TextEncoding encoding = session_.DataEncoding();
+    encoding.charset = charset_->Which();
+    encoding.clear = clear_;
+    return encoding;
 }
 
 bool TelnetConnection::Added() {

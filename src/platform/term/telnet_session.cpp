@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/memory/ascii.h"
 #include "platform/term/telnet_protocol.h"
 
 namespace kesto::term {
@@ -40,42 +39,23 @@ void TelnetSession::Receive(std::span<const uint8_t> bytes) {
     parser_.Feed(bytes);
 }
 
-namespace {
-
-void Put(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
-    out.insert(out.end(), bytes.begin(), bytes.end());
+// Line data as the session sends it: every byte raw, IAC doubled and, until
+// binary output is agreed, a bare CR as CR NUL.
+TextEncoding TelnetSession::DataEncoding() const {
+    return {.charset = Charset::Cp437,
+            .clear = ScreenClear::FormFeed,
+            .doubleIac = true,
+            .bareCrNul = !options_.Enabled(TelnetSide::Local, telnet::kBinary)};
 }
-void Put(ByteBuffer& out, std::span<const uint8_t> bytes) { out.Append(bytes); }
-
-// Line output with IAC doubled and, unless binary, a bare CR as CR NUL.
-template <class Out>
-void EscapeData(std::span<const uint8_t> bytes, bool binary, Out& out) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        // Bytes that need nothing go in a run at a time.
-        size_t run = RunBeforeAnyOf<telnet::kIac, '\r'>(bytes.data() + i, bytes.size() - i);
-        Put(out, bytes.subspan(i, run));
-        i += run;
-        if (i == bytes.size()) break;
-        const uint8_t byte = bytes[i];
-        if (byte == telnet::kIac) {
-            Put(out, std::array<uint8_t, 2>{telnet::kIac, telnet::kIac});
-        } else if (!binary && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
-            // A bare CR on a network virtual terminal is CR NUL.
-            Put(out, std::array<uint8_t, 2>{'\r', 0});
-        } else {
-            Put(out, std::array<uint8_t, 1>{'\r'});
-        }
-    }
-}
-
-}  // namespace
 
 void TelnetSession::SendData(std::span<const uint8_t> bytes) {
-    EscapeData(bytes, options_.Enabled(TelnetSide::Local, telnet::kBinary), output_);
+    ByteBuffer escaped;
+    AppendData(bytes, escaped);
+    output_.insert(output_.end(), escaped.data(), escaped.data() + escaped.size());
 }
 
 void TelnetSession::AppendData(std::span<const uint8_t> bytes, ByteBuffer& out) const {
-    EscapeData(bytes, options_.Enabled(TelnetSide::Local, telnet::kBinary), out);
+    AppendEncodedText(bytes, DataEncoding(), out);
 }
 
 std::vector<uint8_t> TelnetSession::TakeData() { return std::exchange(data_, {}); }

@@ -20,6 +20,7 @@
 #include "platform/memory/byte_buffer.h"
 #include "platform/term/telnet_options.h"
 #include "platform/term/telnet_parser.h"
+#include "platform/term/text_encoder.h"
 
 namespace kesto::term {
 
@@ -86,6 +87,10 @@ public:
     std::optional<HangUpReason> HangUpRequest() const { return hangUp_; }
 
     bool Enabled(TelnetSide side, uint8_t option) const { return options_.Enabled(side, option); }
+    // How SendData and AppendData encode: bytes raw, with telnet's escapes
+    // as the options now stand. A line's text output keeps the escapes and
+    // sets its own character set and screen clear.
+    TextEncoding DataEncoding() const;
 
 private:
     class Events final : public TelnetParser::Handler {
