@@ -9,6 +9,7 @@
 
 #include "platform/host/password_hash.h"
 #include "platform/term/cp437.h"
+#include "platform/term/text_encoder.h"
 
 namespace kesto::app {
 namespace {
@@ -43,8 +44,8 @@ PasswordText PasswordForLines(std::string_view utf8) {
     std::vector<uint8_t> cp437;
     term::Utf8KeyDecoder decoder;
     decoder.Feed(Bytes(utf8), cp437);
-    std::vector<uint8_t> back;
-    term::AppendCp437AsUtf8(cp437, back);
+    ByteBuffer back;
+    term::AppendEncodedText(cp437, {.charset = term::Charset::Utf8, .clear = term::ScreenClear::FormFeed}, back);
     if (std::string_view(reinterpret_cast<const char*>(back.data()), back.size()) != utf8) {
         return {std::nullopt, "the password has a character a caller's terminal cannot send (only CP437 ones can)"};
     }

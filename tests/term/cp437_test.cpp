@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/term/text_encoder.h"
 #include "term/telnet_bytes.h"
 
 namespace kesto::term {
@@ -24,9 +25,8 @@ bool IsKeptControl(int byte) {
 }
 
 Bytes Utf8Of(uint8_t byte) {
-    Bytes out;
-    AppendCp437AsUtf8(std::span(&byte, 1), out);
-    return out;
+    const Utf8Form& form = kCp437Utf8[byte];
+    return Bytes(form.bytes.begin(), form.bytes.begin() + form.length);
 }
 
 TEST(Cp437, BytesShowTheirIbmGlyphs) {
@@ -103,9 +103,11 @@ TEST(Cp437, UpperHalfAgreesWithTheSystemConverter) {
 }
 
 TEST(Cp437, TextTranslatesByteForByte) {
-    Bytes out = Text("<");
-    AppendCp437AsUtf8(Text("\x1b[1m\xc9\xcd\xbb\r\n\x01"), out);
-    EXPECT_EQ(out, Text("<\x1b[1m\u2554\u2550\u2557\r\n\u263A"));
+    ByteBuffer out;
+    out.Append(Text("<"));
+    AppendEncodedText(Text("\x1b[1m\xc9\xcd\xbb\r\n\x01"), {.charset = Charset::Utf8, .clear = ScreenClear::FormFeed},
+                      out);
+    EXPECT_EQ(Bytes(out.data(), out.data() + out.size()), Text("<\x1b[1m\u2554\u2550\u2557\r\n\u263A"));
 }
 
 TEST(Utf8KeyDecoder, TurnsTypedCharactersIntoCp437) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/memory/ascii.h"
-
 namespace kesto::term {
 namespace {
 
@@ -96,22 +94,6 @@ std::optional<uint8_t> UnicodeToCp437(char32_t codePoint) {
     auto it = std::ranges::lower_bound(kReverse, codePoint, {}, &Reverse::value_type::first);
     if (it == kReverse.end() || it->first != codePoint) return std::nullopt;
     return it->second;
-}
-
-void AppendCp437AsUtf8(std::span<const uint8_t> text, std::vector<uint8_t>& out) {
-    out.reserve(out.size() + text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        // Printable ASCII is the same in both: copied a run at a time.
-        size_t run = i + PrintableAsciiRun(text.data() + i, text.size() - i);
-        out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
-                   text.begin() + static_cast<std::ptrdiff_t>(run));
-        // The others (a line end, mostly) one at a time, up to the next run.
-        for (i = run; i < text.size() && (text[i] < 0x20 || text[i] >= 0x7F); ++i) {
-            const Utf8Form& e = kCp437Utf8[text[i]];
-            for (uint8_t n = 0; n < e.length; ++n) out.push_back(e.bytes[n]);
-        }
-    }
 }
 
 void Utf8KeyDecoder::Feed(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {

@@ -30,9 +30,6 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // controls (typing an arrow must not make an ESC).
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 
-// Appends the UTF-8 form of CP437 text.
-void AppendCp437AsUtf8(std::span<const uint8_t> text, std::vector<uint8_t>& out);
-
 // Keys typed on a UTF-8 terminal, turned into CP437 bytes. ASCII passes, a
 // character with a CP437 glyph becomes that byte, anything else (malformed
 // UTF-8, overlong forms, characters CP437 lacks) is dropped. A sequence split
