@@ -206,6 +206,11 @@ void Scheduler::Drop(int id) {
     if (Participant* p = Find(id)) p->dropped = true;
 }
 
+bool Scheduler::IsDropped(int id) const {
+    Participant* p = Find(id);
+    return p == nullptr || p->dropped;
+}
+
 bool Scheduler::IsRunning(int id) const { return Find(id) != nullptr; }
 
 bool Scheduler::MayHandOffDirectly(uint64_t nowNs) const {

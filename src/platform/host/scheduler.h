@@ -65,15 +65,7 @@ public:
 
     // Marks a participant as dropped: its pending or next Wait returns Dropped.
     void Drop(int id);
-    // Asked at every host service: the line's own entry is looked at first.
-    bool IsDropped(int id) const {
-        if (id >= 0 && static_cast<size_t>(id) < byId_.size()) {
-            const Participant* p = byId_[static_cast<size_t>(id)];
-            if (p != nullptr && !p->finished) return p->dropped;
-        }
-        const Participant* p = Find(id);
-        return p == nullptr || p->dropped;
-    }
+    bool IsDropped(int id) const;
     bool IsRunning(int id) const;
 
     // Runs fn on the scheduler's thread at the given tick (virtual clock:
