@@ -112,6 +112,8 @@ TEST(TextEncoder, PrintedTextEndsAtItsEndByte) {
         {"without line feeds a CR alone", Text("a\rb\0"sv), false, kRaw, Text("a\rb\r")},
         {"a backspace erases", Text("ab\b\x80"), true, kRaw, Text("ab\b \b")},
         {"telnet: CR LF needs no NUL", Text("a\r\x80"), true, kTelnetBbs, Text("a\r\n")},
+        {"a line's CR without line feeds", Text("ab\r\x80"), false, kRaw, Text("ab\r")},
+        {"telnet: a line's bare CR", Text("ab\r\x80"), false, kTelnetBbs, Bytes{'a', 'b', '\r', 0}},
         {"telnet: a bare CR gets one", Text("a\r\0"sv), false, kTelnetBbs, Bytes{'a', '\r', 0, '\r', 0}},
         {"telnet: a CR before a typed LF", Text("a\r\nb\x80"), false, kTelnetBbs, Text("a\r\nb")},
         {"encoded as it goes", Text("\xc9\f\x80"), true, kModern, Text("\u2554\x1b[2J\x1b[H")},
@@ -126,6 +128,9 @@ TEST(TextEncoder, PrintedTextEndsAtItsEndByte) {
     longText.push_back(0x80);
     EXPECT_EQ(Printed(longText, true, kModern, 600), Text("(no end)"));
     EXPECT_EQ(Printed(longText, true, kModern, 601), Bytes(600, 'x'));
+    // A line longer than a piece still gets its line end.
+    Bytes longLine = Text(std::string(600, 'y') + "\r\x80");
+    EXPECT_EQ(Printed(longLine, true, kModern), Text(std::string(600, 'y') + "\r\n"));
 }
 
 // Printing straight to a terminal's encoding gives what printing the CP437

@@ -220,7 +220,7 @@ void LineServices::WaitOutChat() {
 
 void LineServices::SendToTerminal(const uint8_t* text) {
     if (aborting || line_.terminal == nullptr || text[0] == 0x80) return;
-    WaitOutChat();
+    if (line_.chatWith >= 0) WaitOutChat();
     const bool feeds = LineFeeds();
     size_t limit = ModuleDataFrom(text, line_.udata);
     // A text in the module's data, with no watcher to copy it to, is encoded
@@ -287,7 +287,9 @@ void LineServices::OfferKeysToCallback() {
 void LineServices::PrintText(const uint8_t* text) {
     CheckOwnContext();
     ThrowIfDropped();
-    SendToTerminal(text);
+    // A piece that is only its 0x80, the end of a text after its last line
+    // break, shows nothing; most lines of a listing are followed by one.
+    if (text[0] != 0x80) SendToTerminal(text);
     if (++piecesSinceYield_ >= piecesPerTurn_) GiveOthersATurn();
     // Keys are offered in the order they came, so once the last one has
     // been offered every one has; most pieces go out with none to offer.

@@ -42,7 +42,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }  // namespace
 
 StdioTerminal::StdioTerminal(int inputFd, int outputFd, Charset charset, ScreenClear clear)
-    : inputFd_(inputFd), outputFd_(outputFd), charset_(charset), clear_(clear) {
+    : inputFd_(inputFd), outputFd_(outputFd), charset_(charset), encoding_{.charset = charset, .clear = clear} {
     if (isatty(inputFd_) && tcgetattr(inputFd_, &savedMode) == 0) {
         struct termios raw = savedMode;
         cfmakeraw(&raw);
@@ -67,13 +67,13 @@ StdioTerminal::~StdioTerminal() {
 
 bool StdioTerminal::Send(std::span<const uint8_t> bytes) {
     if (failed_) return false;
-    AppendEncodedText(bytes, Encoding(), pending_);
+    AppendEncodedText(bytes, encoding_, pending_);
     return Added();
 }
 
 std::optional<bool> StdioTerminal::SendPrinted(const uint8_t* text, size_t limit, bool lineFeeds) {
     if (failed_) return false;
-    if (!AppendPrintedText(text, limit, lineFeeds, Encoding(), pending_)) return std::nullopt;
+    if (!AppendPrintedText(text, limit, lineFeeds, encoding_, pending_)) return std::nullopt;
     return Added();
 }
 

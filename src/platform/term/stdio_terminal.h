@@ -33,14 +33,13 @@ public:
     std::optional<ScreenSize> KnownScreenSize() const override;
 
 private:
-    TextEncoding Encoding() const { return {.charset = charset_.Which(), .clear = clear_}; }
     // After output was added: sends it once enough has built up.
     bool Added();
 
     int inputFd_;
     int outputFd_;
     LineCharset charset_;
-    ScreenClear clear_;
+    const TextEncoding encoding_;
     bool rawMode_ = false;
     ByteBuffer pending_;
     bool failed_ = false;  // the output side is gone
