@@ -98,6 +98,19 @@ void PrintStaged(IoSession& s, size_t length, size_t plain) {
     s.host.PrintText(staging + start);
 }
 
+void PrintStagedLine(IoSession& s, size_t length) {
+    SetCallback(s);
+    uint8_t* staging = s.output.stagingBuffer;
+    // The line's piece, its CR moved back over the blanks before it, and
+    // then the empty piece that ends the text.
+    const size_t end = TrimBlanks(staging, length);
+    staging[end] = kCr;
+    staging[end + 1] = kPromptEnd;
+    s.host.PrintText(staging);
+    staging[length + 1] = kPromptEnd;
+    s.host.PrintText(staging + length + 1);
+}
+
 void PrintConst(IoSession& s, const char* text) { PrintText(s, reinterpret_cast<const uint8_t*>(text)); }
 void PrintConst(IoSession& s, const uint8_t* text) { PrintText(s, text); }
 void PrintData(IoSession& s, const uint8_t* text) { PrintText(s, text); }

@@ -32,6 +32,10 @@ inline uint8_t* StagedText(IoSession& s) { return s.output.stagingBuffer; }
 // builder knows that the first plain bytes hold no "\r" or form feed, which
 // spares looking at them again.
 void PrintStaged(IoSession& s, size_t length, size_t plain);
+// PrintStaged of a line whose first length bytes hold no "\r" or form feed,
+// with the "\r" after them: the byte at length is overwritten with it, and
+// length + 1 is within kStagedTextRoom.
+void PrintStagedLine(IoSession& s, size_t length);
 void PrintChar(IoSession& s, uint8_t c);
 void PrintNewLine(IoSession& s);
 void PrintBackspace(IoSession& s);

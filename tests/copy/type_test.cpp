@@ -9,6 +9,7 @@
 
 #include "copy/dos_shell.h"
 #include "frame/session.h"
+#include "shell/copy/copy_state.h"
 
 namespace kesto::testing {
 namespace {
@@ -24,6 +25,20 @@ std::string Shown(const std::string& output, const std::string& command) {
     std::string rest = output.substr(at + command.size() + 1);
     size_t prompt = rest.find("C:\\ >");
     return prompt == std::string::npos ? rest : rest.substr(0, prompt);
+}
+
+// Lines whose last CR is the last byte of TYPE's first read, and its LF the
+// first of the second.
+static_assert(79 + 2 + 767 * 80 == kFileChunkSize + 1);
+std::string ChunkEdgeText() {
+    std::string text = std::string(79, 'a') + "\r\n";
+    for (int i = 0; i < 767; ++i) text += std::string(78, 'b') + "\r\n";
+    return text + "end\r\n";
+}
+std::string ChunkEdgeShown() {
+    std::string shown = std::string(79, 'a') + "\r";
+    for (int i = 0; i < 767; ++i) shown += std::string(78, 'b') + "\r";
+    return shown + "end\r\r";
 }
 
 TEST(Type, TextFormats) {
@@ -48,6 +63,9 @@ TEST(Type, TextFormats) {
         {"a line longer than 256 characters goes on in the next part", std::string(300, 'x') + "\x01y\r\n",
          std::string(300, 'x') + "\x01y\r\r"},
         {"a full line followed by its line end", std::string(256, 'z') + "\r\n", std::string(256, 'z') + "\r\r"},
+        {"a line one short of full and its line end", std::string(255, 'y') + "\r\n", std::string(255, 'y') + "\r\r"},
+        {"a line end without its line feed", "one\rtwo\r\n", "one\rtwo\r\r"},
+        {"a line feed that comes in the next read", ChunkEdgeText(), ChunkEdgeShown()},
         {"blanks before a line end are not sent", "abc   \r\n   \r\n", "abc\r\r\r"},
         {"a form feed inside a line ends a piece of it", "ab\fcd\fe\r\n", "ab\fcd\fe\r\r"},
         {"blanks before a form feed are not sent", "ab  \f  cd \r\n", "ab\f  cd\r\r"},

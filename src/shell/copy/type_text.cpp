@@ -19,6 +19,7 @@ constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kTabWidth = 8;
 constexpr uint8_t kDefaultPageLength = 23;
+constexpr size_t kLineRoom = kTextLineSize;
 
 // 0x00 and 0x80 end a text on its way to the host, so a file's own bytes of
 // those values cannot be sent; they show as a period.
@@ -70,10 +71,38 @@ TextResult Put(ShellSession& s, uint8_t c) {
     return result;
 }
 
+// The usual line, printable ASCII up to its CR (and LF), taken whole while
+// no part of a line is collected: what the byte-by-byte loop below does with
+// such a line, without its steps. Returns where it stopped, at the first
+// byte that is not such a line.
+size_t TypeWholeLines(ShellSession& s, const uint8_t* chunk, size_t length, TextResult& result) {
+    TextOutput& t = s.state.copy.text;
+    uint8_t* line = StagedText(s);
+    size_t i = 0;
+    while (i < length) {
+        const size_t n = CopyPrintableAsciiRun(chunk + i, std::min(kLineRoom, length - i), line);
+        if (n == kLineRoom || i + n == length || chunk[i + n] != kCr) break;
+        i += n + 1;
+        if (i < length && chunk[i] == kLf) ++i;
+        t.column = 0;
+        if (t.pageLines > 0) --t.pageLines;
+        PrintStagedLine(s, n);
+        result = AfterPrinting(s);
+        if (result != TextResult::GoOn) break;
+    }
+    return i;
+}
+
 TextResult TypeBytes(ShellSession& s, const uint8_t* chunk, size_t length, TextMode mode) {
     TextOutput& t = s.state.copy.text;
     uint8_t* line = StagedText(s);
     for (size_t i = 0; i < length;) {
+        if (t.length == 0) {
+            TextResult result = TextResult::GoOn;
+            i += TypeWholeLines(s, chunk + i, length - i, result);
+            if (result != TextResult::GoOn) return result;
+            if (i == length) break;
+        }
         // Printable ASCII goes into the line a run at a time, as far as the
         // line has room; the byte after the run is looked at alone.
         if (!scan::IsUnprintable(chunk[i])) {
