@@ -84,9 +84,14 @@ def case_type(kesto, root, rounds, count):
     big = os.path.join(drive, "BIG.TXT")
     with open(big, "rb") as f:
         f.read()
-    startup = statistics.median(kesto_run(kesto, data, "") for _ in range(rounds))
-    ours, peer = interleave(rounds, lambda: kesto_run(kesto, data, "type big.txt\r") - startup,
-                            lambda: timed(["cat", big]))
+    # The startup runs go between the others too, so that drift hits them alike.
+    starts, types, cats = [], [], []
+    for _ in range(rounds):
+        starts.append(kesto_run(kesto, data, ""))
+        types.append(kesto_run(kesto, data, "type big.txt\r"))
+        cats.append(timed(["cat", big]))
+    ours = statistics.median(types) - statistics.median(starts)
+    peer = statistics.median(cats)
     report("TYPE 10 MiB to /dev/null, net of startup, vs cat", ours, peer, 3)
     if count:
         keys = b"type big.txt\rexit\r"
