@@ -32,9 +32,10 @@ inline uint8_t* StagedText(IoSession& s) { return s.output.stagingBuffer; }
 // builder knows that the first plain bytes hold no "\r" or form feed, which
 // spares looking at them again.
 void PrintStaged(IoSession& s, size_t length, size_t plain);
-// PrintStaged of a line whose first length bytes hold no "\r" or form feed,
-// with the "\r" after them: the byte at length is overwritten with it, and
-// length + 1 is within kStagedTextRoom.
+// PrintStaged of the first length bytes, none of them a "\r" or form feed,
+// and a "\r" after them: the "\r" and the pieces' ends are written here, over
+// whatever the buffer holds from length on. length + 1 is within
+// kStagedTextRoom.
 void PrintStagedLine(IoSession& s, size_t length);
 void PrintChar(IoSession& s, uint8_t c);
 void PrintNewLine(IoSession& s);
