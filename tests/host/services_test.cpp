@@ -14,6 +14,7 @@ namespace kesto {
 namespace {
 
 using testing::ScriptedHost;
+using testing::ScriptedHostOptions;
 
 void LogTwoLines(ModuleSession& s) {
     uint8_t text[] = "caller did a thing";
@@ -91,6 +92,39 @@ TEST(Printing, ALineThatWaitsAfterEachPieceNeverStepsAsideMidAnswer) {
     h.Run();
     ASSERT_EQ(std::count(turnTrace.begin(), turnTrace.end(), '<'), 20) << turnTrace;
     EXPECT_EQ(turnTrace.find("<b"), std::string::npos) << turnTrace;
+}
+
+// On the real clock a line that prints alone offers its turn less and less
+// often; two lines that both print still take turns as often as ever.
+std::string busyTrace;
+
+void PrintManyPieces(ModuleSession& s) {
+    uint8_t piece[] = "x";
+    const char mark = s.LineNumber() == 1 ? 'a' : 'b';
+    for (int i = 0; i < 3000; ++i) {
+        s.host.PrintText(piece);
+        busyTrace += mark;
+    }
+}
+
+TEST(Printing, TwoBusyLinesOnTheRealClockTakeTurnsOfAtMost32Pieces) {
+    busyTrace.clear();
+    ScriptedHostOptions options;
+    options.clock = host::ClockMode::Real;
+    ScriptedHost h(options);
+    h.RunModule(1, "", &PrintManyPieces);
+    h.RunModule(2, "", &PrintManyPieces);
+    h.Run();
+    ASSERT_EQ(std::count(busyTrace.begin(), busyTrace.end(), 'a'), 3000);
+    ASSERT_EQ(std::count(busyTrace.begin(), busyTrace.end(), 'b'), 3000);
+    // Up to where the first of them finished, both had pieces to print.
+    const size_t bothBusy = std::min(busyTrace.rfind('a'), busyTrace.rfind('b'));
+    size_t longest = 0;
+    for (size_t i = 0, run = 0; i < bothBusy; ++i) {
+        run = i > 0 && busyTrace[i] == busyTrace[i - 1] ? run + 1 : 1;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 32u);
 }
 
 void LeaveOtherContextMapped(ModuleSession& s) {

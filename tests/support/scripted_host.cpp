@@ -6,7 +6,7 @@ ScriptedHost::ScriptedHost(ScriptedHostOptions options) : options_(std::move(opt
     host::HostOptions hostOptions;
     hostOptions.settings = options_.settings;
     hostOptions.dataDir = data_.Path();
-    hostOptions.clock = host::ClockMode::Virtual;
+    hostOptions.clock = options_.clock;
     for (char letter : options_.drives) {
         auto dir = std::make_unique<TempDir>();
         dos::DriveConfig drive;

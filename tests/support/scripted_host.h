@@ -35,6 +35,8 @@ struct ScriptedHostOptions {
     // When set, DOS's date and time start here and move with the virtual
     // clock, so two runs of the same script see the same time of day.
     std::optional<std::chrono::system_clock::time_point> wallClockStart;
+    // The scheduler's clock: virtual, so that scripts replay exactly, or real.
+    host::ClockMode clock = host::ClockMode::Virtual;
 };
 
 class ScriptedHost {

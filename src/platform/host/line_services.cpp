@@ -54,9 +54,13 @@ constexpr term::TextEncoding kAsPrinted{.charset = term::Charset::Cp437, .clear 
 // between: a line that waits gives them their turn anyway. On the real clock
 // a turn is bounded by time as well (the scheduler hands the baton on when
 // the loop's quarter millisecond is due), and each offer reads the clock, so
-// pieces go in larger groups: 32 take a few microseconds.
+// pieces go in larger groups: 32 take a few microseconds. A line that found
+// nobody else to hand its turn to offers it half as often each time, down to
+// every kMostRealClockPiecesPerTurn (some tens of microseconds), and back to
+// 32 once the baton has left it.
 constexpr int kPiecesPerTurn = 8;
 constexpr int kRealClockPiecesPerTurn = 32;
+constexpr int kMostRealClockPiecesPerTurn = 512;
 // An idle caller is warned this long before the hang-up (or halfway, when
 // the idle time is shorter than twice this).
 constexpr Scheduler::Ticks kIdleWarningTicks = 6000;
@@ -184,7 +188,12 @@ void LineServices::GiveOthersATurn() {
     piecesSinceYield_ = 0;
     // When nobody else was ready the line never let go of the baton, so
     // nothing can have changed meanwhile.
-    if (!host_.GetScheduler().Yield(line_.number)) return;
+    if (!host_.GetScheduler().Yield(line_.number)) {
+        if (host_.GetScheduler().Mode() == ClockMode::Real)
+            piecesPerTurn_ = std::min(2 * piecesPerTurn_, kMostRealClockPiecesPerTurn);
+        return;
+    }
+    if (host_.GetScheduler().Mode() == ClockMode::Real) piecesPerTurn_ = kRealClockPiecesPerTurn;
     ThrowIfDropped();
     Resumed();
 }
