@@ -57,7 +57,7 @@ constexpr term::TextEncoding kAsPrinted{.charset = term::Charset::Cp437, .clear 
 // pieces go in larger groups: 32 take a few microseconds. A line that found
 // nobody else to hand its turn to offers it half as often each time, down to
 // every kMostRealClockPiecesPerTurn (some tens of microseconds), and back to
-// 32 once the baton has left it.
+// 32 once the baton has left it (a hand-over or a wait).
 constexpr int kPiecesPerTurn = 8;
 constexpr int kRealClockPiecesPerTurn = 32;
 constexpr int kMostRealClockPiecesPerTurn = 512;
@@ -72,7 +72,8 @@ constexpr char kIdleHangUp[] = "\r\nNo key pressed; the line hangs up.\r\n";
 LineServices::LineServices(Host& host, HostLine& line)
     : host_(host),
       line_(line),
-      piecesPerTurn_(host.GetScheduler().Mode() == ClockMode::Real ? kRealClockPiecesPerTurn : kPiecesPerTurn) {}
+      basePiecesPerTurn_(host.GetScheduler().Mode() == ClockMode::Real ? kRealClockPiecesPerTurn : kPiecesPerTurn),
+      piecesPerTurn_(basePiecesPerTurn_) {}
 
 void LineServices::ThrowIfDropped() {
     if (aborting) return;
@@ -82,6 +83,7 @@ void LineServices::ThrowIfDropped() {
 WakeReason LineServices::Wait(const Scheduler::Predicate& ready, std::optional<Scheduler::Ticks> deadline) {
     if (aborting) return WakeReason::Dropped;
     piecesSinceYield_ = 0;
+    piecesPerTurn_ = basePiecesPerTurn_;
     WakeReason reason = host_.GetScheduler().Wait(line_.number, ready, deadline);
     if (reason == WakeReason::Dropped) throw LineDropped{};
     Resumed();
@@ -193,7 +195,7 @@ void LineServices::GiveOthersATurn() {
             piecesPerTurn_ = std::min(2 * piecesPerTurn_, kMostRealClockPiecesPerTurn);
         return;
     }
-    if (host_.GetScheduler().Mode() == ClockMode::Real) piecesPerTurn_ = kRealClockPiecesPerTurn;
+    piecesPerTurn_ = basePiecesPerTurn_;
     ThrowIfDropped();
     Resumed();
 }

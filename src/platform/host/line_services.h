@@ -100,7 +100,8 @@ private:
     Host& host_;
     HostLine& line_;
     int mappedLine_ = -1;  // another line's context, while one is mapped
-    int piecesPerTurn_;
+    const int basePiecesPerTurn_;
+    int piecesPerTurn_;  // the base, or more while nobody else wanted the baton
     int piecesSinceYield_ = 0;
     ByteBuffer sendBuffer_;  // kept between calls, so printing allocates nothing
 };
