@@ -73,15 +73,20 @@ TextResult Put(ShellSession& s, uint8_t c) {
 
 // The usual line, printable ASCII up to its CR (and LF), taken whole while
 // no part of a line is collected: what the byte-by-byte loop below does with
-// such a line, without its steps. Returns where it stopped, at the first
-// byte that is not such a line.
+// such a line, without its steps. Returns how far it went. A line that is
+// not such a one keeps its printable start collected (as the loop below
+// would have collected it), for the loop to go on with from the byte after.
 size_t TypeWholeLines(ShellSession& s, const uint8_t* chunk, size_t length, TextResult& result) {
     TextOutput& t = s.state.copy.text;
     uint8_t* line = StagedText(s);
     size_t i = 0;
     while (i < length) {
         const size_t n = CopyPrintableAsciiRun(chunk + i, std::min(kLineRoom, length - i), line);
-        if (n == kLineRoom || i + n == length || chunk[i + n] != kCr) break;
+        if (n == kLineRoom || i + n == length || chunk[i + n] != kCr) {
+            t.length = static_cast<uint16_t>(n);
+            t.column = static_cast<uint8_t>(t.column + n);
+            return i + n;
+        }
         i += n + 1;
         if (i < length && chunk[i] == kLf) ++i;
         t.column = 0;
