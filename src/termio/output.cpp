@@ -24,6 +24,32 @@ size_t TrimBlanks(const uint8_t* piece, size_t length) {
     return length;
 }
 
+// Puts a line's CR at end and the 0x80 of its piece after it. The line was
+// copied into the staging buffer a block at a time, and the host reads it
+// the same way: a byte stored into a block that was just stored whole
+// holds up the next reading of that whole block until both stores have gone
+// to memory, so the two bytes go into their block, where they share one,
+// with one block store.
+void PutLineEnd(uint8_t* staging, size_t end) {
+#if defined(__SSE2__)
+    const size_t block = end & ~size_t{15};
+    const auto lane = static_cast<char>(end - block);
+    if (lane < 15) {
+        auto* at = reinterpret_cast<__m128i*>(staging + block);
+        const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i cr = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(lane));
+        const __m128i stop = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(lane + 1)));
+        const __m128i kept = _mm_andnot_si128(_mm_or_si128(cr, stop), _mm_loadu_si128(at));
+        const __m128i put = _mm_or_si128(_mm_and_si128(cr, _mm_set1_epi8(static_cast<char>(kCr))),
+                                         _mm_and_si128(stop, _mm_set1_epi8(static_cast<char>(kPromptEnd))));
+        _mm_storeu_si128(at, _mm_or_si128(kept, put));
+        return;
+    }
+#endif
+    staging[end] = kCr;
+    staging[end + 1] = kPromptEnd;
+}
+
 // Copies the bytes up to the next that ends a piece of text on its way to
 // the host; to has room for length bytes.
 size_t CopyRunBeforePieceEnd(const uint8_t* text, size_t length, uint8_t* to) {
@@ -98,14 +124,12 @@ void PrintStaged(IoSession& s, size_t length, size_t plain) {
     s.host.PrintText(staging + start);
 }
 
-void PrintStagedLine(IoSession& s, size_t length) {
+void PrintStagedLine(IoSession& s, const uint8_t* line, size_t length) {
     SetCallback(s);
     uint8_t* staging = s.output.stagingBuffer;
     // The line's piece, its CR moved back over the blanks before it, and
     // then the empty piece that ends the text.
-    const size_t end = TrimBlanks(staging, length);
-    staging[end] = kCr;
-    staging[end + 1] = kPromptEnd;
+    PutLineEnd(staging, TrimBlanks(line, length));
     s.host.PrintText(staging);
     staging[length + 1] = kPromptEnd;
     s.host.PrintText(staging + length + 1);

@@ -35,8 +35,10 @@ void PrintStaged(IoSession& s, size_t length, size_t plain);
 // PrintStaged of the first length bytes, none of them a "\r" or form feed,
 // and a "\r" after them: the "\r" and the pieces' ends are written here, over
 // whatever the buffer holds from length on. length + 1 is within
-// kStagedTextRoom.
-void PrintStagedLine(IoSession& s, size_t length);
+// kStagedTextRoom. The bytes were copied into the buffer from line, where
+// the blanks at their end are looked for: reading a byte of a block that was
+// just stored whole would wait for the store to reach memory.
+void PrintStagedLine(IoSession& s, const uint8_t* line, size_t length);
 void PrintChar(IoSession& s, uint8_t c);
 void PrintNewLine(IoSession& s);
 void PrintBackspace(IoSession& s);

@@ -41,6 +41,19 @@ std::string ChunkEdgeShown() {
     return shown + "end\r\r";
 }
 
+// Lines of every length up to two blocks, some with blanks before their
+// line end, so that the end falls on every place of a block.
+std::string EveryLineLength() {
+    std::string text;
+    for (size_t n = 0; n < 34; ++n) text += std::string(n, 'y') + (n % 3 == 0 ? "  " : "") + "\r\n";
+    return text;
+}
+std::string EveryLineLengthShown() {
+    std::string shown;
+    for (size_t n = 0; n < 34; ++n) shown += std::string(n, 'y') + "\r";
+    return shown + "\r";
+}
+
 TEST(Type, TextFormats) {
     struct Row {
         const char* name;
@@ -66,6 +79,7 @@ TEST(Type, TextFormats) {
         {"a line one short of full and its line end", std::string(255, 'y') + "\r\n", std::string(255, 'y') + "\r\r"},
         {"a line end without its line feed", "one\rtwo\r\n", "one\rtwo\r\r"},
         {"a line feed that comes in the next read", ChunkEdgeText(), ChunkEdgeShown()},
+        {"a line end at every place of a block", EveryLineLength(), EveryLineLengthShown()},
         {"blanks before a line end are not sent", "abc   \r\n   \r\n", "abc\r\r\r"},
         {"a form feed inside a line ends a piece of it", "ab\fcd\fe\r\n", "ab\fcd\fe\r\r"},
         {"blanks before a form feed are not sent", "ab  \f  cd \r\n", "ab\f  cd\r\r"},

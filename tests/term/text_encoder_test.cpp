@@ -1,6 +1,8 @@
 // Module text as each kind of terminal gets it.
 #include "platform/term/text_encoder.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "term/telnet_bytes.h"
@@ -131,6 +133,33 @@ TEST(TextEncoder, PrintedTextEndsAtItsEndByte) {
     // A line longer than a piece still gets its line end.
     Bytes longLine = Text(std::string(600, 'y') + "\r\x80");
     EXPECT_EQ(Printed(longLine, true, kModern), Text(std::string(600, 'y') + "\r\n"));
+}
+
+// A line printed from a large buffer, where the short way for a plain line
+// may read ahead, comes out as the general way gives it: its CR anywhere in a
+// block or at a block's end (the 0x80 then in the next), followed by the
+// 0x80 or not, and lines longer than the short way looks.
+TEST(TextEncoder, PlainLinesAsTheGeneralWayGivesThem) {
+    for (const TextEncoding& encoding : {kModern, kTelnetBbs, kTelnetBinaryBbs}) {
+        for (bool lineFeeds : {true, false}) {
+            for (size_t length : {0u, 1u, 14u, 15u, 16u, 31u, 47u, 78u, 255u, 256u, 257u, 300u}) {
+                for (uint8_t after : {uint8_t{0x80}, uint8_t{0x00}, uint8_t{'x'}}) {
+                    Bytes text(2400, 'q');
+                    std::fill_n(text.begin(), length, 'y');
+                    text[length] = '\r';
+                    text[length + 1] = after;
+                    text[length + 2] = 0x80;
+                    ByteBuffer fast;
+                    ByteBuffer general;
+                    ASSERT_TRUE(AppendPrintedText(text.data(), text.size(), lineFeeds, encoding, fast));
+                    ASSERT_TRUE(AppendAnyPrintedText(text.data(), text.size(), lineFeeds, encoding, general));
+                    EXPECT_EQ(Bytes(fast.Bytes().begin(), fast.Bytes().end()),
+                              Bytes(general.Bytes().begin(), general.Bytes().end()))
+                        << "length " << length << " then " << int{after} << " line feeds " << lineFeeds;
+                }
+            }
+        }
+    }
 }
 
 // Printing straight to a terminal's encoding gives what printing the CP437

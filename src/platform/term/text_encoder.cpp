@@ -82,26 +82,11 @@ void AppendEncodedText(std::span<const uint8_t> text, const TextEncoding& encodi
     });
 }
 
-bool AppendPrintedText(const uint8_t* text, size_t limit, bool lineFeeds, const TextEncoding& encoding,
-                       ByteBuffer& out) {
+bool AppendAnyPrintedText(const uint8_t* text, size_t limit, bool lineFeeds, const TextEncoding& encoding,
+                          ByteBuffer& out) {
     const size_t start = out.size();
-    // Most pieces are one line of printable ASCII, which is the same bytes
-    // in every encoding, ended by its CR or by the 0x80 of a prompt: those
-    // go the short way, and anything else on from where the run stopped.
     const size_t first = std::min(limit, kPiece);
-    uint8_t* const room = out.Room(first + 2);
-    const size_t run = CopyPrintableAsciiRun(text, first, room);
-    if (run + 1 < limit && text[run] == kCr && text[run + 1] == kPromptEnd) {
-        uint8_t* at = room + run;
-        if (lineFeeds) {
-            *at++ = kCr;
-            *at++ = kLf;
-        } else {
-            at = PutCr(true, encoding, at);
-        }
-        out.Commit(static_cast<size_t>(at - room));
-        return true;
-    }
+    const size_t run = CopyPrintableAsciiRun(text, first, out.Room(first));
     out.Commit(run);
     if (run < limit && text[run] == kPromptEnd) return true;
     if (run == limit) {

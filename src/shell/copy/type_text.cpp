@@ -81,7 +81,8 @@ size_t TypeWholeLines(ShellSession& s, const uint8_t* chunk, size_t length, Text
     uint8_t* line = StagedText(s);
     size_t i = 0;
     while (i < length) {
-        const size_t n = CopyPrintableAsciiRun(chunk + i, std::min(kLineRoom, length - i), line);
+        const uint8_t* const from = chunk + i;
+        const size_t n = CopyPrintableAsciiRun(from, std::min(kLineRoom, length - i), line);
         if (n == kLineRoom || i + n == length || chunk[i + n] != kCr) {
             t.length = static_cast<uint16_t>(n);
             t.column = static_cast<uint8_t>(t.column + n);
@@ -91,7 +92,7 @@ size_t TypeWholeLines(ShellSession& s, const uint8_t* chunk, size_t length, Text
         if (i < length && chunk[i] == kLf) ++i;
         t.column = 0;
         if (t.pageLines > 0) --t.pageLines;
-        PrintStagedLine(s, n);
+        PrintStagedLine(s, from, n);
         result = AfterPrinting(s);
         if (result != TextResult::GoOn) break;
     }
