@@ -81,6 +81,7 @@ public:
         for (HostLine* side : {&sysop_, &caller_}) {
             side->chatWith = -1;
             for (uint16_t key : side->chatKeys) side->keys.push_back(KeyEntry{key, false});
+            side->keysToOffer = side->keysToOffer || !side->chatKeys.empty();
             side->chatKeys.clear();
         }
     }

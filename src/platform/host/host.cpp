@@ -149,6 +149,7 @@ void Host::DeliverKey(int line, uint16_t key) {
         return;
     }
     l.keys.push_back(KeyEntry{key, false});
+    l.keysToOffer = true;
     perf_.KeyArrived(line);
 }
 

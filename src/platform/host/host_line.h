@@ -28,6 +28,9 @@ struct HostLine {
     int number = 0;
     term::Terminal* terminal = nullptr;
     std::deque<KeyEntry> keys;
+    // Some key in keys has not been offered to the output callback yet:
+    // what every print looks at, where most go out with none to offer.
+    bool keysToOffer = false;
     bool inputEnded = false;  // the caller has dropped once the keys run out
     // The host dropped the line (DropLine): its next service call unwinds.
     // The scheduler knows it too; this copy is what every service reads.

@@ -293,6 +293,7 @@ void LineServices::OfferKeysToCallback() {
             module.Unwind(line_.udata);
         }
     }
+    line_.keysToOffer = false;
 }
 
 void LineServices::PrintText(const uint8_t* text) {
@@ -302,9 +303,7 @@ void LineServices::PrintText(const uint8_t* text) {
     // break, shows nothing; most lines of a listing are followed by one.
     if (text[0] != 0x80) SendToTerminal(text);
     if (++piecesSinceYield_ >= piecesPerTurn_) GiveOthersATurn();
-    // Keys are offered in the order they came, so once the last one has
-    // been offered every one has; most pieces go out with none to offer.
-    if (line_.inModule && !aborting && !line_.keys.empty() && !line_.keys.back().offered) OfferKeysToCallback();
+    if (line_.keysToOffer && line_.inModule && !aborting) OfferKeysToCallback();
 }
 
 void LineServices::EndOutputHook() {
