@@ -32,17 +32,17 @@ size_t TrimBlanks(const uint8_t* piece, size_t length) {
 // with one block store.
 void PutLineEnd(uint8_t* staging, size_t end) {
 #if defined(__SSE2__)
+    // A block read from 16 - lane on holds the two bytes, or marks them, at
+    // lane and lane + 1.
+    alignas(32) static constexpr uint8_t kEndBytes[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kCr, kPromptEnd};
+    alignas(32) static constexpr uint8_t kEndPlaces[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     const size_t block = end & ~size_t{15};
-    const auto lane = static_cast<char>(end - block);
+    const size_t lane = end - block;
     if (lane < 15) {
         auto* at = reinterpret_cast<__m128i*>(staging + block);
-        const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const __m128i cr = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(lane));
-        const __m128i stop = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(lane + 1)));
-        const __m128i kept = _mm_andnot_si128(_mm_or_si128(cr, stop), _mm_loadu_si128(at));
-        const __m128i put = _mm_or_si128(_mm_and_si128(cr, _mm_set1_epi8(static_cast<char>(kCr))),
-                                         _mm_and_si128(stop, _mm_set1_epi8(static_cast<char>(kPromptEnd))));
-        _mm_storeu_si128(at, _mm_or_si128(kept, put));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEndBytes + 16 - lane));
+        const __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEndPlaces + 16 - lane));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(places, _mm_loadu_si128(at)), bytes));
         return;
     }
 #endif
