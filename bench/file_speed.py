@@ -85,8 +85,10 @@ def case_type(kesto, root, rounds, count):
     with open(big, "rb") as f:
         f.read()
     # The startup runs go between the others too, so that drift hits them alike.
+    # Each run takes some milliseconds, and the result is the difference of
+    # two medians, so three times the rounds keep one slow run from moving it.
     starts, types, cats = [], [], []
-    for _ in range(rounds):
+    for _ in range(3 * rounds):
         starts.append(kesto_run(kesto, data, ""))
         types.append(kesto_run(kesto, data, "type big.txt\r"))
         cats.append(timed(["cat", big]))
