@@ -1,6 +1,7 @@
 #include "termio/output.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/memory/ascii.h"
 
@@ -32,16 +33,22 @@ size_t TrimBlanks(const uint8_t* piece, size_t length) {
 // with one block store.
 void PutLineEnd(uint8_t* staging, size_t end) {
 #if defined(__SSE2__)
-    // A block read from 16 - lane on holds the two bytes, or marks them, at
-    // lane and lane + 1.
-    alignas(32) static constexpr uint8_t kEndBytes[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kCr, kPromptEnd};
-    alignas(32) static constexpr uint8_t kEndPlaces[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    // Zeros but for two bytes at 16 and 17: a block read from 16 - lane on
+    // has them at lane and lane + 1.
+    constexpr auto TwoAt16 = [](uint8_t first, uint8_t second) {
+        std::array<uint8_t, 32> bytes{};
+        bytes[16] = first;
+        bytes[17] = second;
+        return bytes;
+    };
+    alignas(16) static constexpr std::array<uint8_t, 32> kEndBytes = TwoAt16(kCr, kPromptEnd);
+    alignas(16) static constexpr std::array<uint8_t, 32> kEndPlaces = TwoAt16(0xFF, 0xFF);
     const size_t block = end & ~size_t{15};
     const size_t lane = end - block;
     if (lane < 15) {
         auto* at = reinterpret_cast<__m128i*>(staging + block);
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEndBytes + 16 - lane));
-        const __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEndPlaces + 16 - lane));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEndBytes.data() + 16 - lane));
+        const __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEndPlaces.data() + 16 - lane));
         _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(places, _mm_loadu_si128(at)), bytes));
         return;
     }

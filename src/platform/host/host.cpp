@@ -5,9 +5,9 @@
 #include "frame/module_header.h"
 #include "platform/host/header_writer.h"
 #include "platform/host/line_control.h"
-#include "platform/host/monitor.h"
 #include "platform/host/line_services.h"
 #include "platform/host/line_status.h"
+#include "platform/host/monitor.h"
 #include "platform/host/stats_texts.h"
 #include "platform/host/userlog_dos.h"
 

@@ -105,10 +105,9 @@ size_t RunBefore(const uint8_t* text, size_t length) {
 
 // RunBefore that also copies the run to `to`, which has room for length
 // bytes: whole blocks go over as they are tested, so bytes after the run,
-// up to the end of its block, may be written too. Always inline: it runs
-// for every line printed, where a call costs a good part of what it does.
+// up to the end of its block, may be written too.
 template <auto BlockTest, auto IsStop>
-[[gnu::always_inline]] inline size_t CopyRunBefore(const uint8_t* text, size_t length, uint8_t* to) {
+size_t CopyRunBefore(const uint8_t* text, size_t length, uint8_t* to) {
 #if defined(__SSE2__)
     constexpr size_t kBlock = sizeof(Block);
     if (length >= kBlock) {

@@ -53,8 +53,8 @@ inline bool AppendPlainLine(const uint8_t* text, size_t limit, bool lineFeeds, c
         if (stops == 0) continue;
         const uint32_t first = stops & (0 - stops);
         const auto crs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
-        const auto ends = static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0x80)))));
+        const auto ends =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0x80)))));
         if ((crs & first) == 0) return false;
         if (first == 0x8000 ? text[run + 16] != 0x80 : (ends & (first << 1)) == 0) return false;
         run += scan::Lowest(stops);
@@ -79,8 +79,8 @@ bool AppendAnyPrintedText(const uint8_t* text, size_t limit, bool lineFeeds, con
 // 0x80 for a prompt; a CR ends the output line, as CR LF when the caller
 // takes line feeds; a backspace erases the character it steps back over.
 // At most limit bytes are read. False, with nothing appended, when no end
-// byte comes within them.
-// The plain line goes the short way here, inline where the text is sent.
+// byte comes within them. Inline, so that a plain line takes its short way
+// where the text is sent.
 inline bool AppendPrintedText(const uint8_t* text, size_t limit, bool lineFeeds, const TextEncoding& encoding,
                               ByteBuffer& out) {
     return AppendPlainLine(text, limit, lineFeeds, encoding, out) ||
