@@ -25,6 +25,9 @@ std::optional<std::vector<uint8_t>> UserDataStore::Load(uint16_t userRecord, uin
 }
 
 bool UserDataStore::Save(uint16_t userRecord, uint8_t moduleId, const std::vector<uint8_t>& block) const {
+    // Most invocations end with the block they started with: the file stays
+    // as it is, without a write and a rename at every return to the host.
+    if (Load(userRecord, moduleId) == block) return true;
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
     std::filesystem::path target = PathFor(userRecord, moduleId);
