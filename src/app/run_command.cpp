@@ -8,6 +8,7 @@
 
 #include "app/data_dir.h"
 #include "app/data_dir_lock.h"
+#include "app/one_cpu.h"
 #include "frame/caller_record.h"
 #include "platform/host/host.h"
 #include "platform/host/host_functions.h"
@@ -131,6 +132,8 @@ int RunModuleOnTerminal(const RunOptions& options) {
         std::fprintf(stderr, "kesto: %s\n", userlog.error.c_str());
         return 2;
     }
+    // One caller's host: its threads stay on the CPU it started on.
+    KeepToThisCpu();
     host::Host host(std::move(hostOptions));
     host.userlog = &*userlog.value;
     if (auto sysop = userlog.value->ReadRecord(0))
