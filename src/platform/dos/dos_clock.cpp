@@ -212,4 +212,10 @@ timespec HostTimeOf(FileStamp stamp) {
     return timespec{t, 0};
 }
 
+timespec HostNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
 }  // namespace kesto::dos

@@ -44,5 +44,8 @@ private:
 // held to the years DOS can show (1980-2107).
 FileStamp StampOf(const timespec& hostTime);
 timespec HostTimeOf(FileStamp stamp);
+// The host's time now, from the coarse clock the kernel stamps new files
+// with: what a file made this moment shows, without asking for it.
+timespec HostNow();
 
 }  // namespace kesto::dos

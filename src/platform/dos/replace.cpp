@@ -134,13 +134,24 @@ int LinkOpenFile(int fd, int dirFd, const std::string& name) {
 
 // An unnamed temporary whose target has appeared meanwhile gets a name
 // beside it, to be renamed over it as any replacement is. It is locked
-// before it has a name, so no sweep for leftovers ever takes it.
-DosError NameTemporary(Replacement& held, int fd) {
+// before it has a name, so no sweep for leftovers ever takes it. Once named
+// it is known by its identity, as every named temporary is.
+DosError NameTemporary(Replacement& held, FileEntry& file) {
+    int fd = file.fd.Get();
     if (flock(fd, LOCK_EX) != 0) return DosError::AccessDenied;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         held.temporary = TemporaryName(held.requested);
         int error = LinkOpenFile(fd, held.directory.fd.Get(), held.temporary);
-        if (error == 0) return DosError::None;
+        struct stat st {};
+        if (error == 0 && fstat(fd, &st) == 0) {
+            file.dev = st.st_dev;
+            file.ino = st.st_ino;
+            return DosError::None;
+        }
+        if (error == 0) {
+            unlinkat(held.directory.fd.Get(), held.temporary.c_str(), 0);
+            break;
+        }
         if (error != EEXIST) break;
     }
     held.temporary.clear();
@@ -172,30 +183,35 @@ Result<uint16_t> Create(DosState& dos, const uint8_t* path) {
     if (!dos.files.HasRoom()) return DosError::TooManyOpenFiles;
 
     int dirFd = at->directory.fd.Get();
+    FileEntry file;
     // A new file is written where no name shows it and gets its name in one
     // step at the commit; a replacement needs a name beside the old file.
     Fd fd = replacement->replacing ? Fd{} : CreateUnnamed(dirFd);
-    if (!fd.Valid()) {
+    if (fd.Valid()) {
+        // Nothing but this handle reaches a file without a name, so no other
+        // open can be it: it goes without an identity (device and inode 0)
+        // until it gets a name. It is empty and made this moment.
+        file.stamp = StampOf(HostNow());
+    } else {
         Result<Fd> named = CreateNamed(dirFd, *at->name, *replacement);
         if (!named.Ok()) return named.Error();
         fd = std::move(*named);
         dos.resolver.Changed(at->directory);
-    }
-    struct stat st {};
-    if (fstat(fd.Get(), &st) != 0) {
-        if (!replacement->temporary.empty()) unlinkat(dirFd, replacement->temporary.c_str(), 0);
-        return DosError::AccessDenied;
+        struct stat st {};
+        if (fstat(fd.Get(), &st) != 0) {
+            unlinkat(dirFd, replacement->temporary.c_str(), 0);
+            return DosError::AccessDenied;
+        }
+        file.dev = st.st_dev;
+        file.ino = st.st_ino;
+        file.stamp = StampOf(st.st_mtim);
     }
 
-    FileEntry file;
     file.fd = std::move(fd);
     file.drive = at->drive->index;
     file.openMode = kAccessReadWrite;
     file.attribute = kAttrArchive;
     file.name = requested;  // open files show the name being written
-    file.dev = st.st_dev;
-    file.ino = st.st_ino;
-    file.stamp = StampOf(st.st_mtim);
     replacement->directory = std::move(at->directory);
     file.replacement = replacement;
     Result<uint16_t> handle = dos.files.Add(std::move(file));
@@ -239,12 +255,12 @@ Result<Replacement*> FindHeld(DosState& dos, const uint8_t* path, uint16_t handl
 // so that it replaces that file as usual.
 Result<bool> LinkIntoPlace(DosState& dos, Replacement& held, uint16_t handle) {
     if (!held.temporary.empty()) return false;
-    int fd = dos.files.Get(handle)->fd.Get();
-    int error = LinkOpenFile(fd, held.directory.fd.Get(), held.target);
+    FileEntry& file = *dos.files.Get(handle);
+    int error = LinkOpenFile(file.fd.Get(), held.directory.fd.Get(), held.target);
     if (error == 0) return true;
     if (error == ENOENT) return DosError::FileNotFound;
     if (error != EEXIST) return DosError::AccessDenied;
-    if (DosError named = NameTemporary(held, fd); named != DosError::None) return named;
+    if (DosError named = NameTemporary(held, file); named != DosError::None) return named;
     return false;
 }
 
@@ -303,7 +319,9 @@ Result<uint16_t> Replaces(DosState& dos, uint16_t handle, uint16_t other) {
     if (file == nullptr || !file->replacement || read == nullptr) return DosError::InvalidHandle;
     if (read->device != Device::None) return uint16_t{0};
     const Replacement& held = *file->replacement;
-    bool same = (read->dev == file->dev && read->ino == file->ino) ||
+    // A temporary still without a name has no identity: only its own
+    // handles are it.
+    bool same = read == file || (file->ino != 0 && read->dev == file->dev && read->ino == file->ino) ||
                 (held.replacing && read->dev == held.dev && read->ino == held.ino);
     return static_cast<uint16_t>(same ? 1 : 0);
 }
