@@ -145,6 +145,27 @@ TEST_F(Replace, ANewFileHasNoNameUntilItsCommit) {
     EXPECT_TRUE(Temporaries().empty());
 }
 
+// Two new files' temporaries, both still without a name, are two files;
+// a temporary is itself, and so is the file it replaces.
+TEST_F(Replace, TemporariesWithoutANameAreTwoFiles) {
+    shell_.Write(shell_.C() / "OLD.TXT", "old");
+    DosRegisters old = Call(0x3D, 0x00, "C:\\OLD.TXT");
+    ASSERT_EQ(Error(old), 0);
+    uint16_t a = Create("C:\\A.TXT");
+    uint16_t b = Create("C:\\B.TXT");
+    uint16_t replacing = Create("C:\\OLD.TXT");
+    auto replaces = [&](uint16_t handle, uint16_t other) { return Call(0xCD, 3, "", handle, other).ax; };
+    EXPECT_EQ(replaces(a, b), 0);
+    EXPECT_EQ(replaces(b, a), 0);
+    EXPECT_EQ(replaces(a, a), 1);
+    EXPECT_EQ(replaces(a, old.ax), 0);
+    EXPECT_EQ(replaces(replacing, old.ax), 1);
+    EXPECT_EQ(replaces(replacing, a), 0);
+    EXPECT_EQ(Commit(a, "C:\\A.TXT"), 0);
+    EXPECT_EQ(Commit(b, "C:\\B.TXT"), 0);
+    EXPECT_EQ(Discard(replacing, "C:\\OLD.TXT"), 0);
+}
+
 TEST_F(Replace, AFileMadeOnTheHostBeforeTheCommitIsReplacedAsAnyOther) {
     struct Row {
         const char* name;
