@@ -142,17 +142,16 @@ DosError NameTemporary(Replacement& held, FileEntry& file) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         held.temporary = TemporaryName(held.requested);
         int error = LinkOpenFile(fd, held.directory.fd.Get(), held.temporary);
+        if (error == EEXIST) continue;
+        if (error != 0) break;
         struct stat st {};
-        if (error == 0 && fstat(fd, &st) == 0) {
+        if (fstat(fd, &st) == 0) {
             file.dev = st.st_dev;
             file.ino = st.st_ino;
             return DosError::None;
         }
-        if (error == 0) {
-            unlinkat(held.directory.fd.Get(), held.temporary.c_str(), 0);
-            break;
-        }
-        if (error != EEXIST) break;
+        unlinkat(held.directory.fd.Get(), held.temporary.c_str(), 0);
+        break;
     }
     held.temporary.clear();
     return DosError::AccessDenied;
