@@ -8,6 +8,7 @@ and with --syscalls the system calls per file that strace counts.
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -73,6 +74,23 @@ def interleave(rounds, ours, peer):
         a.append(ours())
         b.append(peer())
     return statistics.median(a), statistics.median(b)
+
+
+def with_cpu(run, cpu):
+    """run, timed as before; the user and system seconds of the processes it
+    ran are added to cpu."""
+    def measured():
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        seconds = run()
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu.append((after.ru_utime - before.ru_utime, after.ru_stime - before.ru_stime))
+        return seconds
+    return measured
+
+
+def cpu_note(cpu):
+    return (f"user {statistics.median(u for u, _ in cpu) * 1000:.0f} ms, "
+            f"system {statistics.median(s for _, s in cpu) * 1000:.0f} ms")
 
 
 def case_type(kesto, root, rounds, count):
@@ -153,8 +171,10 @@ def case_copy_many(kesto, root, rounds, count):
         fresh(peer_dest)
         return timed(["cp", "-r", source, peer_dest])
 
-    a, b = interleave(rounds, ours, peer)
+    ours_cpu, peer_cpu = [], []
+    a, b = interleave(rounds, with_cpu(ours, ours_cpu), with_cpu(peer, peer_cpu))
     report("COPY *.* of 10,000 1-KiB files, vs cp -r", a, b, 1.5)
+    print(f"  kesto {cpu_note(ours_cpu)}; cp -r {cpu_note(peer_cpu)}")
     if count:
         fresh(dest)
         os.mkdir(dest)
