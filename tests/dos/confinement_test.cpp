@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "dos/dos_fixture.h"
@@ -183,6 +185,56 @@ TEST_F(Confinement, AttacksStayInsideTheDrive) {
     EXPECT_EQ(ReadHost("TOP.TXT"), "top");
     EXPECT_TRUE(fs::exists(root_ / "NEW1.TXT"));
     EXPECT_EQ(Snapshot(root_ / "H\x01D"), std::vector<std::string>{"X.TXT=hidden"});
+}
+
+// A file opened to read right after its folder was read (COPY's sources)
+// is opened as the host has it now: a file or folder changed on the host
+// in between is never read from where the listing saw it.
+TEST_F(Confinement, WhatChangedOnTheHostAfterItsFolderWasReadIsOpenedAsItIsNow) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& root, const fs::path& outside)> change;
+        uint16_t error;
+        const char* read;
+    } rows[] = {
+        {"a file put in its place",
+         [](const fs::path& root, const fs::path&) {
+             fs::rename(root / "SUB" / "IN.TXT", root / "SUB" / "OLD.TXT");
+             std::ofstream(root / "SUB" / "IN.TXT") << "new";
+         },
+         0, "new"},
+        {"a link leaving the drive put in its place",
+         [](const fs::path& root, const fs::path&) {
+             fs::remove(root / "SUB" / "IN.TXT");
+             fs::create_symlink("../../outside/SECRET.TXT", root / "SUB" / "IN.TXT");
+         },
+         3, nullptr},
+        {"its folder moved out of the drive and another put in its place",
+         [](const fs::path& root, const fs::path& outside) {
+             fs::rename(root / "SUB", outside / "SUB");
+             fs::create_directory(root / "SUB");
+             std::ofstream(root / "SUB" / "IN.TXT") << "replacement";
+         },
+         0, "replacement"},
+        {"its folder moved out of the drive",
+         [](const fs::path& root, const fs::path& outside) { fs::rename(root / "SUB", outside / "SUB"); }, 3, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(root_ / "SUB");
+        fs::remove_all(Outside() / "SUB");
+        WriteHost("SUB/IN.TXT", "in");
+        EXPECT_EQ(Names("C:\\SUB\\*.*", 0), std::vector<std::string>{"IN.TXT"});
+        Close(Open("C:\\SUB\\IN.TXT"));
+        row.change(root_, Outside());
+        DosRegisters regs = Call(0x3D, "C:\\SUB\\IN.TXT");
+        EXPECT_EQ(ErrorOf(regs), row.error);
+        if (!regs.carry) {
+            ExpectInside(regs.ax);
+            EXPECT_EQ(ReadAll(regs.ax), row.read);
+            Close(regs.ax);
+        }
+    }
 }
 
 TEST_F(Confinement, ListingsShowOnlyWhatLiesInside) {

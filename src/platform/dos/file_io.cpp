@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -77,11 +78,35 @@ Result<Room> RoomOf(DosState& dos, const FileEntry& file) {
 
 }  // namespace
 
+// A plain file opened to read, by the host names the views already read
+// give (COPY's sources, one after another): none when the usual way must
+// answer.
+std::optional<Result<uint16_t>> OpenKnownForReading(DosState& dos, const DosPath& path, uint8_t mode) {
+    if (path.NamesDirectory() || !dos.files.HasRoom()) return std::nullopt;
+    Result<Drive*> drive = dos.drives.Get(path.drive);
+    if (!drive.Ok()) return std::nullopt;
+    Result<Name83> name = PlainName(path.last, DosError::FileNotFound);
+    if (!name.Ok() || IsDeviceName(*name)) return std::nullopt;
+    Located at;
+    at.drive = *drive;
+    at.name = *name;
+    at.entry.emplace();
+    std::optional<Opening> opened = dos.resolver.OpenKnownFile(**drive, path.directories, *name, *at.entry);
+    if (!opened) return std::nullopt;
+    if (!dos.files.SharingAllows(opened->st.st_dev, opened->st.st_ino, mode)) return DosError::SharingViolation;
+    return dos.files.Add(FileRecord(std::move(opened->fd), at, opened->st, mode));
+}
+
 Result<uint16_t> OpenFile(DosState& dos, const uint8_t* path, uint8_t mode) {
     if ((mode & kAccessMask) > kAccessReadWrite || (mode & kSharingMask) > kDenyNone) {
         return DosError::InvalidAccessCode;
     }
-    Result<Located> at = Locate(dos, path, DosError::FileNotFound);
+    Result<DosPath> parsed = ParseDosPath(path, dos.drives.Current());
+    if (!parsed.Ok()) return parsed.Error();
+    if ((mode & kAccessMask) == kAccessRead) {
+        if (std::optional<Result<uint16_t>> known = OpenKnownForReading(dos, *parsed, mode)) return *known;
+    }
+    Result<Located> at = Locate(dos, *parsed, DosError::FileNotFound);
     if (!at.Ok()) return at.Error();
     if (at->device) return OpenDevice(dos, *at->name, mode);
     if (!at->name) return DosError::AccessDenied;

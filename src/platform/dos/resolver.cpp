@@ -138,20 +138,52 @@ const Confinement* Resolver::HomeOf(const Drive& drive, const std::vector<Name83
     return nullptr;
 }
 
-std::optional<OpenDirectory> Resolver::Quick(const Drive& drive, const std::vector<Name83>& names) {
+std::optional<Resolver::KnownPath> Resolver::Known(const Drive& drive, const std::vector<Name83>& names) const {
     const Confinement* home = HomeOf(drive, names);
-    size_t covered = home != nullptr ? home->names.size() : 0;
-    if (covered == names.size()) return std::nullopt;
-    int start = home != nullptr ? home->home.Get() : drive.RootFd();
-    DirKey key = home != nullptr ? home->key : DirKey{drive.rootDev, drive.rootIno};
-    std::vector<std::string> hostPath;
-    for (size_t i = covered; i < names.size(); ++i) {
-        const CachedDirectory* view = cache_.Peek(key);
+    KnownPath known;
+    known.covered = home != nullptr ? home->names.size() : 0;
+    known.start = home != nullptr ? home->home.Get() : drive.RootFd();
+    known.key = home != nullptr ? home->key : DirKey{drive.rootDev, drive.rootIno};
+    for (size_t i = known.covered; i < names.size(); ++i) {
+        const CachedDirectory* view = cache_.Peek(known.key);
         const ViewEntry* entry = view != nullptr ? view->view.Find(names[i]) : nullptr;
         if (entry == nullptr || entry->kind != EntryKind::Directory || entry->ino == 0) return std::nullopt;
-        hostPath.push_back(entry->hostName);
-        key.ino = entry->ino;
+        known.hostPath.push_back(entry->hostName);
+        known.key.ino = entry->ino;
     }
+    return known;
+}
+
+std::optional<Opening> Resolver::OpenKnownFile(const Drive& drive, const std::vector<Name83>& names, const Name83& name,
+                                               ViewEntry& found) {
+    const Confinement* home = HomeOf(drive, names);
+    if (home != nullptr && home->homeOnly && names.size() > home->names.size()) return std::nullopt;
+    std::optional<KnownPath> known = Known(drive, names);
+    if (!known) return std::nullopt;
+    const CachedDirectory* view = cache_.Peek(known->key);
+    const ViewEntry* entry = view != nullptr ? view->view.Find(name) : nullptr;
+    if (entry == nullptr || entry->kind != EntryKind::File || entry->ino == 0) return std::nullopt;
+    // O_NONBLOCK: should the entry have turned into a FIFO, the open returns
+    // at once and the check below refuses it. It stays set: it has no
+    // effect on the reads of a regular file.
+    Opened opened =
+        OpenBeneath(known->start, JoinHostPath(known->hostPath, entry->hostName), O_RDONLY | O_NONBLOCK, Links::Refuse);
+    if (!opened.fd.Valid()) return std::nullopt;
+    Opening opening;
+    if (fstat(opened.fd.Get(), &opening.st) != 0 || !S_ISREG(opening.st.st_mode) || opening.st.st_ino != entry->ino) {
+        return std::nullopt;
+    }
+    opening.fd = std::move(opened.fd);
+    found = *entry;
+    return opening;
+}
+
+std::optional<OpenDirectory> Resolver::Quick(const Drive& drive, const std::vector<Name83>& names) {
+    std::optional<KnownPath> known = Known(drive, names);
+    if (!known || known->covered == names.size()) return std::nullopt;
+    int start = known->start;
+    DirKey key = known->key;
+    std::vector<std::string> hostPath = std::move(known->hostPath);
     bool holdable = hostPath.size() == 1;
     if (holdable) {
         if (std::optional<OpenDirectory> held = Held(start, hostPath.front(), key)) return held;

@@ -87,6 +87,14 @@ public:
     // Opens a plain file entry (not a link) without ever blocking; error 5
     // for what is not a regular file, 2 when it has gone meanwhile.
     Result<Opening> OpenRegular(const OpenDirectory& directory, const ViewEntry& entry, int flags);
+    // Opens name in the directory names lead to, for reading, in one step
+    // from the drive's root (or the confined line's home) by the host names
+    // the views already read give, following no link, without looking at
+    // any directory. It counts only when it is a regular file and the very
+    // file the view lists, by inode: the views may be out of date, and
+    // then the file is opened the usual way. found is its view entry.
+    std::optional<Opening> OpenKnownFile(const Drive& drive, const std::vector<Name83>& names, const Name83& name,
+                                         ViewEntry& found);
     // Sets the permission bits of what Examine found.
     DosError ChangeMode(const Drive& drive, const OpenDirectory& directory, const ViewEntry& entry, mode_t mode,
                         const Target& expected);
@@ -135,6 +143,17 @@ private:
     // Where the walk to names starts: the drive's root, or the confined
     // line's home when names lead through it. Sets how many names it covers.
     Opened Start(const Drive& drive, const std::vector<Name83>& names, OpenDirectory& directory, size_t& covered);
+    // Where the walk to names starts, and the host names from there that
+    // the views already read give for the plain directories names lead
+    // through, with the last one's key; none where a view is missing or a
+    // name is not a plain directory known by its inode.
+    struct KnownPath {
+        int start = -1;
+        size_t covered = 0;  // the names the start itself stands for
+        DirKey key;
+        std::vector<std::string> hostPath;
+    };
+    std::optional<KnownPath> Known(const Drive& drive, const std::vector<Name83>& names) const;
     // The walk of Directory in one step, where the views already read say
     // which plain directories the names lead through: one open of their
     // host names, which must reach the very directory the views predict.
