@@ -76,8 +76,6 @@ Result<Room> RoomOf(DosState& dos, const FileEntry& file) {
     return room;
 }
 
-}  // namespace
-
 // A plain file opened to read, by the host names the views already read
 // give (COPY's sources, one after another): none when the usual way must
 // answer.
@@ -96,6 +94,8 @@ std::optional<Result<uint16_t>> OpenKnownForReading(DosState& dos, const DosPath
     if (!dos.files.SharingAllows(opened->st.st_dev, opened->st.st_ino, mode)) return DosError::SharingViolation;
     return dos.files.Add(FileRecord(std::move(opened->fd), at, opened->st, mode));
 }
+
+}  // namespace
 
 Result<uint16_t> OpenFile(DosState& dos, const uint8_t* path, uint8_t mode) {
     if ((mode & kAccessMask) > kAccessReadWrite || (mode & kSharingMask) > kDenyNone) {

@@ -140,6 +140,7 @@ const Confinement* Resolver::HomeOf(const Drive& drive, const std::vector<Name83
 
 std::optional<Resolver::KnownPath> Resolver::Known(const Drive& drive, const std::vector<Name83>& names) const {
     const Confinement* home = HomeOf(drive, names);
+    if (home != nullptr && home->homeOnly && names.size() > home->names.size()) return std::nullopt;
     KnownPath known;
     known.covered = home != nullptr ? home->names.size() : 0;
     known.start = home != nullptr ? home->home.Get() : drive.RootFd();
@@ -156,8 +157,6 @@ std::optional<Resolver::KnownPath> Resolver::Known(const Drive& drive, const std
 
 std::optional<Opening> Resolver::OpenKnownFile(const Drive& drive, const std::vector<Name83>& names, const Name83& name,
                                                ViewEntry& found) {
-    const Confinement* home = HomeOf(drive, names);
-    if (home != nullptr && home->homeOnly && names.size() > home->names.size()) return std::nullopt;
     std::optional<KnownPath> known = Known(drive, names);
     if (!known) return std::nullopt;
     const CachedDirectory* view = cache_.Peek(known->key);

@@ -146,7 +146,8 @@ private:
     // Where the walk to names starts, and the host names from there that
     // the views already read give for the plain directories names lead
     // through, with the last one's key; none where a view is missing or a
-    // name is not a plain directory known by its inode.
+    // name is not a plain directory known by its inode, and for a line kept
+    // to its home alone, where names lead below it.
     struct KnownPath {
         int start = -1;
         size_t covered = 0;  // the names the start itself stands for
