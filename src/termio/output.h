@@ -36,8 +36,7 @@ void PrintStaged(IoSession& s, size_t length, size_t plain);
 // and a "\r" after them: the "\r" and the pieces' ends are written here, over
 // whatever the buffer holds from length on. length + 1 is within
 // kStagedTextRoom. The bytes were copied into the buffer from line, where
-// the blanks at their end are looked for: reading a byte of a block that was
-// just stored whole would wait for the store to reach memory.
+// the blanks at their end are looked for.
 void PrintStagedLine(IoSession& s, const uint8_t* line, size_t length);
 void PrintChar(IoSession& s, uint8_t c);
 void PrintNewLine(IoSession& s);

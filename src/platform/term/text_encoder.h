@@ -42,9 +42,8 @@ inline bool AppendPlainLine(const uint8_t* text, size_t limit, bool lineFeeds, c
     uint8_t* const room = out.Room(kPlainLineLimit);
     size_t run = 0;
 #if defined(__SSE2__)
-    // The line's end is told from the block it stops in, as it was loaded:
-    // the module has just stored these blocks whole, and reading one of
-    // their bytes alone would wait for the stores to reach memory.
+    // The line's end is told from the block it stops in, as it was loaded,
+    // without reading its bytes again one by one.
     for (;; run += 16) {
         if (run == kPlainLineMost) return false;
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + run));

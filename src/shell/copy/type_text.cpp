@@ -19,7 +19,6 @@ constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kTabWidth = 8;
 constexpr uint8_t kDefaultPageLength = 23;
-constexpr size_t kLineRoom = kTextLineSize;
 
 // 0x00 and 0x80 end a text on its way to the host, so a file's own bytes of
 // those values cannot be sent; they show as a period.
@@ -82,8 +81,8 @@ size_t TypeWholeLines(ShellSession& s, const uint8_t* chunk, size_t length, Text
     size_t i = 0;
     while (i < length) {
         const uint8_t* const from = chunk + i;
-        const size_t n = CopyPrintableAsciiRun(from, std::min(kLineRoom, length - i), line);
-        if (n == kLineRoom || i + n == length || chunk[i + n] != kCr) {
+        const size_t n = CopyPrintableAsciiRun(from, std::min<size_t>(kTextLineSize, length - i), line);
+        if (n == kTextLineSize || i + n == length || chunk[i + n] != kCr) {
             t.length = static_cast<uint16_t>(n);
             t.column = static_cast<uint8_t>(t.column + n);
             return i + n;
